@@ -1,0 +1,22 @@
+#!/bin/sh
+# Makes the Wine prefix $WINEPREFIX once (about 10 s); later calls return at once.
+set -u
+[ -f "$WINEPREFIX/.x2816-ready" ] && exit 0
+mkdir -p "$(dirname "$WINEPREFIX")"
+exec 9>"$WINEPREFIX.lock"
+flock 9
+[ -f "$WINEPREFIX/.x2816-ready" ] && exit 0
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+log=$(mktemp)
+{
+  wineboot -i &&
+  # Without a window manager every close of a modal window costs about 2 s;
+  # unmanaged windows close at once and Wine draws their title bars itself.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f &&
+  wineserver -w
+} >"$log" 2>&1
+rc=$?
+[ $rc -eq 0 ] && touch "$WINEPREFIX/.x2816-ready" || cat "$log" >&2
+rm -f "$log"
+exit $rc

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs one Windows program under 32-bit Wine the way the tests need it:
+# - a prefix of its own under the build folder (X2816_WINEPREFIX), made once;
+# - a virtual display when there is none;
+# - the users' locale (Russian, ANSI code page 1251);
+# - Wine's own output sent to a file, because wineserver inherits stdout and
+#   CTest would otherwise wait for it to exit.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+: "${X2816_WINEPREFIX:=$PWD/wineprefix}"
+WINEPREFIX=$X2816_WINEPREFIX "$here/wine-prefix.sh" || exit 1
+export WINEPREFIX=$X2816_WINEPREFIX WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
+unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
+export LANG=ru_RU.UTF-8
+
+out=$(mktemp)
+if [ -n "${DISPLAY:-}" ]; then
+  wine "$@" >"$out" 2>&1
+else
+  xvfb-run -a -s "-screen 0 1024x768x24" wine "$@" >"$out" 2>&1
+fi
+rc=$?
+cat "$out"
+rm -f "$out"
+exit $rc

@@ -1,0 +1,44 @@
+// The programmer board as the parallel port sees it: three I/O ports, four
+// write-only 8-bit registers loaded through them, and the chip address counter.
+#pragma once
+
+#include <cstdint>
+
+// LPT1 register block; no setting selects another port.
+constexpr uint16_t DATA_PORT = 0x378;    // written only: the value for a board register
+constexpr uint16_t STATUS_PORT = 0x379;  // read only: bits 4-7 carry half a chip byte
+constexpr uint16_t CONTROL_PORT = 0x37A; // written only: register select, strobe, nibble select
+
+// Bit 0 of CONTROL_PORT: set for exactly one write to load the selected register.
+constexpr uint8_t STROBE_BIT = 0x01;
+
+// Select values of the board registers (CONTROL_PORT bits 1-2, strobe clear).
+enum BoardRegister : uint8_t {
+    REG_DATA = 0,      // the byte to be programmed
+    REG_CONTROL = 2,   // the chip's control state: CTRL_IDLE, CTRL_WRITE or CTRL_READ
+    REG_ADDR_LOW = 4,  // address bits 0-7
+    REG_ADDR_HIGH = 6, // bits 0-2: address bits 8-10; bit 3: WRITE_STROBE_BIT
+};
+
+// Values of REG_CONTROL.
+constexpr uint8_t CTRL_IDLE = 0xC0;  // rest state between bytes
+constexpr uint8_t CTRL_WRITE = 0x50; // while one byte is programmed
+constexpr uint8_t CTRL_READ = 0x90;  // while one byte is read
+
+// Bit 3 of REG_ADDR_HIGH: the chip's write strobe, active low.
+constexpr uint8_t WRITE_STROBE_BIT = 0x08;
+
+// The driver's record of the address on the board; the registers cannot be read back.
+// The high byte is not limited to 3 bits: it is 8 right after the chip's last byte.
+struct ChipAddress {
+    uint8_t low;  // address bits 0-7
+    uint8_t high; // address bits 8 and up
+};
+extern ChipAddress AddressCounter;
+
+// Loads one board register with the low 8 bits of value: four port writes.
+void LatchWrite(BoardRegister reg, uint32_t value);
+// Puts the board into its idle state and the counter to address 0.
+void ProgrammerInit();
+// Steps AddressCounter and loads the address registers to match.
+void AdvanceAddress();

@@ -1,0 +1,5 @@
+#include "port_io.h"
+
+#include <windows.h>
+
+void WaitMilliseconds(uint32_t ms) { Sleep(ms); }

@@ -1,0 +1,117 @@
+// The simulated board on its own, driven by raw port accesses.
+#include "sim/board_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+constexpr uint16_t DATA = 0x378, STATUS = 0x379, CONTROL = 0x37A;
+
+void LoadRegister(SimBoard &b, uint64_t t, uint8_t select, uint8_t value) {
+    b.Out(t, DATA, value);
+    b.Out(t, CONTROL, select);
+    b.Out(t, CONTROL, select | 1);
+    b.Out(t, CONTROL, select);
+}
+
+void Program(SimBoard &b, uint64_t t, uint16_t addr, uint8_t value) {
+    LoadRegister(b, t, 4, addr & 0xFF);
+    LoadRegister(b, t, 6, (addr >> 8) | 8);
+    LoadRegister(b, t, 0, value);
+    LoadRegister(b, t, 2, 0x50);
+    LoadRegister(b, t, 6, addr >> 8);
+    LoadRegister(b, t, 6, (addr >> 8) | 8);
+    LoadRegister(b, t, 2, 0xC0);
+}
+
+uint8_t ReadBack(SimBoard &b, uint64_t t, uint16_t addr) {
+    LoadRegister(b, t, 4, addr & 0xFF);
+    LoadRegister(b, t, 6, (addr >> 8) | 8);
+    LoadRegister(b, t, 2, 0x90);
+    b.Out(t, CONTROL, 0x00);
+    const uint8_t low = b.In(t, STATUS) >> 4;
+    b.Out(t, CONTROL, 0x02);
+    const uint8_t high = b.In(t, STATUS) & 0xF0;
+    LoadRegister(b, t, 2, 0xC0);
+    return high | low;
+}
+
+TEST(SimBoardTest, RegistersLoadOnlyOnTheStrobe) {
+    SimBoard b;
+    b.Out(0, DATA, 0x5A);
+    b.Out(0, CONTROL, 0x04);
+    EXPECT_EQ(0x00, b.Register(4)); // select alone loads nothing
+    b.Out(0, CONTROL, 0x05);
+    EXPECT_EQ(0x5A, b.Register(4));
+    b.Out(0, DATA, 0x66);
+    b.Out(0, CONTROL, 0x05); // strobe held high: no new edge
+    EXPECT_EQ(0x5A, b.Register(4));
+}
+
+TEST(SimBoardTest, ProgramsOnTheWriteStrobeOnlyInWriteMode) {
+    SimBoard b;
+    Program(b, 0, 0x345, 0x42);
+    EXPECT_EQ(0x42, b.Chip()[0x345]);
+    EXPECT_EQ(0x42, ReadBack(b, 10000, 0x345));
+
+    // The same strobe pulse with REG_CONTROL idle programs nothing.
+    LoadRegister(b, 20000, 0, 0x99);
+    LoadRegister(b, 20000, 6, 0x03);
+    LoadRegister(b, 20000, 6, 0x0B);
+    EXPECT_EQ(0x42, b.Chip()[0x345]);
+    EXPECT_EQ(1u, b.BytesProgrammed());
+}
+
+TEST(SimBoardTest, BusyChipLosesWritesAndHidesTheNewByte) {
+    SimBoard b(BoardSettings{5000});
+    Program(b, 0, 0x010, 0x01);
+    EXPECT_NE(0x01, ReadBack(b, 4999, 0x010)); // inside the write cycle
+    Program(b, 4999, 0x011, 0x02);
+    EXPECT_EQ(1u, b.WritesLost());
+    EXPECT_EQ(0xFF, b.Chip()[0x011]);
+    EXPECT_EQ(0x01, ReadBack(b, 5000, 0x010));
+    Program(b, 5000, 0x011, 0x02);
+    EXPECT_EQ(0x02, b.Chip()[0x011]);
+}
+
+TEST(SimBoardTest, StatusLowBitsAreNoiseAndChipIsOffOutsideReadMode) {
+    SimBoard b;
+    b.Chip()[0] = 0x3C;
+    LoadRegister(b, 0, 2, 0x90);
+    bool noisy = false;
+    for (int i = 0; i < 16; ++i) {
+        b.Out(0, CONTROL, 0x00);
+        const uint8_t s = b.In(0, STATUS);
+        EXPECT_EQ(0xC0, s & 0xF0);
+        noisy |= (s & 0x0F) != 0;
+    }
+    EXPECT_TRUE(noisy);
+    LoadRegister(b, 0, 2, 0xC0);
+    b.Out(0, CONTROL, 0x02);
+    EXPECT_EQ(0xF0, b.In(0, STATUS) & 0xF0);
+}
+
+TEST(SimBoardTest, ChipFileRoundTripAndRejectsWrongSizes) {
+    const std::string path = testing::TempDir() + "sim_chip.bin";
+    SimBoard a;
+    for (uint32_t i = 0; i < SIM_CHIP_SIZE; ++i)
+        a.Chip()[i] = static_cast<uint8_t>(i ^ 0x5A);
+    ASSERT_TRUE(a.SaveChip(path));
+    SimBoard b;
+    ASSERT_TRUE(b.LoadChip(path));
+    EXPECT_EQ(a.Chip(), b.Chip());
+
+    for (size_t size : {size_t(0), size_t(2047), size_t(2049)}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(size, 'x');
+        SimBoard c;
+        EXPECT_FALSE(c.LoadChip(path)) << size;
+        EXPECT_EQ(0xFF, c.Chip()[0]) << size; // left erased
+    }
+    std::remove(path.c_str());
+    EXPECT_FALSE(SimBoard().LoadChip(path));
+}
+
+} // namespace
