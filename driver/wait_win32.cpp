@@ -1,5 +1,44 @@
 #include "port_io.h"
+#include "write_timing.h"
 
 #include <windows.h>
+#include <mmsystem.h>
 
-void WaitMilliseconds(uint32_t ms) { Sleep(ms); }
+namespace {
+
+int64_t Ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+int64_t TicksPerSecond() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
+} // namespace
+
+void WaitMilliseconds(uint32_t ms) {
+    if (ms == 0) {
+        Sleep(0);
+        return;
+    }
+    // Sleep may end up to a tick late but never early; sleeping one millisecond
+    // short and yielding up to the deadline keeps the wait at least ms and
+    // close to it.
+    static const int64_t perSecond = TicksPerSecond();
+    const int64_t deadline = Ticks() + static_cast<int64_t>(ms) * perSecond / 1000;
+    if (ms > 1)
+        Sleep(ms - 1);
+    while (Ticks() < deadline)
+        Sleep(0);
+}
+
+PreciseWaits::PreciseWaits() : raised_(timeBeginPeriod(1) == TIMERR_NOERROR) {}
+
+PreciseWaits::~PreciseWaits() {
+    if (raised_)
+        timeEndPeriod(1);
+}

@@ -1,0 +1,17 @@
+// The entry point: idle the board, run the dialog, exit with code 0.
+#include "driver/board_registers.h"
+#include "ui/main_dialog.h"
+#include "ui/resource.h"
+#include "ui/transfer_commands.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // The board is put into its idle state before any window exists, even if
+    // the dialog then cannot be created.
+    ProgrammerInit();
+    OpenFileRecord.hInstance = GetModuleHandleW(nullptr);
+    DialogBoxParamW(OpenFileRecord.hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                    0);
+    ExitProcess(0);
+}

@@ -1,0 +1,63 @@
+#include "files/image_file.h"
+
+#include <windows.h>
+
+namespace {
+
+// Closes the handle on every way out of a block move.
+class FileHandle {
+  public:
+    explicit FileHandle(HANDLE h) : h_(h) {}
+    FileHandle(const FileHandle &) = delete;
+    FileHandle &operator=(const FileHandle &) = delete;
+    ~FileHandle() {
+        if (IsOpen())
+            CloseHandle(h_);
+    }
+    bool IsOpen() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+// Only the low part of the distance is given: offsets from 0x80000000 up are
+// negative distances from the start and cannot be set.
+bool Seek(const FileHandle &file, uint32_t offset) {
+    return SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
+           INVALID_SET_FILE_POINTER;
+}
+
+} // namespace
+
+int32_t ReadFileBlock(const wchar_t *path, uint8_t *buffer, uint32_t offset, uint32_t length) {
+    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen() || !Seek(file, offset))
+        return -1;
+    // One request; a short count (end of file or a failure) is the answer.
+    DWORD count = 0;
+    ReadFile(file.Get(), buffer, length, &count, nullptr);
+    return count == length ? 0 : 1;
+}
+
+int32_t WriteFileBlock(const wchar_t *path, const uint8_t *buffer, uint32_t offset,
+                       uint32_t length) {
+    // OPEN_ALWAYS: an existing image keeps its contents and size, a missing one starts empty.
+    FileHandle file(
+        CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen() || !Seek(file, offset))
+        return -1;
+    DWORD count = 0;
+    WriteFile(file.Get(), buffer, length, &count, nullptr);
+    return count == length ? 0 : 1;
+}
+
+std::optional<uint64_t> QueryFileSize(const wchar_t *path) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(path, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FindClose(find);
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
