@@ -1,0 +1,30 @@
+// The simulated board's settings, as the inpout32.dll wrapper reads them from
+// its environment once at load. Portable, so the host tests check the parsing.
+#pragma once
+
+#include "sim/board_model.h"
+
+#include <string>
+#include <vector>
+
+// The raw values of the X2816SIM_* variables; an empty string is an unset variable.
+struct SimEnvironment {
+    std::wstring chip;         // X2816SIM_CHIP: the chip's content file
+    std::wstring trace;        // X2816SIM_TRACE: the port access log
+    std::wstring writeCycleUs; // X2816SIM_WRITE_CYCLE_US: decimal microseconds
+    std::wstring fault;        // X2816SIM_FAULT: none, noboard, ignorewrites, stuckbit:<0-7>:<0|1>
+    std::wstring modulePath;   // the DLL's own file: the default chip file sits beside it
+};
+
+struct SimSettings {
+    BoardSettings board;
+    std::wstring chipPath;
+    std::wstring tracePath; // empty: no trace
+    // One line per rejected value (which then falls back to its default), for
+    // the trace: a DLL has nowhere else to show them.
+    std::vector<std::wstring> problems;
+};
+
+constexpr wchar_t SIM_DEFAULT_CHIP_FILE[] = L"x2816sim-chip.bin";
+
+SimSettings ParseSimSettings(const SimEnvironment &env);
