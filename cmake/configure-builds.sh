@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the two build folders: build/host (native, with
+# Configures (once) and builds the build folders: build/host (native, with
 # sanitizers) and build/win32 (MinGW-w64 i686, tests under Wine).
+# Usage: cmake/configure-builds.sh [host] [win32]   (both when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-[ -f build/host/CMakeCache.txt ] ||
-  cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Debug >/dev/null
-[ -f build/win32/CMakeCache.txt ] ||
-  cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/host -j"$jobs"
-cmake --build build/win32 -j"$jobs"
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || builds=(host win32)
+for b in "${builds[@]}"; do
+  case "$b" in
+    host)
+      [ -f build/host/CMakeCache.txt ] ||
+        cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Debug >/dev/null ;;
+    win32)
+      [ -f build/win32/CMakeCache.txt ] ||
+        cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+          -DCMAKE_BUILD_TYPE=Release >/dev/null ;;
+    *) echo "unknown build: $b" >&2; exit 2 ;;
+  esac
+  cmake --build "build/$b" -j"$jobs"
+done

@@ -1,13 +1,152 @@
 #include "transfer_commands.h"
 
+#include "driver/chip_cycles.h"
+#include "driver/write_timing.h"
+#include "files/image_file.h"
+#include "hex_text.h"
+#include "resource.h"
 #include "transfer_params.h"
 
-OPENFILENAMEW OpenFileRecord = {};
+#include <algorithm>
+#include <cstddef>
 
-void OnBrowse(HWND) {}
+namespace {
 
-void OnReadChip(HWND dialog) { ReadTransferParams(dialog); }
+constexpr wchar_t CAPTION[] = L"Программатор";
 
-void OnWriteChip(HWND dialog) { ReadTransferParams(dialog); }
+// Read, Write and Compare take at most this many units of the path field,
+// terminator included; the open-file dialog uses the whole buffer.
+constexpr int OPERATION_PATH_LIMIT = MAX_PATH;
+constexpr int PATH_BUFFER_UNITS = sizeof PathBuffer / sizeof PathBuffer[0];
 
-void OnCompare(HWND dialog) { ReadTransferParams(dialog); }
+// The write delay field can hold any 32-bit number, and all bits set is the
+// platform's endless wait. A second per byte is far above any x2816's write
+// cycle and still ends a whole chip within 35 minutes.
+constexpr uint32_t MAX_WRITE_DELAY_MS = 1000;
+
+// Description, pattern, ...; the literal's own terminator ends the list.
+constexpr wchar_t FILE_FILTER[] = L"Бинарные файлы (*.bin,*.rom)\0*.bin;*.rom\0"
+                                  L"Все файлы\0*.*\0";
+
+void Report(HWND dialog, const wchar_t *text, UINT type) {
+    MessageBoxW(dialog, text, CAPTION, type);
+}
+
+// The file-read message has no caption of its own: the platform's default title.
+void ReportFileReadError(HWND dialog) {
+    MessageBoxW(dialog, L"Ошибка чтения файла!", nullptr, MB_ICONERROR);
+}
+
+// Copies the path field into PathBuffer for Read, Write and Compare. A path
+// longer than they take is not cut to another file's name: it counts as a
+// file that cannot be opened.
+bool CopyPathField(HWND dialog) {
+    GetDlgItemTextW(dialog, IDC_PATH, PathBuffer, OPERATION_PATH_LIMIT);
+    return GetWindowTextLengthW(GetDlgItem(dialog, IDC_PATH)) < OPERATION_PATH_LIMIT;
+}
+
+} // namespace
+
+uint8_t BlockBuffer[CHIP_SIZE];
+wchar_t PathBuffer[PATH_BUFFER_UNITS];
+
+// The record's earlier form (OPENFILENAME_SIZE_VERSION_400W), without the
+// trailing extension fields: it ends with lpTemplateName.
+constexpr DWORD OPEN_FILE_RECORD_SIZE =
+    offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
+static_assert(OPEN_FILE_RECORD_SIZE == 76, "the open-file record's earlier form");
+
+// Never reset: after a choice the platform leaves the filter index in use here,
+// and the next browse opens with it.
+OPENFILENAMEW OpenFileRecord = {
+    OPEN_FILE_RECORD_SIZE,
+    nullptr,                        // hwndOwner: the main dialog, stored at its initialisation
+    nullptr,                        // hInstance: the module, stored at start-up
+    FILE_FILTER,
+    nullptr, // no custom filter
+    0,
+    0, // nFilterIndex: the first pair
+    PathBuffer,
+    PATH_BUFFER_UNITS,
+    nullptr, // no file-title buffer
+    0,
+    L".\\", // the current directory
+    nullptr, // the platform's default title
+    OFN_HIDEREADONLY,
+    0, // nFileOffset, nFileExtension: outputs
+    0,
+    nullptr, // no default extension
+    0,
+    nullptr, // no hook
+    nullptr, // no template
+    nullptr,
+    0,
+    0,
+};
+
+void OnBrowse(HWND dialog) {
+    // The dialog's file-name box starts with what the field holds.
+    GetDlgItemTextW(dialog, IDC_PATH, PathBuffer, PATH_BUFFER_UNITS);
+    if (!GetOpenFileNameW(&OpenFileRecord))
+        return;
+    SetDlgItemTextW(dialog, IDC_PATH, PathBuffer);
+    const std::optional<uint64_t> size = QueryFileSize(PathBuffer);
+    if (!size)
+        return; // e.g. a new file's name: the length field keeps its text
+    *FormatHex(static_cast<uint32_t>(*size), PathBuffer) = L'\0';
+    SetDlgItemTextW(dialog, IDC_LENGTH, PathBuffer);
+}
+
+void OnReadChip(HWND dialog) {
+    const std::optional<TransferParams> params = ReadTransferParams(dialog);
+    if (!params)
+        return;
+    ReadChip(BlockBuffer, params->chipOffset, params->length);
+    const bool stored =
+        CopyPathField(dialog) &&
+        WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) == 0;
+    if (stored)
+        Report(dialog, L"Данные успешно записаны в файл!", MB_OK);
+    else
+        Report(dialog, L"Ошибка записи в файл!", MB_ICONERROR);
+}
+
+void OnWriteChip(HWND dialog) {
+    const std::optional<TransferParams> params = ReadTransferParams(dialog);
+    if (!params)
+        return;
+    if (!CopyPathField(dialog) ||
+        ReadFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) != 0) {
+        ReportFileReadError(dialog);
+        return;
+    }
+    if (MessageBoxW(dialog, L"Нажмите 'Да' для выполнения записи", CAPTION,
+                    MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    // An empty field, or one the platform cannot translate, gives 0: no pause.
+    const uint32_t delayMs =
+        std::min<uint32_t>(GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE), MAX_WRITE_DELAY_MS);
+    {
+        PreciseWaits precise;
+        WriteChip(BlockBuffer, params->chipOffset, params->length, delayMs);
+    }
+    if (VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0)
+        Report(dialog, L"Запись успешно завершена!", MB_OK);
+    else
+        Report(dialog, L"Ошибка записи!", MB_ICONERROR);
+}
+
+void OnCompare(HWND dialog) {
+    const std::optional<TransferParams> params = ReadTransferParams(dialog);
+    if (!params)
+        return;
+    if (!CopyPathField(dialog) ||
+        ReadFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) != 0) {
+        ReportFileReadError(dialog);
+        return;
+    }
+    if (VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0)
+        Report(dialog, L"Данные совпадают!", MB_OK);
+    else
+        Report(dialog, L"Ошибка сравнения!", MB_ICONERROR);
+}

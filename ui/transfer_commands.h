@@ -1,8 +1,18 @@
 // The operator's commands: pick the image file, read, program and compare the chip.
 #pragma once
 
+#include "driver/chip_cycles.h"
+
 #include <windows.h>
 #include <commdlg.h>
+
+#include <cstdint>
+
+// The block of the running command; only its first length bytes take part.
+extern uint8_t BlockBuffer[CHIP_SIZE];
+// The image file's path: the open-file dialog's file-name buffer (all of it),
+// and the path field's copy for Read, Write and Compare (at most 259 characters).
+extern wchar_t PathBuffer[1024];
 
 // The open-file dialog's one record, never reset during the run. Start-up
 // stores the module handle in it, the dialog's initialisation the owner.
