@@ -10,7 +10,8 @@ constexpr uint16_t STATUS_PORT = 0x379;
 constexpr uint16_t CONTROL_PORT = 0x37A;
 
 constexpr uint8_t STROBE = 0x01;
-constexpr uint8_t NIBBLE_HIGH = 0x02; // control bit 1 picks the chip's high half onto the status lines
+constexpr uint8_t NIBBLE_HIGH =
+    0x02; // control bit 1 picks the chip's high half onto the status lines
 constexpr uint8_t WRITE_STROBE = 0x08;
 
 enum : uint8_t { DATA = 0, CONTROL = 1, ADDR_LOW = 2, ADDR_HIGH = 3 };
@@ -99,7 +100,8 @@ uint8_t SimBoard::In(uint64_t nowUs, uint16_t port) {
     if (settings_.fault == BoardFault::NoBoard)
         return static_cast<uint8_t>(0xF0 | Noise());
     const uint8_t byte = ChipOutput(nowUs);
-    const uint8_t half = (controlPort_ & NIBBLE_HIGH) ? (byte & 0xF0) : static_cast<uint8_t>(byte << 4);
+    const uint8_t half =
+        (controlPort_ & NIBBLE_HIGH) ? (byte & 0xF0) : static_cast<uint8_t>(byte << 4);
     return static_cast<uint8_t>(half | Noise());
 }
 

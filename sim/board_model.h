@@ -19,8 +19,8 @@ struct BoardSettings {
     // delay of 10 ms is above it; a shorter delay loses bytes.
     uint32_t writeCycleUs = 5000;
     BoardFault fault = BoardFault::None;
-    uint8_t stuckBit = 0;     // StuckDataBit: which data line, 0-7
-    bool stuckHigh = false;   // StuckDataBit: the level it is held at
+    uint8_t stuckBit = 0;   // StuckDataBit: which data line, 0-7
+    bool stuckHigh = false; // StuckDataBit: the level it is held at
 };
 
 constexpr uint32_t SIM_CHIP_SIZE = 0x800;

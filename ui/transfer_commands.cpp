@@ -52,16 +52,15 @@ wchar_t PathBuffer[PATH_BUFFER_UNITS];
 
 // The record's earlier form (OPENFILENAME_SIZE_VERSION_400W), without the
 // trailing extension fields: it ends with lpTemplateName.
-constexpr DWORD OPEN_FILE_RECORD_SIZE =
-    offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
+constexpr DWORD OPEN_FILE_RECORD_SIZE = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
 static_assert(OPEN_FILE_RECORD_SIZE == 76, "the open-file record's earlier form");
 
 // Never reset: after a choice the platform leaves the filter index in use here,
 // and the next browse opens with it.
 OPENFILENAMEW OpenFileRecord = {
     OPEN_FILE_RECORD_SIZE,
-    nullptr,                        // hwndOwner: the main dialog, stored at its initialisation
-    nullptr,                        // hInstance: the module, stored at start-up
+    nullptr, // hwndOwner: the main dialog, stored at its initialisation
+    nullptr, // hInstance: the module, stored at start-up
     FILE_FILTER,
     nullptr, // no custom filter
     0,
@@ -70,7 +69,7 @@ OPENFILENAMEW OpenFileRecord = {
     PATH_BUFFER_UNITS,
     nullptr, // no file-title buffer
     0,
-    L".\\", // the current directory
+    L".\\",  // the current directory
     nullptr, // the platform's default title
     OFN_HIDEREADONLY,
     0, // nFileOffset, nFileExtension: outputs

@@ -25,7 +25,9 @@ extern "C" short PORT_API Inp32(short) {
     ++reads;
     return sink;
 }
-void WaitMilliseconds(uint32_t) { ++waits; }
+void WaitMilliseconds(uint32_t) {
+    ++waits;
+}
 
 template <typename Cycle> void Measure(const char *name, Cycle cycle) {
     constexpr int ROUNDS = 200;

@@ -13,8 +13,11 @@ std::vector<PortEvent> Start(uint32_t a) {
 }
 
 std::vector<PortEvent> ByteWrite(uint8_t b, uint8_t high, uint32_t delayMs) {
-    return Trace({Load(REG_DATA, b), Load(REG_CONTROL, CTRL_WRITE), Load(REG_ADDR_HIGH, high),
-                  Load(REG_ADDR_HIGH, high | 0x08), Load(REG_CONTROL, CTRL_IDLE),
+    return Trace({Load(REG_DATA, b),
+                  Load(REG_CONTROL, CTRL_WRITE),
+                  Load(REG_ADDR_HIGH, high),
+                  Load(REG_ADDR_HIGH, high | 0x08),
+                  Load(REG_CONTROL, CTRL_IDLE),
                   {Wait(delayMs)}});
 }
 
@@ -56,7 +59,8 @@ TEST_F(CycleTest, OneReadByteMatchesTheWorkedTrace) {
 }
 
 TEST_F(CycleTest, StatusBitsZeroToThreeDoNotReachTheByte) {
-    const std::array<std::array<uint8_t, 2>, 3> pairs = {{{0xC8, 0x37}, {0xC0, 0x30}, {0xCF, 0x3F}}};
+    const std::array<std::array<uint8_t, 2>, 3> pairs = {
+        {{0xC8, 0x37}, {0xC0, 0x30}, {0xCF, 0x3F}}};
     for (const auto &pair : pairs) {
         TestPort.statusScript = {pair[0], pair[1]};
         uint8_t b = 0;
@@ -91,10 +95,16 @@ TEST_F(CycleTest, BlockAcrossA256ByteBoundaryReloadsTheHighRegisterFirst) {
     EXPECT_EQ(0, VerifyChip(block, 0x1FE, 3));
     const std::vector<PortEvent> verify = Trace({
         Start(0x1FE),
-        ByteRead(0x10, 0x10), Load(REG_CONTROL, CTRL_IDLE), Load(REG_ADDR_LOW, 0xFF),
-        ByteRead(0x20, 0x20), Load(REG_CONTROL, CTRL_IDLE), Load(REG_ADDR_LOW, 0x00),
+        ByteRead(0x10, 0x10),
+        Load(REG_CONTROL, CTRL_IDLE),
+        Load(REG_ADDR_LOW, 0xFF),
+        ByteRead(0x20, 0x20),
+        Load(REG_CONTROL, CTRL_IDLE),
+        Load(REG_ADDR_LOW, 0x00),
         Load(REG_ADDR_HIGH, 0x0A),
-        ByteRead(0x30, 0x30), Load(REG_CONTROL, CTRL_IDLE), Load(REG_ADDR_LOW, 0x01),
+        ByteRead(0x30, 0x30),
+        Load(REG_CONTROL, CTRL_IDLE),
+        Load(REG_ADDR_LOW, 0x01),
     });
     EXPECT_TRACE(verify, TestPort.events);
 }
@@ -104,7 +114,8 @@ TEST_F(CycleTest, BlockEndingAtTheChipEndLeavesHighByteAtEight) {
     ReadChip(block, 0x7FE, 2);
     EXPECT_EQ(0x00, AddressCounter.low);
     EXPECT_EQ(0x08, AddressCounter.high);
-    const std::vector<PortEvent> tail = Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, 0x08)});
+    const std::vector<PortEvent> tail =
+        Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, 0x08)});
     const std::vector<PortEvent> last(TestPort.events.end() - 8, TestPort.events.end());
     EXPECT_TRACE(tail, last);
     // Two bytes: start (8 writes) + 2 x (14 writes, 2 reads) + the carry's extra load.

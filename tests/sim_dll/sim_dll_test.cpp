@@ -6,8 +6,8 @@
 #include "driver/chip_cycles.h"
 #include "driver/port_io.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>

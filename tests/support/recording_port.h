@@ -27,18 +27,27 @@ struct PortEvent {
 std::string Describe(const PortEvent &e);
 
 // Shorthands for trace tables.
-inline PortEvent W(uint16_t port, uint32_t value) { return {PortEvent::Write, port, value}; }
-inline PortEvent R(uint16_t port, uint32_t value) { return {PortEvent::Read, port, value}; }
-inline PortEvent Wait(uint32_t ms) { return {PortEvent::Wait, 0, ms}; }
+inline PortEvent W(uint16_t port, uint32_t value) {
+    return {PortEvent::Write, port, value};
+}
+inline PortEvent R(uint16_t port, uint32_t value) {
+    return {PortEvent::Read, port, value};
+}
+inline PortEvent Wait(uint32_t ms) {
+    return {PortEvent::Wait, 0, ms};
+}
 
 struct RecordingPort {
     std::vector<PortEvent> events;
-    std::vector<short> rawWrites;   // the data argument as the driver passed it
+    std::vector<short> rawWrites; // the data argument as the driver passed it
     std::deque<uint8_t> statusScript;
     SimBoard *board = nullptr;
     uint64_t nowUs = 0;
 
-    void Clear() { events.clear(); rawWrites.clear(); }
+    void Clear() {
+        events.clear();
+        rawWrites.clear();
+    }
 };
 
 // The one port the driver reaches in the test programs.

@@ -22,9 +22,17 @@ TEST(ParseHexTextTest, AcceptsOneToSixUppercaseDigits) {
         const char *text;
         uint32_t value;
     } cases[] = {
-        {"0", 0},           {"9", 9},           {"A", 10},          {"F", 15},
-        {"800", 0x800},     {"7FF", 0x7FF},     {"000800", 0x800},  {"FFFFFF", 0xFFFFFF},
-        {"0123AB", 0x123AB}, {"000000", 0},     {"CDEF", 0xCDEF},
+        {"0", 0},
+        {"9", 9},
+        {"A", 10},
+        {"F", 15},
+        {"800", 0x800},
+        {"7FF", 0x7FF},
+        {"000800", 0x800},
+        {"FFFFFF", 0xFFFFFF},
+        {"0123AB", 0x123AB},
+        {"000000", 0},
+        {"CDEF", 0xCDEF},
     };
     for (const Case &c : cases) {
         const auto value = Fetched(c.text);
@@ -34,6 +42,7 @@ TEST(ParseHexTextTest, AcceptsOneToSixUppercaseDigits) {
 }
 
 TEST(ParseHexTextTest, RefusesEverythingElse) {
+    // clang-format off
     const char *cases[] = {
         "",                                    // empty field
         "1000000", "0000800", "FFFFFFFF",      // seven or more characters
@@ -46,6 +55,7 @@ TEST(ParseHexTextTest, RefusesEverythingElse) {
         "\t1", "1\n",                          // control characters
         "\xC0", "8\xC1", "\xFF",               // bytes from 0x80 up: Cyrillic in code page 1251
     };
+    // clang-format on
     for (const char *text : cases)
         EXPECT_FALSE(Fetched(text).has_value()) << "accepted '" << text << "'";
 }
@@ -62,9 +72,14 @@ TEST(FormatHexTest, UppercaseDigitsWithoutLeadingZerosOrTerminator) {
         uint32_t value;
         const wchar_t *text;
     } cases[] = {
-        {0, L"0"},           {0x800, L"800"},        {0x1000, L"1000"},
-        {0xA, L"A"},         {0xABCDEF, L"ABCDEF"},  {0x10000000, L"10000000"},
-        {0xFFFFFFFF, L"FFFFFFFF"}, {0x0F0F, L"F0F"},
+        {0, L"0"},
+        {0x800, L"800"},
+        {0x1000, L"1000"},
+        {0xA, L"A"},
+        {0xABCDEF, L"ABCDEF"},
+        {0x10000000, L"10000000"},
+        {0xFFFFFFFF, L"FFFFFFFF"},
+        {0x0F0F, L"F0F"},
     };
     for (const Case &c : cases) {
         wchar_t out[12];
