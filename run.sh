@@ -32,6 +32,12 @@ export WINEPREFIX=$run/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 export LANG=ru_RU.UTF-8
 cmake/wine-prefix.sh
+# Debian's Wine does not find its own TrueType fonts in /usr/share/wine/fonts:
+# without Marlett the title bars show an "r" for the close box. Wine takes
+# them from the prefix's font folder.
+if [ -d /usr/share/wine/fonts ]; then
+  cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
 export X2816SIM_CHIP=$run/x2816sim-chip.bin
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -43,9 +49,11 @@ fi
 
 echo "No display: running the demonstration on a virtual one"
 cd "$run"
-"$top/cmake/with-display.sh" wine "$top/build/win32/tests/ui/demo/x2816demo.exe" "$run" ||
-  { wineserver -k; exit 1; }
-wineserver -k 2>/dev/null || true
+rm -f screenshots/*
+# Wine's own processes are ended while the virtual display still runs, or
+# they complain that their X connection broke.
+"$top/cmake/with-display.sh" sh -c 'wine "$@"; rc=$?; wineserver -k; exit $rc' demo \
+  "$top/build/win32/tests/demo/x2816demo.exe" "$run" || exit 1
 for bmp in screenshots/*.bmp; do
   [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done
