@@ -1,0 +1,192 @@
+#include "tests/commands/command_run.h"
+
+#include "tests/ui/harness/desktop_lock.h"
+#include "tests/ui/harness/dialog_access.h"
+#include "ui/resource.h"
+
+#include <windows.h>
+
+namespace cmd_test {
+
+using namespace ui_test;
+
+const BoxSpec PARAMS_FAULT = {
+    "parameter fault", L"Недопустимые дополнительные параметры!", L"Ошибка", {IDOK}, IDOK, true};
+const BoxSpec M1 = {"M1", L"Данные успешно записаны в файл!", L"Программатор", {IDOK}, IDOK, false};
+const BoxSpec M2 = {"M2", L"Ошибка записи в файл!", L"Программатор", {IDOK}, IDOK, true};
+const BoxSpec M3 = {"M3", L"Ошибка чтения файла!", L"Ошибка", {IDOK}, IDOK, true};
+const BoxSpec M4 = {
+    "M4", L"Нажмите 'Да' для выполнения записи", L"Программатор", {IDYES, IDNO}, IDNO, false};
+const BoxSpec M5 = {"M5", L"Запись успешно завершена!", L"Программатор", {IDOK}, IDOK, false};
+const BoxSpec M6 = {"M6", L"Ошибка записи!", L"Программатор", {IDOK}, IDOK, true};
+const BoxSpec M7 = {"M7", L"Данные совпадают!", L"Программатор", {IDOK}, IDOK, false};
+const BoxSpec M8 = {"M8", L"Ошибка сравнения!", L"Программатор", {IDOK}, IDOK, true};
+
+Bytes Pattern(size_t size, uint8_t seed) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return bytes;
+}
+
+std::optional<Bytes> ReadBytes(const std::wstring &path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    Bytes bytes;
+    uint8_t chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool WriteBytes(const std::wstring &path, const Bytes &bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok =
+        bytes.empty() ||
+        (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size());
+    CloseHandle(file);
+    return ok;
+}
+
+bool Exists(const std::wstring &path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring Hex(uint32_t value) {
+    wchar_t text[16];
+    swprintf(text, 16, L"%X", value);
+    return text;
+}
+
+std::vector<ChipAccess> Outcome::AccessesBeforeBox(size_t k) const {
+    if (k >= traceAtBox.size())
+        return {};
+    return ChipAccesses({trace.begin(), trace.begin() + traceAtBox[k]}, traceBefore);
+}
+
+size_t Outcome::AccessesAfterBox(size_t k) const {
+    return k < traceAtBox.size() ? trace.size() - traceAtBox[k] : trace.size();
+}
+
+int YesToTheQuestion(const BoxInfo &box) {
+    return box.text == M4.text ? IDYES : 0;
+}
+
+void ExpectBoxes(const Outcome &outcome, const std::vector<const BoxSpec *> &specs) {
+    const CommandResult &result = outcome.result;
+    ASSERT_TRUE(result.finished) << Describe(result);
+    std::string expected;
+    for (const BoxSpec *spec : specs)
+        expected += std::string(expected.empty() ? "" : ", ") + spec->name;
+    ASSERT_EQ(result.boxes.size(), specs.size())
+        << "expected " << (expected.empty() ? "no box" : expected) << "; got " << Describe(result);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const BoxSpec &spec = *specs[i];
+        const BoxInfo &box = result.boxes[i];
+        SCOPED_TRACE(std::string("box ") + spec.name + ": " + Describe(box));
+        EXPECT_EQ(box.text, spec.text);
+        EXPECT_EQ(box.caption, spec.caption);
+        EXPECT_EQ(box.buttons, spec.buttons);
+        EXPECT_EQ(box.defaultButton, spec.defaultButton);
+        EXPECT_EQ(box.hasIcon, spec.errorIcon);
+        EXPECT_FALSE(box.ownerEnabled) << "a box of the dialog is modal";
+        if (i < result.icons.size()) {
+            EXPECT_STREQ(Name(result.icons[i]),
+                         Name(spec.errorIcon ? BoxIcon::Error : BoxIcon::None));
+        }
+    }
+}
+
+bool CommandTest::Start(const Bytes &chip, const Environment &environment) {
+    RunOptions options;
+    options.chip = chip;
+    options.environment = environment;
+    if (!run.Start(options)) {
+        ADD_FAILURE() << run.Error();
+        return false;
+    }
+    return true;
+}
+
+void CommandTest::TearDown() {
+    if (run.Running()) {
+        EXPECT_EQ(run.ClickToExit(), 0u);
+    }
+}
+
+Bytes CommandTest::Chip() const {
+    return ReadBytes(run.ChipPath()).value_or(Bytes{});
+}
+
+void CommandTest::SetPath(const std::wstring &path) {
+    EXPECT_TRUE(SetText(run.Item(IDC_PATH), path));
+    EXPECT_EQ(Text(run.Item(IDC_PATH)), path);
+}
+
+void CommandTest::SetDelay(const std::wstring &text) {
+    EXPECT_TRUE(SetText(run.Item(IDC_DELAY), text));
+    EXPECT_EQ(Text(run.Item(IDC_DELAY)), text);
+}
+
+void CommandTest::SetBlock(const std::optional<Block> &block) {
+    if ((CheckState(run.Item(IDC_EXTRA)) == BST_CHECKED) != block.has_value()) {
+        const CommandResult tick = RunCommand(run, IDC_EXTRA);
+        EXPECT_TRUE(tick.finished && tick.boxes.empty()) << Describe(tick);
+    }
+    EXPECT_EQ(CheckState(run.Item(IDC_EXTRA)), block ? BST_CHECKED : BST_UNCHECKED);
+    if (!block)
+        return;
+    EXPECT_TRUE(SetText(run.Item(IDC_FILE_OFFSET), Hex(block->fileOffset)));
+    EXPECT_TRUE(SetText(run.Item(IDC_CHIP_OFFSET), Hex(block->chipOffset)));
+    EXPECT_TRUE(SetText(run.Item(IDC_LENGTH), Hex(block->length)));
+}
+
+Outcome CommandTest::Click(int id, BoxAnswer answer, bool readIcons) {
+    Outcome outcome;
+    outcome.traceBefore = ReadTrace(run.TracePath()).size();
+    CommandOptions options;
+    options.readIcons = readIcons;
+    // While a box is up the program waits in its loop: every port access it
+    // made before the box is in the trace.
+    options.answer = [&](const BoxInfo &box) {
+        outcome.traceAtBox.push_back(ReadTrace(run.TracePath()).size());
+        return answer ? answer(box) : 0;
+    };
+    outcome.result = RunCommand(run, id, options);
+    outcome.trace = ReadTrace(run.TracePath());
+    return outcome;
+}
+
+Outcome CommandTest::ClickAndPressOnBox(int id, UINT virtualKey) {
+    Outcome outcome;
+    outcome.traceBefore = ReadTrace(run.TracePath()).size();
+    DesktopLock lock(DesktopLock::Mode::Shared); // the box comes and goes
+    PendingClick click(run.Item(id));
+    if (!click.Started()) {
+        outcome.result.error = "cannot click control " + std::to_string(id);
+        return outcome;
+    }
+    if (HWND box = WaitBox(run)) {
+        outcome.result.boxes.push_back(ReadBox(box));
+        outcome.traceAtBox.push_back(ReadTrace(run.TracePath()).size());
+        if (!AnswerBoxWithKey(box, virtualKey))
+            outcome.result.error = "the box stayed";
+    }
+    outcome.result.finished = WaitUntil([&] { return click.Done(); }, 15000);
+    if (!outcome.result.finished && outcome.result.error.empty())
+        outcome.result.error = "the command did not end; windows:\n" + run.DescribeWindows();
+    outcome.trace = ReadTrace(run.TracePath());
+    return outcome;
+}
+
+} // namespace cmd_test

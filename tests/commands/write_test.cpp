@@ -1,0 +1,145 @@
+// "Писать" confirmed with Yes: the file's block is programmed byte by byte,
+// with the delay field's wait after each byte, then read back.
+#include "tests/commands/command_run.h"
+#include "ui/resource.h"
+
+namespace cmd_test {
+namespace {
+
+const Bytes CHIP = Pattern(CHIP_BYTES, 0x11);
+const Bytes IMAGE = Pattern(0x1000, 0x5A);
+
+// The chip as a Write of `block` from `image` should leave it.
+Bytes Programmed(const Bytes &chip, const Bytes &image, const Block &b) {
+    Bytes expected = chip;
+    std::copy(image.begin() + b.fileOffset, image.begin() + b.fileOffset + b.length,
+              expected.begin() + b.chipOffset);
+    return expected;
+}
+
+struct WriteRow {
+    const char *name;
+    std::optional<Block> block;
+    const wchar_t *delay;
+    Environment board;
+};
+
+void PrintTo(const WriteRow &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const WriteRow WRITE_ROWS[] = {
+    // The whole chip at the default 10 ms would take 21 s: no wait, and a chip
+    // without a write cycle of its own.
+    {"WholeChipWithoutWaits", std::nullopt, L"0", {{L"X2816SIM_WRITE_CYCLE_US", L"0"}}},
+    {"BlockAtTheChipStart", Block{0, 0, 0x10}, L"10", {}},
+    {"BlockAcrossA256ByteStep", Block{0x123, 0xF8, 0x10}, L"10", {}},
+    {"BlockAtTheChipEnd", Block{0xFFF, 0x7FF, 1}, L"10", {}},
+};
+
+class WriteCommand : public CommandTestWithParam<WriteRow> {};
+
+// Nothing touches the board until the answer; then the block is programmed,
+// and read back, before the result.
+TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
+    const WriteRow &row = GetParam();
+    ASSERT_TRUE(Start(CHIP, row.board));
+    const std::wstring path = File(L"образ.bin");
+    ASSERT_TRUE(WriteBytes(path, IMAGE));
+    SetPath(path);
+    SetBlock(row.block);
+    SetDelay(row.delay);
+    const Block b = row.block.value_or(Block{0, 0, CHIP_BYTES});
+
+    const Outcome outcome =
+        Click(IDC_WRITE, YesToTheQuestion, /*readIcons=*/row.block == std::nullopt);
+    ExpectBoxes(outcome, {&M4, &M5});
+    ASSERT_EQ(outcome.traceAtBox.size(), 2u);
+    EXPECT_EQ(outcome.traceAtBox[0], outcome.traceBefore)
+        << "the board was touched before the answer";
+    const std::vector<ChipAccess> done = outcome.AccessesBeforeBox(1);
+    std::vector<ChipAccess> programmed, read;
+    for (const ChipAccess &a : done)
+        (a.kind == ChipAccess::Program ? programmed : read).push_back(a);
+    EXPECT_EQ(AddressesOf(programmed, ChipAccess::Program), Addresses(b.chipOffset, b.length));
+    EXPECT_EQ(AddressesOf(read, ChipAccess::Read), Addresses(b.chipOffset, b.length));
+    ASSERT_FALSE(programmed.empty());
+    ASSERT_FALSE(read.empty());
+    EXPECT_LT(programmed.back().index, read.front().index) << "read back after the whole block";
+    for (size_t i = 0; i < programmed.size(); ++i)
+        EXPECT_EQ(programmed[i].value, IMAGE[b.fileOffset + i]) << "byte " << i;
+    EXPECT_EQ(outcome.AccessesAfterBox(1), 0u);
+    EXPECT_EQ(Chip(), Programmed(CHIP, IMAGE, b));
+    EXPECT_EQ(ReadBytes(path), IMAGE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WriteCommand, ::testing::ValuesIn(WRITE_ROWS),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The delay field: the wait after each programmed byte, in milliseconds; an
+// empty or untranslatable field is no wait, and a wait is bounded to a second.
+struct DelayRow {
+    const wchar_t *field;
+    int64_t waitMs; // at least, after each byte; -1: none
+    uint32_t length;
+    const BoxSpec *result;
+};
+
+const DelayRow DELAY_ROWS[] = {
+    {L"20", 20, 4, &M5},
+    // No wait: the chip's 5 ms write cycle swallows the next byte.
+    {L"", -1, 4, &M6},
+    {L"abc", -1, 4, &M6},
+    // All bits set would be the platform's endless wait.
+    {L"4294967295", 1000, 2, &M5},
+};
+
+class WriteDelay : public CommandTest {};
+
+TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
+    ASSERT_TRUE(Start(CHIP));
+    const std::wstring path = File(L"образ.bin");
+    ASSERT_TRUE(WriteBytes(path, IMAGE));
+    SetPath(path);
+    uint32_t chipOffset = 0x100;
+    bool iconRead = false;
+    for (const DelayRow &row : DELAY_ROWS) {
+        SCOPED_TRACE("delay field \"" + ui_test::Utf8(row.field) + "\"");
+        const Block b{0, chipOffset, row.length};
+        chipOffset += 0x10; // a fresh part of the chip for each row
+        SetBlock(b);
+        SetDelay(row.field);
+        const Bytes before = Chip();
+        const bool readIcons = row.result == &M6 && !iconRead;
+        iconRead = iconRead || readIcons;
+        const Outcome outcome = Click(IDC_WRITE, YesToTheQuestion, readIcons);
+        ExpectBoxes(outcome, {&M4, row.result});
+        ASSERT_EQ(outcome.traceAtBox.size(), 2u);
+        std::vector<ChipAccess> programmed;
+        for (const ChipAccess &a : outcome.AccessesBeforeBox(1))
+            if (a.kind == ChipAccess::Program)
+                programmed.push_back(a);
+        // M6 comes after the whole block was programmed all the same.
+        EXPECT_EQ(AddressesOf(programmed, ChipAccess::Program), Addresses(b.chipOffset, b.length));
+        for (const ChipAccess &a : programmed) {
+            SCOPED_TRACE("address " + std::to_string(a.address));
+            EXPECT_TRUE(a.nextIsAddressLoad) << "the wait is followed by the address advance";
+            if (row.waitMs >= 0) {
+                EXPECT_GE(a.waitUs, row.waitMs * 1000);
+                // Bounded: well short of the next whole second.
+                EXPECT_LT(a.waitUs, (row.waitMs + 500) * 1000);
+            }
+        }
+        const Bytes chip = Chip();
+        if (row.result == &M5) {
+            EXPECT_EQ(chip, Programmed(before, IMAGE, b));
+        } else {
+            // The first byte went in; the chip was still busy with it for a later one.
+            EXPECT_EQ(chip[b.chipOffset], IMAGE[0]);
+            EXPECT_NE(chip, Programmed(before, IMAGE, b));
+        }
+    }
+}
+
+} // namespace
+} // namespace cmd_test

@@ -1,0 +1,89 @@
+// One run of the program under test, driven from the test's own process: a
+// fresh folder with the simulated chip and trace files, the process started
+// in it, and its dialog found among the windows of that process only (tests
+// run in parallel on one display and one Wine prefix).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ui_test {
+
+// The program's caption, as the harness looks for it by default.
+inline const std::wstring MAIN_CAPTION = L"Программатор EEPROM x2816 ";
+
+// A Unix path (as CMake gives it) as Wine sees it: drive Z: is the Unix root.
+// A path that is already a Windows one only gets backslashes.
+std::wstring WindowsPath(const std::string &path);
+
+// The program's exe, from the compile definition X2816PROG_EXE.
+std::wstring ProgramExe();
+
+struct RunOptions {
+    std::wstring exe = ProgramExe();
+    std::wstring arguments;              // appended after the quoted exe path
+    std::wstring caption = MAIN_CAPTION; // of the top-level #32770 to wait for
+    // Extra environment of the program, e.g. {L"X2816SIM_FAULT", L"noboard"};
+    // they replace inherited variables of the same name.
+    std::vector<std::pair<std::wstring, std::wstring>> environment;
+    std::optional<std::vector<uint8_t>> chip; // written as the chip file before the start
+    DWORD startTimeoutMs = 20000;
+};
+
+class ProgramRun {
+  public:
+    ProgramRun() = default;
+    ~ProgramRun();
+    ProgramRun(const ProgramRun &) = delete;
+    ProgramRun &operator=(const ProgramRun &) = delete;
+
+    // Makes the folder, starts the program and waits until its dialog is shown
+    // and its thread takes messages. On false, Error() says what went wrong.
+    bool Start(const RunOptions &options = {});
+    const std::string &Error() const { return error_; }
+
+    HWND Dialog() const { return dialog_; }
+    HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+    DWORD ProcessId() const { return pi_.dwProcessId; }
+    DWORD ThreadId() const { return dialogThread_; }
+    HANDLE Process() const { return pi_.hProcess; }
+
+    const std::wstring &Folder() const { return folder_; }
+    std::wstring ChipPath() const { return folder_ + L"\\chip.bin"; }
+    std::wstring TracePath() const { return folder_ + L"\\trace.txt"; }
+
+    bool Running() const;
+    // The exit code, or nothing if the process still runs after timeoutMs.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs = 10000);
+    // Clicks the dialog's button (IDCANCEL: "Выход") and waits for the exit;
+    // under the desktop lock, as the program's windows go away.
+    std::optional<DWORD> ClickToExit(int buttonId = IDCANCEL, DWORD timeoutMs = 10000);
+
+    // The visible top-level windows of the process, one line each, for failure messages.
+    std::string DescribeWindows() const;
+
+  private:
+    bool Fail(std::string message);
+
+    PROCESS_INFORMATION pi_{};
+    HWND dialog_ = nullptr;
+    DWORD dialogThread_ = 0;
+    std::wstring folder_;
+    std::string error_;
+};
+
+// Top-level windows of one process (visible ones only unless told otherwise).
+std::vector<HWND> WindowsOfProcess(DWORD pid, bool visibleOnly = true);
+
+// One line about a window: handle, class, caption, owner, visibility.
+std::string DescribeWindow(HWND window);
+
+// UTF-16 to UTF-8, for messages.
+std::string Utf8(const std::wstring &text);
+
+} // namespace ui_test
