@@ -17,7 +17,9 @@ out=$(mktemp)
 if [ -n "${DISPLAY:-}" ]; then
   wine "$@" >"$out" 2>&1
 else
-  xvfb-run -a -s "-screen 0 1024x768x24" wine "$@" >"$out" 2>&1
+  # A display of its own: Wine's processes must end before it does.
+  xvfb-run -a -s "-screen 0 1024x768x24" sh -c 'wine "$@"; rc=$?; wineserver -w; exit $rc' wine \
+    "$@" >"$out" 2>&1
 fi
 rc=$?
 cat "$out"
