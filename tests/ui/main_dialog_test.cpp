@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ui_test {
 namespace {
@@ -97,6 +98,11 @@ TEST_F(MainDialog, DialogWindowIsTheTemplatesOne) {
     EXPECT_EQ(ExStyle(dialog) & ~(WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT), 0u)
         << std::hex << ExStyle(dialog);
 
+    const std::optional<TemplateFont> font = DialogTemplateFont(ProgramExe(), IDD_MAIN);
+    ASSERT_TRUE(font.has_value()) << "no dialog 1000 with DS_SETFONT in the exe";
+    EXPECT_EQ(font->face, L"MS Sans Serif");
+    EXPECT_EQ(font->points, 8);
+    // The size on screen in that font's dialog units.
     const DialogUnitScale scale = ScaleForFont(L"MS Sans Serif", 8);
     ASSERT_GT(scale.x1000, 0);
     const SIZE size = ClientSizeInDialogUnits(dialog, scale);

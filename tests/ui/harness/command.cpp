@@ -3,7 +3,6 @@
 #include "tests/ui/harness/desktop_lock.h"
 #include "tests/ui/harness/program_run.h"
 
-#include <algorithm>
 #include <set>
 
 namespace ui_test {

@@ -139,6 +139,53 @@ std::string DescribeControl(HWND control) {
            Utf8(Text(control)) + "\"";
 }
 
+namespace {
+
+// Skips a menu or class field of a template: none, an ordinal, or a string.
+const WORD *SkipNameOrOrdinal(const WORD *p) {
+    if (*p == 0x0000)
+        return p + 1;
+    if (*p == 0xFFFF)
+        return p + 2;
+    while (*p)
+        ++p;
+    return p + 1;
+}
+
+} // namespace
+
+std::optional<TemplateFont> DialogTemplateFont(const std::wstring &exe, int dialogId) {
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return std::nullopt;
+    std::optional<TemplateFont> font;
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(dialogId), RT_DIALOG);
+    const auto *words =
+        found ? static_cast<const WORD *>(LockResource(LoadResource(module, found))) : nullptr;
+    if (words) {
+        // An extended template starts with version 1 and 0xFFFF; its header is
+        // longer, and weight, italic and charset follow the point size.
+        const bool extended = words[0] == 1 && words[1] == 0xFFFF;
+        const DWORD style = extended ? *reinterpret_cast<const DWORD *>(words + 6)
+                                     : *reinterpret_cast<const DWORD *>(words);
+        const WORD *p = words + (extended ? 13 : 9);
+        p = SkipNameOrOrdinal(p); // menu
+        p = SkipNameOrOrdinal(p); // class
+        while (*p++)              // title
+            ;
+        if (style & DS_SETFONT) {
+            font = TemplateFont{};
+            font->points = *p++;
+            if (extended)
+                p += 2;
+            for (; *p; ++p)
+                font->face += static_cast<wchar_t>(*p);
+        }
+    }
+    FreeLibrary(module);
+    return font;
+}
+
 void PostClick(HWND button) {
     PostMessageW(button, BM_CLICK, 0, 0);
 }

@@ -1,9 +1,10 @@
 // Reading the program's controls and giving it input from the test's process.
 //
-// Every read is a message sent with a time-out, so a program that hangs fails
-// the test instead of blocking it. Input that a user gives is posted, so that
-// it reaches the program through its own message loop (the dialog manager sees
-// Enter, Esc and Tab only there) and a modal box it opens never blocks the test.
+// Reads that the program must answer are messages sent with a time-out, so a
+// program that hangs fails the test instead of blocking it. Input that a user
+// gives is posted, so that it reaches the program through its own message loop
+// (the dialog manager sees Enter, Esc and Tab only there) and a modal box it
+// opens never blocks the test.
 #pragma once
 
 #include <windows.h>
@@ -60,7 +61,17 @@ DialogUnitScale ScaleForFont(const wchar_t *face, WORD points);
 RECT RectInDialogUnits(HWND dialog, HWND control, DialogUnitScale scale);
 // The size of the dialog's client area, in dialog units.
 SIZE ClientSizeInDialogUnits(HWND dialog, DialogUnitScale scale);
-std::string DescribeControl(HWND control); // "1006 Button "Читать"", for messages
+std::string DescribeControl(HWND control);
+
+// The font that a dialog template in an exe names (DS_SETFONT), read from the
+// exe's resources: the live dialog's font cannot be asked for from another
+// process (an HFONT is the process's own).
+struct TemplateFont {
+    std::wstring face;
+    WORD points = 0;
+};
+std::optional<TemplateFont>
+DialogTemplateFont(const std::wstring &exe, int dialogId); // "1006 Button "Читать"", for messages
 
 // --- Input ---
 

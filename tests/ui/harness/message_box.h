@@ -33,16 +33,16 @@ HWND FindBox(DWORD pid, HWND owner);
 // a time-out records a failure that lists the windows of the process.
 HWND WaitBox(const ProgramRun &run, DWORD timeoutMs = WAIT_TIMEOUT_MS);
 BoxInfo ReadBox(HWND box);
-// "caption "..." text "..." buttons 1 default 1 icon yes" for messages.
+// 'box caption "..." text "..." buttons 1 default 1 with an icon', for messages.
 std::string Describe(const BoxInfo &box);
 
 // Which of the platform's standard icons the box shows, told from its pixels:
-// the icon's opaque pixels on screen against the same icon drawn here. Runs
-// under a lock shared by all tests of the prefix and keeps the box topmost
-// meanwhile, because parallel tests put their windows on the same spot.
+// the icon's opaque pixels on screen against the same icon drawn here (see
+// ScreenCheck: the box is moved aside meanwhile).
 BoxIcon IconOf(HWND box, DWORD timeoutMs = 3000);
 
-// Presses a button of the box (BM_CLICK); true once the box is gone.
+// Presses a button of the box (BM_CLICK); true once the box is gone. Also for
+// other windows owned by the dialog, such as the open-file dialog (Cancel: 2).
 bool AnswerBox(HWND box, int buttonId);
 // Presses a key on the box's focused button (VK_RETURN, VK_ESCAPE); true once the box is gone.
 bool AnswerBoxWithKey(HWND box, UINT virtualKey);
