@@ -32,12 +32,6 @@ export WINEPREFIX=$run/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
 export LANG=ru_RU.UTF-8
 cmake/wine-prefix.sh
-# Debian's Wine does not find its own TrueType fonts in /usr/share/wine/fonts:
-# without Marlett the title bars show an "r" for the close box. Wine takes
-# them from the prefix's font folder.
-if [ -d /usr/share/wine/fonts ]; then
-  cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-fi
 export X2816SIM_CHIP=$run/x2816sim-chip.bin
 
 if [ -n "${DISPLAY:-}" ]; then

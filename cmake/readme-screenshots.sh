@@ -22,11 +22,6 @@ export LANG=ru_RU.UTF-8
 # The board as it comes: an erased chip beside the DLL, no fault, no trace.
 unset X2816SIM_CHIP X2816SIM_TRACE X2816SIM_FAULT X2816SIM_WRITE_CYCLE_US
 cmake/wine-prefix.sh
-# Debian's Wine does not find its own TrueType fonts in /usr/share/wine/fonts:
-# without Marlett the title bar shows an "r" for the close box.
-if [ -d /usr/share/wine/fonts ]; then
-  cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-fi
 
 # Wine's own processes are ended while the virtual display still runs.
 cd "$work/shots"
