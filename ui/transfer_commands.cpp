@@ -45,6 +45,16 @@ bool CopyPathField(HWND dialog) {
     return GetWindowTextLengthW(GetDlgItem(dialog, IDC_PATH)) < OPERATION_PATH_LIMIT;
 }
 
+// Write and Compare: the block from the image file into BlockBuffer, or the
+// file-read message.
+bool LoadFileBlock(HWND dialog, const TransferParams &params) {
+    if (CopyPathField(dialog) &&
+        ReadFileBlock(PathBuffer, BlockBuffer, params.fileOffset, params.length) == 0)
+        return true;
+    ReportFileReadError(dialog);
+    return false;
+}
+
 } // namespace
 
 uint8_t BlockBuffer[CHIP_SIZE];
@@ -112,13 +122,8 @@ void OnReadChip(HWND dialog) {
 
 void OnWriteChip(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
-    if (!params)
+    if (!params || !LoadFileBlock(dialog, *params))
         return;
-    if (!CopyPathField(dialog) ||
-        ReadFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) != 0) {
-        ReportFileReadError(dialog);
-        return;
-    }
     if (MessageBoxW(dialog, L"Нажмите 'Да' для выполнения записи", CAPTION,
                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
@@ -137,13 +142,8 @@ void OnWriteChip(HWND dialog) {
 
 void OnCompare(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
-    if (!params)
+    if (!params || !LoadFileBlock(dialog, *params))
         return;
-    if (!CopyPathField(dialog) ||
-        ReadFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) != 0) {
-        ReportFileReadError(dialog);
-        return;
-    }
     if (VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0)
         Report(dialog, L"Данные совпадают!", MB_OK);
     else
