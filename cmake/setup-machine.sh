@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
-          wine wine32:i386 xvfb xauth locales "$@")
+          wine wine32:i386 fonts-wine xvfb xauth locales "$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +22,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo dpkg --add-architecture i386
   fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
 # The Wine tests run as the program's users do: Russian, ANSI code page 1251.
