@@ -11,13 +11,15 @@
 //   x2816demo.exe --screenshots <folder>
 //       Only the dialog as it starts and with the extra parameters shown, as
 //       dialog.bmp and dialog-extra.bmp in <folder> (which holds the program).
-#include "tests/demo/demo_program.h"
 #include "tests/demo/screenshot.h"
+#include "tests/ui/harness/command.h"
 #include "tests/ui/harness/dialog_access.h"
 #include "tests/ui/harness/program_run.h"
 #include "ui/resource.h"
 
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +31,6 @@
 
 namespace {
 
-using demo::DemoProgram;
 using ui_test::BoxInfo;
 using ui_test::Utf8;
 
@@ -49,6 +50,23 @@ void Say(const std::string &line) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
+
+// The harness reports through GoogleTest (ADD_FAILURE), as the window tests
+// want it. No test runs here: each report becomes an ERROR line, and the
+// demonstration fails.
+class HarnessReports : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult &result) override {
+        if (!result.failed())
+            return;
+        // "Failed\n" heads the message of ADD_FAILURE.
+        std::string message = result.message();
+        if (message.rfind("Failed\n", 0) == 0)
+            message.erase(0, 7);
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        Say("ERROR: " + message);
+    }
+};
 
 std::optional<Bytes> ReadBytes(const std::wstring &path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
@@ -93,11 +111,23 @@ class Demonstration {
         : folder_(std::move(folder)), shots_(std::move(shots)) {}
 
     bool Start() {
-        const std::wstring exe = folder_ + L"\\x2816prog.exe";
-        Say("Starting " + Utf8(exe) + " in " + Utf8(folder_));
-        std::string error;
-        if (!program_.Start(exe, folder_, START_TIMEOUT_MS, error))
-            return Fatal(error);
+        ui_test::RunOptions options;
+        options.exe = folder_ + L"\\x2816prog.exe";
+        options.folder = folder_; // X2816SIM_CHIP as inherited
+        options.startTimeoutMs = START_TIMEOUT_MS;
+        Say("Starting " + Utf8(options.exe) + " in " + Utf8(folder_));
+        if (!program_.Start(options))
+            return Fatal(program_.Error());
+        // Under Wine with unmanaged windows the dialog comes up as the
+        // foreground and active window but with its title bar drawn inactive;
+        // WM_NCACTIVATE makes the frame show what it is, as the screenshots should.
+        const HWND dialog = program_.Dialog();
+        SetForegroundWindow(dialog);
+        if (!ui_test::WaitUntil([&] { return GetForegroundWindow() == dialog; }, START_TIMEOUT_MS))
+            return Fatal("the dialog does not come to the front");
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(dialog, WM_NCACTIVATE, TRUE, 0, SMTO_NORMAL, START_TIMEOUT_MS,
+                            &ignored);
         Say("  the dialog \"" + Utf8(ui_test::MAIN_CAPTION) + "\" is up");
         return true;
     }
@@ -155,7 +185,10 @@ class Demonstration {
             since = GetTickCount64();
             return e.answer;
         };
-        const demo::ClickResult result = demo::FollowClick(program_, id, onBox, timeoutMs);
+        ui_test::CommandOptions options;
+        options.answer = onBox;
+        options.timeoutMs = timeoutMs;
+        const ui_test::CommandResult result = ui_test::RunCommand(program_, id, options);
         if (!result.finished)
             return Fatal(result.error);
         if (index < expected.size())
@@ -180,8 +213,7 @@ class Demonstration {
 
     bool Exit() {
         Say("  click \"" + Label(program_.Item(IDCANCEL)) + "\"");
-        ui_test::PostClick(program_.Item(IDCANCEL));
-        const std::optional<DWORD> code = program_.WaitForExit(EXIT_TIMEOUT_MS);
+        const std::optional<DWORD> code = program_.ClickToExit(IDCANCEL, EXIT_TIMEOUT_MS);
         if (!code)
             return Fatal("the program did not exit within " + std::to_string(EXIT_TIMEOUT_MS) +
                          " ms");
@@ -216,7 +248,7 @@ class Demonstration {
             (box.hasIcon ? ", with an icon" : ", no icon"));
     }
 
-    DemoProgram program_;
+    ui_test::ProgramRun program_;
     std::wstring folder_, shots_;
     bool allExpected_ = true;
 };
@@ -350,5 +382,11 @@ int wmain(int argc, wchar_t **argv) {
     std::wstring folder = ui_test::WindowsPath(Utf8(argv[argc - 1]));
     while (folder.size() > 3 && folder.back() == L'\\')
         folder.pop_back();
-    return readme ? TakeReadmeScreenshots(folder) : RunDemonstration(folder);
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    delete listeners.Release(listeners.default_result_printer());
+    listeners.Append(new HarnessReports);
+    const int code = readme ? TakeReadmeScreenshots(folder) : RunDemonstration(folder);
+    if (code == 0 && ::testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())
+        return 1;
+    return code;
 }

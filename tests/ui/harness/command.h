@@ -40,6 +40,8 @@ struct CommandResult {
 };
 
 // Chooses the button that answers a box; 0 answers with the box's default button.
+// Called while the box is up and its loop runs, so the caller may look at it
+// first (the demonstration takes its screenshot there).
 using BoxAnswer = std::function<int(const BoxInfo &)>;
 
 struct CommandOptions {

@@ -52,22 +52,38 @@ std::wstring NewFolderName() {
     return Widen(name, CP_UTF8);
 }
 
-std::vector<wchar_t> EnvironmentBlock(const RunOptions &options, const std::wstring &folder) {
-    std::vector<std::pair<std::wstring, std::wstring>> settings = {
-        {L"X2816SIM_CHIP", folder + L"\\chip.bin"},
-        {L"X2816SIM_TRACE", folder + L"\\trace.txt"},
-    };
-    auto sameName = [](const std::wstring &a, const std::wstring &b) {
-        return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-    };
+using Settings = std::vector<std::pair<std::wstring, std::wstring>>;
+
+bool SameName(const std::wstring &a, const std::wstring &b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The variables the harness sets for the program: the chip and trace files of
+// a fresh folder, then the options' own.
+Settings HarnessSettings(const RunOptions &options, const std::wstring &folder) {
+    Settings settings;
+    if (options.folder.empty())
+        settings = {{L"X2816SIM_CHIP", folder + L"\\chip.bin"},
+                    {L"X2816SIM_TRACE", folder + L"\\trace.txt"}};
     for (const auto &setting : options.environment) {
         auto same = std::find_if(settings.begin(), settings.end(),
-                                 [&](const auto &s) { return sameName(s.first, setting.first); });
+                                 [&](const auto &s) { return SameName(s.first, setting.first); });
         if (same != settings.end())
             same->second = setting.second;
         else
             settings.push_back(setting);
     }
+    return settings;
+}
+
+std::wstring ValueOf(const Settings &settings, const std::wstring &name) {
+    for (const auto &[n, value] : settings)
+        if (SameName(n, name))
+            return value;
+    return {};
+}
+
+std::vector<wchar_t> EnvironmentBlock(const Settings &settings) {
     std::vector<std::wstring> lines;
     if (wchar_t *inherited = GetEnvironmentStringsW()) {
         for (const wchar_t *p = inherited; *p; p += wcslen(p) + 1) {
@@ -75,7 +91,7 @@ std::vector<wchar_t> EnvironmentBlock(const RunOptions &options, const std::wstr
             const size_t eq = line.find(L'=', 1); // "=C:=C:\..." lines start with '='
             const std::wstring name = line.substr(0, eq);
             const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const auto &s) {
-                return sameName(s.first, name);
+                return SameName(s.first, name);
             });
             if (!replaced)
                 lines.push_back(line);
@@ -161,7 +177,7 @@ ProgramRun::~ProgramRun() {
     if (pi_.hProcess) {
         if (Running()) {
             DesktopLock lock(DesktopLock::Mode::Shared);
-            ADD_FAILURE() << "the program still runs at the end of the test; terminating it.\n"
+            ADD_FAILURE() << "the program still runs at the end; terminating it.\n"
                           << DescribeWindows();
             TerminateProcess(pi_.hProcess, 99);
             WaitForSingleObject(pi_.hProcess, 5000);
@@ -169,7 +185,7 @@ ProgramRun::~ProgramRun() {
         CloseHandle(pi_.hProcess);
         CloseHandle(pi_.hThread);
     }
-    if (!folder_.empty()) {
+    if (!folder_.empty() && !keepFolder_) {
         // A failed test keeps its chip and trace files to look at.
         if (::testing::Test::HasFailure()) {
             std::printf("files of this run kept in %s\n", Utf8(folder_).c_str());
@@ -185,7 +201,7 @@ bool ProgramRun::Fail(std::string message) {
     return false;
 }
 
-bool ProgramRun::Start(const RunOptions &options) {
+bool ProgramRun::MakeFolder() {
     const std::wstring tempDir = Widen(::testing::TempDir(), CP_ACP);
     const std::wstring base =
         tempDir + (tempDir.empty() || tempDir.back() == L'\\' ? L"" : L"\\") + NewFolderName();
@@ -194,12 +210,26 @@ bool ProgramRun::Start(const RunOptions &options) {
         const std::wstring folder = base + (n ? L"-" + std::to_wstring(n) : L"");
         if (CreateDirectoryW(folder.c_str(), nullptr)) {
             folder_ = folder;
-            break;
+            return true;
         }
         if (GetLastError() != ERROR_ALREADY_EXISTS || n == 100)
             return Fail("cannot create the run folder " + Utf8(folder));
     }
+}
+
+bool ProgramRun::Start(const RunOptions &options) {
+    if (!options.folder.empty()) {
+        folder_ = options.folder;
+        keepFolder_ = true;
+    } else if (!MakeFolder()) {
+        return false;
+    }
+    const Settings settings = HarnessSettings(options, folder_);
+    chipPath_ = ValueOf(settings, L"X2816SIM_CHIP");
+    tracePath_ = ValueOf(settings, L"X2816SIM_TRACE");
     if (options.chip) {
+        if (chipPath_.empty())
+            return Fail("a chip is given but X2816SIM_CHIP names no file");
         std::ofstream chip(std::filesystem::path(ChipPath()), std::ios::binary);
         chip.write(reinterpret_cast<const char *>(options.chip->data()),
                    static_cast<std::streamsize>(options.chip->size()));
@@ -210,7 +240,7 @@ bool ProgramRun::Start(const RunOptions &options) {
     std::wstring commandLine = L"\"" + options.exe + L"\"";
     if (!options.arguments.empty())
         commandLine += L" " + options.arguments;
-    std::vector<wchar_t> environment = EnvironmentBlock(options, folder_);
+    std::vector<wchar_t> environment = EnvironmentBlock(settings);
     // The new dialog takes the activation when it is shown.
     DesktopLock lock(DesktopLock::Mode::Shared);
     STARTUPINFOW si{};

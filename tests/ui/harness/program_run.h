@@ -1,7 +1,8 @@
 // One run of the program under test, driven from the test's own process: a
-// fresh folder with the simulated chip and trace files, the process started
-// in it, and its dialog found among the windows of that process only (tests
-// run in parallel on one display and one Wine prefix).
+// fresh folder with the simulated chip and trace files (or a given folder that
+// stays, as the demonstration's run folder), the process started in it, and
+// its dialog found among the windows of that process only (tests run in
+// parallel on one display and one Wine prefix).
 #pragma once
 
 #include <windows.h>
@@ -32,6 +33,10 @@ struct RunOptions {
     // they replace inherited variables of the same name.
     std::vector<std::pair<std::wstring, std::wstring>> environment;
     std::optional<std::vector<uint8_t>> chip; // written as the chip file before the start
+    // A folder to run in that exists and stays: it is neither made nor removed,
+    // and X2816SIM_CHIP / X2816SIM_TRACE are left as inherited unless given in
+    // environment. Empty: a fresh folder of the run's own.
+    std::wstring folder;
     DWORD startTimeoutMs = 20000;
 };
 
@@ -42,8 +47,9 @@ class ProgramRun {
     ProgramRun(const ProgramRun &) = delete;
     ProgramRun &operator=(const ProgramRun &) = delete;
 
-    // Makes the folder, starts the program and waits until its dialog is shown
-    // and its thread takes messages. On false, Error() says what went wrong.
+    // Makes the folder (unless options.folder gives one), starts the program
+    // and waits until its dialog is shown and its thread takes messages. On
+    // false, Error() says what went wrong.
     bool Start(const RunOptions &options = {});
     const std::string &Error() const { return error_; }
 
@@ -54,8 +60,11 @@ class ProgramRun {
     HANDLE Process() const { return pi_.hProcess; }
 
     const std::wstring &Folder() const { return folder_; }
-    std::wstring ChipPath() const { return folder_ + L"\\chip.bin"; }
-    std::wstring TracePath() const { return folder_ + L"\\trace.txt"; }
+    // X2816SIM_CHIP / X2816SIM_TRACE as the harness sets them: chip.bin and
+    // trace.txt in a fresh folder, or what environment gives. Empty in a kept
+    // folder when environment does not give them (the inherited ones apply).
+    std::wstring ChipPath() const { return chipPath_; }
+    std::wstring TracePath() const { return tracePath_; }
 
     bool Running() const;
     // The exit code, or nothing if the process still runs after timeoutMs.
@@ -69,11 +78,14 @@ class ProgramRun {
 
   private:
     bool Fail(std::string message);
+    bool MakeFolder(); // a fresh one under the test's temporary folder
 
     PROCESS_INFORMATION pi_{};
     HWND dialog_ = nullptr;
     DWORD dialogThread_ = 0;
     std::wstring folder_;
+    bool keepFolder_ = false;
+    std::wstring chipPath_, tracePath_;
     std::string error_;
 };
 
