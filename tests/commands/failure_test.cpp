@@ -98,8 +98,13 @@ class ReadNotStored : public CommandTestWithParam<UnwritableRow> {
         CommandTest::TearDown();
         if (holder != INVALID_HANDLE_VALUE)
             CloseHandle(holder);
+        // The platform refuses to delete a read-only file: the run's folder
+        // could not be cleaned up.
+        if (!readOnly.empty())
+            SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     HANDLE holder = INVALID_HANDLE_VALUE; // another program's handle on the file
+    std::wstring readOnly;                // a file made read-only for the row
 };
 
 // Read takes the chip first and only then looks at the path: the trace holds
@@ -118,6 +123,7 @@ TEST_P(ReadNotStored, ReadsTheChipThenShowsM2) {
         path = File(L"только чтение.bin");
         ASSERT_TRUE(WriteBytes(path, IMAGE));
         ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        readOnly = path;
         HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
         if (probe != INVALID_HANDLE_VALUE) {
