@@ -10,17 +10,18 @@ namespace cmd_test {
 
 using namespace ui_test;
 
-const BoxSpec PARAMS_FAULT = {
+const ExpectedBox PARAMS_FAULT = {
     "parameter fault", L"Недопустимые дополнительные параметры!", L"Ошибка", {IDOK}, IDOK, true};
-const BoxSpec M1 = {"M1", L"Данные успешно записаны в файл!", L"Программатор", {IDOK}, IDOK, false};
-const BoxSpec M2 = {"M2", L"Ошибка записи в файл!", L"Программатор", {IDOK}, IDOK, true};
-const BoxSpec M3 = {"M3", L"Ошибка чтения файла!", L"Ошибка", {IDOK}, IDOK, true};
-const BoxSpec M4 = {
+const ExpectedBox M1 = {"M1", L"Данные успешно записаны в файл!", L"Программатор", {IDOK}, IDOK,
+                        false};
+const ExpectedBox M2 = {"M2", L"Ошибка записи в файл!", L"Программатор", {IDOK}, IDOK, true};
+const ExpectedBox M3 = {"M3", L"Ошибка чтения файла!", L"Ошибка", {IDOK}, IDOK, true};
+const ExpectedBox M4 = {
     "M4", L"Нажмите 'Да' для выполнения записи", L"Программатор", {IDYES, IDNO}, IDNO, false};
-const BoxSpec M5 = {"M5", L"Запись успешно завершена!", L"Программатор", {IDOK}, IDOK, false};
-const BoxSpec M6 = {"M6", L"Ошибка записи!", L"Программатор", {IDOK}, IDOK, true};
-const BoxSpec M7 = {"M7", L"Данные совпадают!", L"Программатор", {IDOK}, IDOK, false};
-const BoxSpec M8 = {"M8", L"Ошибка сравнения!", L"Программатор", {IDOK}, IDOK, true};
+const ExpectedBox M5 = {"M5", L"Запись успешно завершена!", L"Программатор", {IDOK}, IDOK, false};
+const ExpectedBox M6 = {"M6", L"Ошибка записи!", L"Программатор", {IDOK}, IDOK, true};
+const ExpectedBox M7 = {"M7", L"Данные совпадают!", L"Программатор", {IDOK}, IDOK, false};
+const ExpectedBox M8 = {"M8", L"Ошибка сравнения!", L"Программатор", {IDOK}, IDOK, true};
 
 Bytes Pattern(size_t size, uint8_t seed) {
     Bytes bytes(size);
@@ -82,27 +83,27 @@ int YesToTheQuestion(const BoxInfo &box) {
     return box.text == M4.text ? IDYES : 0;
 }
 
-void ExpectBoxes(const Outcome &outcome, const std::vector<const BoxSpec *> &specs) {
+void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> &expectedBoxes) {
     const CommandResult &result = outcome.result;
     ASSERT_TRUE(result.finished) << Describe(result);
     std::string expected;
-    for (const BoxSpec *spec : specs)
-        expected += std::string(expected.empty() ? "" : ", ") + spec->name;
-    ASSERT_EQ(result.boxes.size(), specs.size())
+    for (const ExpectedBox *want : expectedBoxes)
+        expected += std::string(expected.empty() ? "" : ", ") + want->name;
+    ASSERT_EQ(result.boxes.size(), expectedBoxes.size())
         << "expected " << (expected.empty() ? "no box" : expected) << "; got " << Describe(result);
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const BoxSpec &spec = *specs[i];
+    for (size_t i = 0; i < expectedBoxes.size(); ++i) {
+        const ExpectedBox &want = *expectedBoxes[i];
         const BoxInfo &box = result.boxes[i];
-        SCOPED_TRACE(std::string("box ") + spec.name + ": " + Describe(box));
-        EXPECT_EQ(box.text, spec.text);
-        EXPECT_EQ(box.caption, spec.caption);
-        EXPECT_EQ(box.buttons, spec.buttons);
-        EXPECT_EQ(box.defaultButton, spec.defaultButton);
-        EXPECT_EQ(box.hasIcon, spec.errorIcon);
+        SCOPED_TRACE(std::string("box ") + want.name + ": " + Describe(box));
+        EXPECT_EQ(box.text, want.text);
+        EXPECT_EQ(box.caption, want.caption);
+        EXPECT_EQ(box.buttons, want.buttons);
+        EXPECT_EQ(box.defaultButton, want.defaultButton);
+        EXPECT_EQ(box.hasIcon, want.errorIcon);
         EXPECT_FALSE(box.ownerEnabled) << "a box of the dialog is modal";
         if (i < result.icons.size()) {
             EXPECT_STREQ(Name(result.icons[i]),
-                         Name(spec.errorIcon ? BoxIcon::Error : BoxIcon::None));
+                         Name(want.errorIcon ? BoxIcon::Error : BoxIcon::None));
         }
     }
 }

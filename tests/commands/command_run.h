@@ -33,7 +33,7 @@ bool WriteBytes(const std::wstring &path, const Bytes &bytes);
 bool Exists(const std::wstring &path);
 
 // What one of the program's boxes shows.
-struct BoxSpec {
+struct ExpectedBox {
     const char *name;
     std::wstring text;
     std::wstring caption;
@@ -41,7 +41,7 @@ struct BoxSpec {
     int defaultButton;
     bool errorIcon; // otherwise no icon at all
 };
-extern const BoxSpec PARAMS_FAULT, M1, M2, M3, M4, M5, M6, M7, M8;
+extern const ExpectedBox PARAMS_FAULT, M1, M2, M3, M4, M5, M6, M7, M8;
 
 // The extra parameters, typed into the three hex fields with the box ticked.
 struct Block {
@@ -66,9 +66,9 @@ struct Outcome {
 // Answers Write's question with Yes, any other box with its default button.
 int YesToTheQuestion(const ui_test::BoxInfo &box);
 
-// The boxes of the outcome, in order, each against its spec; the icon's kind
+// The boxes of the outcome, in order, each against its want; the icon's kind
 // too where the outcome read it.
-void ExpectBoxes(const Outcome &outcome, const std::vector<const BoxSpec *> &specs);
+void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> &expectedBoxes);
 
 class CommandTest : public ::testing::Test {
   protected:

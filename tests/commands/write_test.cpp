@@ -82,7 +82,7 @@ struct DelayRow {
     const wchar_t *field;
     int64_t waitMs; // at least, after each byte; -1: none
     uint32_t length;
-    const BoxSpec *result;
+    const ExpectedBox *result;
 };
 
 const DelayRow DELAY_ROWS[] = {

@@ -127,7 +127,7 @@ TEST_F(MainDialog, TitleBarShowsTheProgramsIcon) {
     FreeLibrary(exe);
 }
 
-struct ControlSpec {
+struct ExpectedControl {
     int id;
     const wchar_t *className;
     const wchar_t *text;
@@ -137,7 +137,7 @@ struct ControlSpec {
 };
 
 // The template's controls, in creation order, which is the tab order.
-constexpr ControlSpec CONTROLS[] = {
+constexpr ExpectedControl CONTROLS[] = {
     {1001, L"Edit", L"", 0x50010080, 0x200, 8, 9, 195, 13},
     {2, L"Button", L"Выход", 0x50010000, 0, 208, 90, 53, 13},
     {1, L"Button", L"Файл", 0x50010001, 0, 208, 9, 53, 13},
@@ -161,25 +161,25 @@ TEST_F(MainDialog, ControlsAreTheTemplatesInItsOrder) {
     const DialogUnitScale scale = ScaleForFont(L"MS Sans Serif", 8);
     ASSERT_GT(scale.x1000, 0);
     for (size_t i = 0; i < children.size(); ++i) {
-        const ControlSpec &spec = CONTROLS[i];
+        const ExpectedControl &want = CONTROLS[i];
         HWND control = children[i];
         SCOPED_TRACE("control #" + std::to_string(i + 1) + ": " + DescribeControl(control));
-        EXPECT_EQ(GetDlgCtrlID(control), spec.id);
-        EXPECT_EQ(CompareStringOrdinal(ClassName(control).c_str(), -1, spec.className, -1, TRUE),
+        EXPECT_EQ(GetDlgCtrlID(control), want.id);
+        EXPECT_EQ(CompareStringOrdinal(ClassName(control).c_str(), -1, want.className, -1, TRUE),
                   CSTR_EQUAL)
             << Utf8(ClassName(control));
-        EXPECT_EQ(Text(control), spec.text);
+        EXPECT_EQ(Text(control), want.text);
         // The live style is the template's: Wine adds no bits to these controls,
         // and at start the default button is still the template's "Файл".
-        EXPECT_EQ(Style(control), spec.style) << std::hex << Style(control);
+        EXPECT_EQ(Style(control), want.style) << std::hex << Style(control);
         // The dialog manager creates every control with WS_EX_NOPARENTNOTIFY.
-        EXPECT_EQ(ExStyle(control) & ~WS_EX_NOPARENTNOTIFY, spec.exStyle)
+        EXPECT_EQ(ExStyle(control) & ~WS_EX_NOPARENTNOTIFY, want.exStyle)
             << std::hex << ExStyle(control);
         const RECT r = RectInDialogUnits(run.Dialog(), control, scale);
-        EXPECT_NEAR(r.left, spec.x, 1);
-        EXPECT_NEAR(r.top, spec.y, 1);
-        EXPECT_NEAR(r.right - r.left, spec.w, 1);
-        EXPECT_NEAR(r.bottom - r.top, spec.h, 1);
+        EXPECT_NEAR(r.left, want.x, 1);
+        EXPECT_NEAR(r.top, want.y, 1);
+        EXPECT_NEAR(r.right - r.left, want.w, 1);
+        EXPECT_NEAR(r.bottom - r.top, want.h, 1);
     }
 }
 
