@@ -17,7 +17,6 @@ constexpr wchar_t CAPTION[] = L"Программатор";
 // Read, Write and Compare take at most this many units of the path field,
 // terminator included; the open-file dialog uses the whole buffer.
 constexpr int OPERATION_PATH_LIMIT = MAX_PATH;
-constexpr int PATH_BUFFER_UNITS = sizeof PathBuffer / sizeof PathBuffer[0];
 
 // The write delay field can hold any 32-bit number, and all bits set is the
 // platform's endless wait. A second per byte is far above any x2816's write

@@ -12,7 +12,8 @@
 extern uint8_t BlockBuffer[CHIP_SIZE];
 // The image file's path: the open-file dialog's file-name buffer (all of it),
 // and the path field's copy for Read, Write and Compare (at most 259 characters).
-extern wchar_t PathBuffer[1024];
+constexpr int PATH_BUFFER_UNITS = 1024;
+extern wchar_t PathBuffer[PATH_BUFFER_UNITS];
 
 // The open-file dialog's one record, never reset during the run. Start-up
 // stores the module handle in it, the dialog's initialisation the owner.
