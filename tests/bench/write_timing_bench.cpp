@@ -7,6 +7,7 @@
 // (the build folder's own Wine prefix, and a virtual display when there is none)
 // (about a minute: the write runs twice, with the trace and without it).
 #include "tests/ui/harness/board_trace.h"
+#include "tests/ui/harness/chip_trace.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/dialog_access.h"
 #include "tests/ui/harness/program_run.h"
@@ -36,12 +37,6 @@ const std::wstring QUESTION = L"Нажмите 'Да' для выполнени�
 const std::wstring WRITTEN = L"Запись успешно завершена!";
 const std::wstring READ_DONE = L"Данные успешно записаны в файл!";
 const std::wstring SAME = L"Данные совпадают!";
-
-// The board's registers as selected by control port bits 1-2, and the values
-// the program loads into them.
-constexpr int REG_CONTROL = 1, REG_ADDR_HIGH = 3;
-constexpr uint8_t CTRL_WRITE = 0x50, CTRL_IDLE = 0xC0, WRITE_STROBE_BIT = 0x08;
-constexpr uint16_t DATA_PORT = 0x378, CONTROL_PORT = 0x37A;
 
 double Now() {
     static LARGE_INTEGER frequency = [] {
@@ -74,44 +69,19 @@ struct WritePhase {
     uint64_t lastAccessUs = 0; // the read-back check ends here
 };
 
-// Replays the register loads: a register takes the data port's value on the
-// rising edge of control port bit 0.
+// Each programmed byte's wait and its strobe's time as the decoded trace shows them.
 WritePhase ReadWritePhase(const std::vector<PortAccess> &trace) {
     WritePhase phase;
-    uint8_t data = 0, control = 0;
-    uint8_t registers[4] = {};
-    bool programmedSinceIdle = false;
-    for (size_t i = 0; i < trace.size(); ++i) {
-        const PortAccess &a = trace[i];
-        if (a.kind != 'W')
+    for (const ChipAccess &a : ChipAccesses(trace)) {
+        if (a.kind != ChipAccess::Program)
             continue;
-        if (a.port == DATA_PORT) {
-            data = a.value;
-            continue;
-        }
-        if (a.port != CONTROL_PORT)
-            continue;
-        const bool rising = (a.value & 1) && !(control & 1);
-        control = a.value;
-        if (!rising)
-            continue;
-        const int reg = (a.value >> 1) & 3;
-        const uint8_t before = registers[reg];
-        registers[reg] = data;
-        if (reg == REG_ADDR_HIGH && registers[REG_CONTROL] == CTRL_WRITE &&
-            !(before & WRITE_STROBE_BIT) && (data & WRITE_STROBE_BIT)) {
-            if (phase.programmed++ == 0)
-                phase.firstByteUs = a.us;
-            if (i + 1 < trace.size())
-                phase.afterStrobeUs.push_back(trace[i + 1].us - a.us);
-            programmedSinceIdle = true;
-        }
-        // The load ends with the next write (strobe low); the wait comes after it.
-        if (reg == REG_CONTROL && data == CTRL_IDLE && programmedSinceIdle &&
-            i + 2 < trace.size()) {
-            programmedSinceIdle = false;
-            phase.waitsUs.push_back(trace[i + 2].us - trace[i + 1].us);
-            phase.lastWaitEndUs = trace[i + 2].us;
+        if (phase.programmed++ == 0)
+            phase.firstByteUs = a.us;
+        if (a.index + 1 < trace.size())
+            phase.afterStrobeUs.push_back(trace[a.index + 1].us - a.us);
+        if (a.waitUs >= 0) {
+            phase.waitsUs.push_back(static_cast<uint64_t>(a.waitUs));
+            phase.lastWaitEndUs = a.waitEndUs;
         }
     }
     if (!trace.empty())

@@ -1,8 +1,8 @@
-#include "tests/commands/chip_trace.h"
+#include "tests/ui/harness/chip_trace.h"
 
 #include <cstdio>
 
-namespace cmd_test {
+namespace ui_test {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr uint8_t WRITE_STROBE = 0x08, NIBBLE_HIGH = 0x02, LOAD_STROBE = 0x01;
 
 } // namespace
 
-std::vector<ChipAccess> ChipAccesses(const std::vector<ui_test::PortAccess> &trace, size_t from) {
+std::vector<ChipAccess> ChipAccesses(const std::vector<PortAccess> &trace, size_t from) {
     std::vector<ChipAccess> found;
     uint8_t dataPort = 0, controlPort = 0, lowNibble = 0;
     uint8_t regs[4] = {};
@@ -27,11 +27,12 @@ std::vector<ChipAccess> ChipAccesses(const std::vector<ui_test::PortAccess> &tra
     };
 
     for (size_t i = 0; i < trace.size(); ++i) {
-        const ui_test::PortAccess &a = trace[i];
+        const PortAccess &a = trace[i];
         const bool counted = i >= from;
         if (counted && idleLoadEnd != SIZE_MAX && i == idleLoadEnd + 1 && !found.empty()) {
             ChipAccess &last = found.back();
             last.waitUs = static_cast<int64_t>(a.us - trace[idleLoadEnd].us);
+            last.waitEndUs = a.us;
             // A load is the data, then the select, with and without the strobe:
             // REG_ADDR_LOW's select is 4.
             last.nextIsAddressLoad = a.kind == 'W' && a.port == DATA_PORT && i + 2 < trace.size() &&
@@ -53,14 +54,14 @@ std::vector<ChipAccess> ChipAccesses(const std::vector<ui_test::PortAccess> &tra
                 continue;
             if (reg == ADDR_HIGH && !(before & WRITE_STROBE) && (dataPort & WRITE_STROBE) &&
                 regs[CONTROL] == CTRL_WRITE)
-                found.push_back({ChipAccess::Program, address(), regs[DATA], i});
+                found.push_back({ChipAccess::Program, address(), regs[DATA], i, a.us});
             if (reg == CONTROL && dataPort == CTRL_IDLE && !found.empty() &&
                 found.back().kind == ChipAccess::Program && found.back().waitUs < 0)
                 idleLoadEnd = i + 1;
         } else if (a.kind == 'R' && a.port == STATUS_PORT && counted) {
             if (controlPort & NIBBLE_HIGH)
                 found.push_back({ChipAccess::Read, address(),
-                                 static_cast<uint8_t>((a.value & 0xF0) | lowNibble), i});
+                                 static_cast<uint8_t>((a.value & 0xF0) | lowNibble), i, a.us});
             else
                 lowNibble = static_cast<uint8_t>(a.value >> 4);
         }
@@ -94,4 +95,4 @@ std::vector<uint16_t> AddressesOf(const std::vector<ChipAccess> &accesses, ChipA
     return all;
 }
 
-} // namespace cmd_test
+} // namespace ui_test
