@@ -190,4 +190,12 @@ Outcome CommandTest::ClickAndPressOnBox(int id, UINT virtualKey) {
     return outcome;
 }
 
+void ExpectChipReadBeforeBoxOnly(const Outcome &outcome, const Block &block) {
+    const std::vector<ChipAccess> before = outcome.AccessesBeforeBox(0);
+    EXPECT_EQ(AddressesOf(before, ChipAccess::Read), Addresses(block.chipOffset, block.length))
+        << Format(before);
+    EXPECT_EQ(AddressesOf(before, ChipAccess::Program), std::vector<uint16_t>{});
+    EXPECT_EQ(outcome.AccessesAfterBox(0), 0u);
+}
+
 } // namespace cmd_test

@@ -76,6 +76,10 @@ int YesToTheQuestion(const ui_test::BoxInfo &box);
 // too where the outcome read it.
 void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> &expectedBoxes);
 
+// Read's order: the whole block read from the chip before its (first) box,
+// nothing programmed, and no port access after the box.
+void ExpectChipReadBeforeBoxOnly(const Outcome &outcome, const Block &block);
+
 class CommandTest : public ::testing::Test {
   protected:
     // Starts the program on a chip holding `chip` (2048 bytes) with extra X2816SIM_* settings.

@@ -153,11 +153,7 @@ TEST_P(ReadNotStored, ReadsTheChipThenShowsM2) {
 
     const Outcome outcome = Click(IDC_READ, {}, /*readIcons=*/row.block == std::nullopt);
     ExpectBoxes(outcome, {&M2});
-    const std::vector<ChipAccess> before = outcome.AccessesBeforeBox(0);
-    EXPECT_EQ(AddressesOf(before, ChipAccess::Read), Addresses(b.chipOffset, b.length))
-        << Format(before);
-    EXPECT_EQ(AddressesOf(before, ChipAccess::Program), std::vector<uint16_t>{});
-    EXPECT_EQ(outcome.AccessesAfterBox(0), 0u);
+    ExpectChipReadBeforeBoxOnly(outcome, b);
     EXPECT_EQ(Listing(run.Folder()), files);
     EXPECT_EQ(ReadBytes(path), existing);
     EXPECT_EQ(Chip(), CHIP);

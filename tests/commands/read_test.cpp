@@ -53,12 +53,7 @@ TEST_P(ReadCommand, StoresTheChipsBlockAtTheFileOffsetAndKeepsTheRest) {
 
     const Outcome outcome = Click(IDC_READ, {}, /*readIcons=*/true);
     ExpectBoxes(outcome, {&M1});
-    // The whole block was read before the box, and nothing was done after it.
-    const std::vector<ChipAccess> before = outcome.AccessesBeforeBox(0);
-    EXPECT_EQ(AddressesOf(before, ChipAccess::Read), Addresses(b.chipOffset, b.length))
-        << Format(before);
-    EXPECT_EQ(AddressesOf(before, ChipAccess::Program), std::vector<uint16_t>{});
-    EXPECT_EQ(outcome.AccessesAfterBox(0), 0u);
+    ExpectChipReadBeforeBoxOnly(outcome, b);
     EXPECT_EQ(ReadBytes(path), Expected(row, chip));
     EXPECT_EQ(Chip(), chip);
 }
