@@ -1,24 +1,16 @@
 #include "board_registers.h"
 
-#include "port_io.h"
-
-ChipAddress AddressCounter = {0, 0};
-
-static void WritePort(uint16_t port, uint32_t value) {
-    // The library ignores everything above bit 7, so wide values pass through as they are.
-    Out32(static_cast<short>(port), static_cast<short>(value));
-}
-
-void LatchWrite(BoardRegister reg, uint32_t value) {
-    WritePort(DATA_PORT, value);
+void BoardRegisters::LatchWrite(BoardRegister reg, uint32_t value) {
+    // The port ignores everything above bit 7, so wide values pass through as they are.
+    port_.WriteData(value);
     // The same select value just before and just after the strobe: the board
     // loads on the pulse, and both edges must reach it.
-    WritePort(CONTROL_PORT, reg);
-    WritePort(CONTROL_PORT, reg | STROBE_BIT);
-    WritePort(CONTROL_PORT, reg);
+    port_.WriteControl(reg);
+    port_.WriteControl(reg | STROBE_BIT);
+    port_.WriteControl(reg);
 }
 
-void ProgrammerInit() {
+void BoardRegisters::ProgrammerInit() {
     AddressCounter = {0, 0};
     LatchWrite(REG_CONTROL, CTRL_IDLE);
     LatchWrite(REG_DATA, 0xFFFFFFFFu);
@@ -26,7 +18,7 @@ void ProgrammerInit() {
     LatchWrite(REG_ADDR_LOW, 0x00);
 }
 
-void AdvanceAddress() {
+void BoardRegisters::AdvanceAddress() {
     AddressCounter.low = static_cast<uint8_t>(AddressCounter.low + 1);
     const bool carry = AddressCounter.low == 0;
     LatchWrite(REG_ADDR_LOW, AddressCounter.low);
@@ -34,4 +26,9 @@ void AdvanceAddress() {
         AddressCounter.high = static_cast<uint8_t>(AddressCounter.high + 1);
         LatchWrite(REG_ADDR_HIGH, AddressCounter.high | WRITE_STROBE_BIT);
     }
+}
+
+uint8_t BoardRegisters::ReadHalf(uint8_t nibbleSelect) {
+    port_.WriteControl(nibbleSelect);
+    return static_cast<uint8_t>(port_.ReadStatus() & 0xF0);
 }

@@ -1,10 +1,14 @@
-// The programmer board as the parallel port sees it: three I/O ports, four
-// write-only 8-bit registers loaded through them, and the chip address counter.
+// The programmer board as the parallel port sees it: three port registers, four
+// write-only 8-bit board registers loaded through them, and the chip address
+// counter. The one block of the board's constants.
 #pragma once
+
+#include "driver/port.h"
 
 #include <cstdint>
 
-// LPT1 register block; no setting selects another port.
+// LPT1's register block, where the dialog's port library reaches the board. Other
+// adapters put the same three registers at a base of their own.
 constexpr uint16_t DATA_PORT = 0x378;    // written only: the value for a board register
 constexpr uint16_t STATUS_PORT = 0x379;  // read only: bits 4-7 carry half a chip byte
 constexpr uint16_t CONTROL_PORT = 0x37A; // written only: register select, strobe, nibble select
@@ -28,17 +32,36 @@ constexpr uint8_t CTRL_READ = 0x90;  // while one byte is read
 // Bit 3 of REG_ADDR_HIGH: the chip's write strobe, active low.
 constexpr uint8_t WRITE_STROBE_BIT = 0x08;
 
+// Written straight to CONTROL_PORT before each half of a chip byte is read.
+constexpr uint8_t NIBBLE_LOW_SELECT = 0x00;
+constexpr uint8_t NIBBLE_HIGH_SELECT = 0x02;
+
 // The driver's record of the address on the board; the registers cannot be read back.
 // The high byte is not limited to 3 bits: it is 8 right after the chip's last byte.
 struct ChipAddress {
     uint8_t low;  // address bits 0-7
     uint8_t high; // address bits 8 and up
-};
-extern ChipAddress AddressCounter;
 
-// Loads one board register with the low 8 bits of value: four port writes.
-void LatchWrite(BoardRegister reg, uint32_t value);
-// Puts the board into its idle state and the counter to address 0.
-void ProgrammerInit();
-// Steps AddressCounter and loads the address registers to match.
-void AdvanceAddress();
+    uint32_t Value() const { return static_cast<uint32_t>(high) << 8 | low; }
+};
+
+// The register layer: the only code that reaches the port.
+class BoardRegisters {
+  public:
+    explicit BoardRegisters(Port &port) : port_(port) {}
+
+    ChipAddress AddressCounter = {0, 0};
+
+    // Loads one board register with the low 8 bits of value: four port writes.
+    void LatchWrite(BoardRegister reg, uint32_t value);
+    // Puts the board into its idle state and the counter to address 0.
+    void ProgrammerInit();
+    // Steps AddressCounter and loads the address registers to match.
+    void AdvanceAddress();
+    // Selects one half of the chip's byte and reads it: status bits 4-7, the
+    // rest cleared (bits 0-3 are not wired).
+    uint8_t ReadHalf(uint8_t nibbleSelect);
+
+  private:
+    Port &port_;
+};

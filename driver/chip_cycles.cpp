@@ -1,67 +1,122 @@
 #include "chip_cycles.h"
 
-#include "board_registers.h"
-#include "port_io.h"
-
 namespace {
 
 constexpr uint32_t CHIP_ADDRESS_MASK = CHIP_SIZE - 1;
 
+} // namespace
+
 // Every cycle sets the address itself, so no cycle depends on an earlier one.
-void StartCycle(uint32_t chipOffset) {
+void ChipCycles::StartCycle(uint32_t chipOffset) {
     const uint32_t a = chipOffset & CHIP_ADDRESS_MASK;
-    AddressCounter = {static_cast<uint8_t>(a & 0xFF), static_cast<uint8_t>(a >> 8)};
-    LatchWrite(REG_ADDR_LOW, a); // only the low 8 bits reach the register
-    LatchWrite(REG_ADDR_HIGH, (a >> 8) | WRITE_STROBE_BIT);
+    registers_.AddressCounter = {static_cast<uint8_t>(a & 0xFF), static_cast<uint8_t>(a >> 8)};
+    registers_.LatchWrite(REG_ADDR_LOW, a); // only the low 8 bits reach the register
+    registers_.LatchWrite(REG_ADDR_HIGH, (a >> 8) | WRITE_STROBE_BIT);
 }
 
-void WriteByte(uint8_t b, uint32_t delayMs) {
-    LatchWrite(REG_DATA, b);
-    LatchWrite(REG_CONTROL, CTRL_WRITE);
-    LatchWrite(REG_ADDR_HIGH, AddressCounter.high);                    // write strobe low
-    LatchWrite(REG_ADDR_HIGH, AddressCounter.high | WRITE_STROBE_BIT); // and high again
-    LatchWrite(REG_CONTROL, CTRL_IDLE);
-    // The chip is not polled: this wait is all the time its write cycle gets.
-    WaitMilliseconds(delayMs);
-    AdvanceAddress();
+// Loads the byte and pulses the chip's write strobe; the board is back at rest after it.
+void ChipCycles::WriteByte(uint8_t b) {
+    const uint8_t high = registers_.AddressCounter.high;
+    registers_.LatchWrite(REG_DATA, b);
+    registers_.LatchWrite(REG_CONTROL, CTRL_WRITE);
+    registers_.LatchWrite(REG_ADDR_HIGH, high);                    // write strobe low
+    registers_.LatchWrite(REG_ADDR_HIGH, high | WRITE_STROBE_BIT); // and high again
+    registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
 }
 
-// The chip's byte comes back as two halves on status bits 4-7; bits 0-3 are not wired.
-uint8_t ReadByte() {
-    LatchWrite(REG_CONTROL, CTRL_READ);
-    Out32(static_cast<short>(CONTROL_PORT), NIBBLE_LOW_SELECT);
-    const uint8_t low = static_cast<uint8_t>((Inp32(static_cast<short>(STATUS_PORT)) & 0xF0) >> 4);
-    Out32(static_cast<short>(CONTROL_PORT), NIBBLE_HIGH_SELECT);
-    const uint8_t high = static_cast<uint8_t>(Inp32(static_cast<short>(STATUS_PORT)) & 0xF0);
+// The chip's byte comes back as two halves on status bits 4-7.
+uint8_t ChipCycles::ReadByte() {
+    registers_.LatchWrite(REG_CONTROL, CTRL_READ);
+    const uint8_t low = static_cast<uint8_t>(registers_.ReadHalf(NIBBLE_LOW_SELECT) >> 4);
+    const uint8_t high = registers_.ReadHalf(NIBBLE_HIGH_SELECT);
     return static_cast<uint8_t>(high | low);
 }
 
-} // namespace
-
-void WriteChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length, uint32_t delayMs) {
-    StartCycle(chipOffset);
-    for (uint32_t i = 0; i < length; ++i)
-        WriteByte(buffer[i], delayMs);
-}
-
-void ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
+void ChipCycles::WriteChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length,
+                           uint32_t delayMs) {
     StartCycle(chipOffset);
     for (uint32_t i = 0; i < length; ++i) {
-        buffer[i] = ReadByte();
-        LatchWrite(REG_CONTROL, CTRL_IDLE);
-        AdvanceAddress();
+        WriteByte(buffer[i]);
+        // The chip is not polled: this wait is all the time its write cycle gets.
+        clock_.WaitMilliseconds(delayMs);
+        registers_.AdvanceAddress();
     }
 }
 
-int32_t VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
+uint32_t ChipCycles::ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t length,
+                              const ByteHook &hook) {
+    StartCycle(chipOffset);
+    for (uint32_t i = 0; i < length; ++i) {
+        buffer[i] = ReadByte();
+        registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
+        registers_.AdvanceAddress();
+        if (hook && !hook(i + 1))
+            return i + 1;
+    }
+    return length;
+}
+
+int32_t ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
     StartCycle(chipOffset);
     for (uint32_t i = 0; i < length; ++i) {
         // On a difference the board stays as it is: the read value latched and
         // AddressCounter at the differing byte.
         if (ReadByte() != buffer[i])
             return -1;
-        LatchWrite(REG_CONTROL, CTRL_IDLE);
-        AdvanceAddress();
+        registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
+        registers_.AdvanceAddress();
     }
     return 0;
+}
+
+// DATA polling: while the chip programs a byte, a read at its address gives
+// bit 7 of that byte inverted, and the byte itself once it is done. A byte not
+// done within the limit is left to the read-back check.
+void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollRecord *polled) {
+    const uint64_t start = clock_.NowUs();
+    const uint64_t limitUs = static_cast<uint64_t>(limitMs) * 1000;
+    bool done = false;
+    uint64_t busy = 0;
+    for (;;) {
+        const uint8_t seen = ReadByte();
+        registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
+        busy = clock_.NowUs() - start;
+        if ((seen & 0x80) == (written & 0x80)) {
+            done = true;
+            break;
+        }
+        if (busy >= limitUs)
+            break;
+    }
+    if (done) {
+        // Bit 7 may turn a moment before the others: one more read takes the whole byte.
+        ReadByte();
+        registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
+    }
+    if (polled) {
+        polled->busyUs.push_back(static_cast<uint32_t>(busy));
+        if (!done)
+            ++polled->timedOut;
+    }
+}
+
+uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,
+                                  const ProgramPacing &pacing, PollRecord *polled,
+                                  const ByteHook &hook) {
+    bool started = false;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t address = steps[i].address & CHIP_ADDRESS_MASK;
+        if (!started || registers_.AddressCounter.Value() != address)
+            StartCycle(address);
+        started = true;
+        WriteByte(steps[i].value);
+        if (pacing.poll)
+            PollByte(steps[i].value, pacing.delayMs, polled);
+        else
+            clock_.WaitMilliseconds(pacing.delayMs);
+        registers_.AdvanceAddress();
+        if (hook && !hook(static_cast<uint32_t>(i + 1)))
+            return static_cast<uint32_t>(i + 1);
+    }
+    return static_cast<uint32_t>(count);
 }

@@ -1,20 +1,72 @@
-// Read, program and compare cycles over a block of the x2816 chip.
+// Read, program and compare cycles over a block of the x2816 chip, built on
+// the register layer alone, and the wait after each programmed byte.
 #pragma once
 
+#include "driver/board_registers.h"
+#include "driver/clock.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 // The chip's capacity in bytes (2048 x 8, 11 address bits) and the default block length.
 constexpr uint32_t CHIP_SIZE = 0x800;
 
-// Written straight to CONTROL_PORT before each half of a chip byte is read.
-constexpr uint8_t NIBBLE_LOW_SELECT = 0x00;
-constexpr uint8_t NIBBLE_HIGH_SELECT = 0x02;
+// Called after each byte a cycle completes, with the count done so far; false
+// ends the cycle there, between two bytes and never inside one.
+using ByteHook = std::function<bool(uint32_t done)>;
 
-// The callers guarantee length >= 1 and chipOffset + length <= CHIP_SIZE.
+// One byte to program and its chip address.
+struct ProgramStep {
+    uint16_t address;
+    uint8_t value;
+};
 
-// Programs buffer[0..length) from chipOffset on, waiting delayMs after each byte.
-void WriteChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length, uint32_t delayMs);
-// Fills buffer[0..length) with the chip's bytes from chipOffset on.
-void ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t length);
-// 0 when the chip's block equals buffer[0..length), -1 at the first byte that differs.
-int32_t VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length);
+// How a programmed byte is given its write cycle.
+struct ProgramPacing {
+    uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte
+    // Poll the chip (DATA polling: while it programs, a read gives bit 7 of the
+    // byte inverted) instead of waiting the whole delay.
+    bool poll = false;
+};
+
+// What polling saw: the chip's busy time of each polled byte, in order, and
+// how many bytes were still busy when the delay ran out.
+struct PollRecord {
+    std::vector<uint32_t> busyUs;
+    uint32_t timedOut = 0;
+};
+
+class ChipCycles {
+  public:
+    ChipCycles(BoardRegisters &registers, Clock &clock) : registers_(registers), clock_(clock) {}
+
+    // The callers guarantee length >= 1 and chipOffset + length <= CHIP_SIZE.
+
+    // Programs buffer[0..length) from chipOffset on, waiting delayMs after each byte.
+    void WriteChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length, uint32_t delayMs);
+    // Fills buffer[0..length) with the chip's bytes from chipOffset on; with a
+    // hook that says stop, returns the count read so far.
+    uint32_t ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t length,
+                      const ByteHook &hook = {});
+    // 0 when the chip's block equals buffer[0..length), -1 at the first byte that differs.
+    int32_t VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length);
+
+    // Programs each step at its address, in the given order. A step whose
+    // address is not the counter's is reached by loading the address registers
+    // as a cycle's start does; consecutive steps follow by advancing, so the
+    // steps of a whole block make exactly WriteChip's trace. Returns the count
+    // programmed (fewer than count when the hook stopped it).
+    uint32_t ProgramSteps(const ProgramStep *steps, size_t count, const ProgramPacing &pacing,
+                          PollRecord *polled = nullptr, const ByteHook &hook = {});
+
+  private:
+    void StartCycle(uint32_t chipOffset);
+    void WriteByte(uint8_t b);
+    uint8_t ReadByte();
+    void PollByte(uint8_t written, uint32_t limitMs, PollRecord *polled);
+
+    BoardRegisters &registers_;
+    Clock &clock_;
+};

@@ -1,13 +1,12 @@
 #include "transfer_commands.h"
 
-#include "driver/chip_cycles.h"
-#include "driver/write_timing.h"
+#include "core/transfer.h"
 #include "files/image_file.h"
 #include "hex_text.h"
+#include "platform/win32/win32_clock.h"
 #include "resource.h"
 #include "transfer_params.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -17,11 +16,6 @@ constexpr wchar_t CAPTION[] = L"Программатор";
 // Read, Write and Compare take at most this many units of the path field,
 // terminator included; the open-file dialog uses the whole buffer.
 constexpr int OPERATION_PATH_LIMIT = MAX_PATH;
-
-// The write delay field can hold any 32-bit number, and all bits set is the
-// platform's endless wait. A second per byte is far above any x2816's write
-// cycle and still ends a whole chip within 35 minutes.
-constexpr uint32_t MAX_WRITE_DELAY_MS = 1000;
 
 // Description, pattern, ...; the literal's own terminator ends the list.
 constexpr wchar_t FILE_FILTER[] = L"Бинарные файлы (*.bin,*.rom)\0*.bin;*.rom\0"
@@ -56,6 +50,7 @@ bool LoadFileBlock(HWND dialog, const TransferParams &params) {
 
 } // namespace
 
+ChipCycles *DialogChip = nullptr;
 uint8_t BlockBuffer[CHIP_SIZE];
 wchar_t PathBuffer[PATH_BUFFER_UNITS];
 
@@ -109,7 +104,7 @@ void OnReadChip(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params)
         return;
-    ReadChip(BlockBuffer, params->chipOffset, params->length);
+    DialogChip->ReadChip(BlockBuffer, params->chipOffset, params->length);
     const bool stored =
         CopyPathField(dialog) &&
         WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) == 0;
@@ -127,13 +122,14 @@ void OnWriteChip(HWND dialog) {
                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     // An empty field, or one the platform cannot translate, gives 0: no pause.
-    const uint32_t delayMs =
-        std::min<uint32_t>(GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE), MAX_WRITE_DELAY_MS);
+    const uint32_t delayMs = BoundWriteDelay(GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE));
+    Outcome outcome;
     {
         PreciseWaits precise;
-        WriteChip(BlockBuffer, params->chipOffset, params->length, delayMs);
+        outcome =
+            WriteAndVerify(*DialogChip, BlockBuffer, params->chipOffset, params->length, delayMs);
     }
-    if (VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0)
+    if (outcome == Outcome::Match)
         Report(dialog, L"Запись успешно завершена!", MB_OK);
     else
         Report(dialog, L"Ошибка записи!", MB_ICONERROR);
@@ -143,7 +139,8 @@ void OnCompare(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params || !LoadFileBlock(dialog, *params))
         return;
-    if (VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0)
+    if (CompareBlock(*DialogChip, BlockBuffer, params->chipOffset, params->length) ==
+        Outcome::Match)
         Report(dialog, L"Данные совпадают!", MB_OK);
     else
         Report(dialog, L"Ошибка сравнения!", MB_ICONERROR);

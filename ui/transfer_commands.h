@@ -19,6 +19,9 @@ extern wchar_t PathBuffer[PATH_BUFFER_UNITS];
 // stores the module handle in it, the dialog's initialisation the owner.
 extern OPENFILENAMEW OpenFileRecord;
 
+// The board the commands drive, set by start-up before the dialog exists.
+extern ChipCycles *DialogChip;
+
 void OnBrowse(HWND dialog);
 void OnReadChip(HWND dialog);
 void OnWriteChip(HWND dialog);

@@ -1,6 +1,6 @@
 #include "transfer_params.h"
 
-#include "driver/chip_cycles.h"
+#include "core/transfer.h"
 #include "hex_text.h"
 #include "resource.h"
 
@@ -38,9 +38,7 @@ std::optional<TransferParams> ReadTransferParams(HWND dialog) {
     if (!length)
         return std::nullopt;
 
-    // Two six-digit values cannot wrap; with length >= 1 this also keeps
-    // chipOffset within the chip.
-    if (*length == 0 || *chipOffset + *length > CHIP_SIZE) {
+    if (CheckBlock(*chipOffset, *length) != BlockCheck::Ok) {
         ShowParamsError(dialog);
         return std::nullopt;
     }

@@ -4,7 +4,6 @@
 //   build/host/tests/bench/driver_bench        (sanitizer build: slow figures)
 #include "driver/board_registers.h"
 #include "driver/chip_cycles.h"
-#include "driver/port_io.h"
 
 #include <array>
 #include <chrono>
@@ -13,21 +12,26 @@
 namespace {
 
 uint64_t writes, reads, waits;
-volatile uint8_t sink;
 
-} // namespace
+// Counts and does nothing else: the driver's own cost is what remains.
+class NullPort : public Port, public Clock {
+  public:
+    void WriteData(uint32_t value) override { Write(value); }
+    void WriteControl(uint32_t value) override { Write(value); }
+    uint8_t ReadStatus() override {
+        ++reads;
+        return sink_;
+    }
+    void WaitMilliseconds(uint32_t) override { ++waits; }
+    uint64_t NowUs() override { return 0; }
 
-extern "C" void PORT_API Out32(short, short data) {
-    ++writes;
-    sink = static_cast<uint8_t>(data);
-}
-extern "C" short PORT_API Inp32(short) {
-    ++reads;
-    return sink;
-}
-void WaitMilliseconds(uint32_t) {
-    ++waits;
-}
+  private:
+    void Write(uint32_t value) {
+        ++writes;
+        sink_ = static_cast<uint8_t>(value);
+    }
+    volatile uint8_t sink_ = 0;
+};
 
 template <typename Cycle> void Measure(const char *name, Cycle cycle) {
     constexpr int ROUNDS = 200;
@@ -45,15 +49,20 @@ template <typename Cycle> void Measure(const char *name, Cycle cycle) {
                 ns / ROUNDS / 1000.0);
 }
 
+} // namespace
+
 int main() {
+    NullPort port;
+    BoardRegisters registers(port);
+    ChipCycles cycles(registers, port);
     std::array<uint8_t, CHIP_SIZE> block{};
-    ProgrammerInit();
+    registers.ProgrammerInit();
     std::printf("full chip (%u bytes), null port, per round of the cycle:\n", CHIP_SIZE);
-    Measure("ReadChip", [&] { ReadChip(block.data(), 0, CHIP_SIZE); });
-    Measure("WriteChip (delay 0)", [&] { WriteChip(block.data(), 0, CHIP_SIZE, 0); });
+    Measure("ReadChip", [&] { cycles.ReadChip(block.data(), 0, CHIP_SIZE); });
+    Measure("WriteChip (delay 0)", [&] { cycles.WriteChip(block.data(), 0, CHIP_SIZE, 0); });
     // The null port echoes the last write, the nibble selects, so every byte
     // reads as 0 and the compare runs over the whole chip of zeros.
     block.fill(0);
-    Measure("VerifyChip", [&] { VerifyChip(block.data(), 0, CHIP_SIZE); });
+    Measure("VerifyChip", [&] { cycles.VerifyChip(block.data(), 0, CHIP_SIZE); });
     return 0;
 }

@@ -30,15 +30,15 @@ TEST_F(RegistersTest, ProgrammerInitMakesTheSixteenWritesOfTheIdleState) {
         W(0x37A, 0x04),
     };
     ProgrammerInit();
-    EXPECT_TRACE(expected, TestPort.events);
+    EXPECT_TRACE(expected, port.events);
     EXPECT_EQ(0, AddressCounter.low);
     EXPECT_EQ(0, AddressCounter.high);
 
     // A second init is the same 16 writes and resets the counter again.
     AddressCounter = {0xFF, 0x07};
-    TestPort.Clear();
+    port.Clear();
     ProgrammerInit();
-    EXPECT_TRACE(expected, TestPort.events);
+    EXPECT_TRACE(expected, port.events);
     EXPECT_EQ(0, AddressCounter.low);
     EXPECT_EQ(0, AddressCounter.high);
 
@@ -54,19 +54,19 @@ TEST_F(RegistersTest, LatchWritePassesOnlyTheLowByteToThePort) {
         BoardRegister reg;
         uint32_t value;
         uint8_t onDataPort;
-        short passed; // the data argument as Out32 received it
+        uint32_t passed; // the value as the driver passed it on
     } cases[] = {
         {REG_ADDR_LOW, 0x7FE, 0xFE, 0x7FE},
-        {REG_DATA, 0xFFFFFFFFu, 0xFF, -1},
+        {REG_DATA, 0xFFFFFFFFu, 0xFF, 0xFFFFFFFFu},
         {REG_ADDR_HIGH, 0x09, 0x09, 0x09},
         {REG_CONTROL, CTRL_READ, 0x90, 0x90},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(Describe(W(c.reg, c.value)));
-        TestPort.Clear();
+        port.Clear();
         LatchWrite(c.reg, c.value);
-        EXPECT_TRACE(Load(c.reg, c.onDataPort), TestPort.events);
-        EXPECT_EQ(c.passed, TestPort.rawWrites.at(0));
+        EXPECT_TRACE(Load(c.reg, c.onDataPort), port.events);
+        EXPECT_EQ(c.passed, port.rawWrites.at(0));
         EXPECT_EQ(c.onDataPort, board.Register(c.reg));
     }
 }
@@ -87,9 +87,9 @@ TEST_F(RegistersTest, AdvanceAddressLoadsHighByteOnlyOnACarry) {
     for (const Case &c : cases) {
         SCOPED_TRACE("from 0x" + std::to_string(c.from));
         AddressCounter = {static_cast<uint8_t>(c.from & 0xFF), static_cast<uint8_t>(c.from >> 8)};
-        TestPort.Clear();
+        port.Clear();
         AdvanceAddress();
-        EXPECT_TRACE(c.loads, TestPort.events);
+        EXPECT_TRACE(c.loads, port.events);
         EXPECT_EQ(c.low, AddressCounter.low);
         EXPECT_EQ(c.high, AddressCounter.high);
     }
@@ -100,10 +100,10 @@ TEST_F(RegistersTest, HighByteIsNotLimitedToThreeBits) {
     AdvanceAddress();
     EXPECT_EQ(0x00, AddressCounter.high); // wraps at 8 bits only
     AddressCounter = {0xFF, 0x08};
-    TestPort.Clear();
+    port.Clear();
     AdvanceAddress();
     EXPECT_EQ(0x09, AddressCounter.high);
-    EXPECT_TRACE(Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, 0x09)}), TestPort.events);
+    EXPECT_TRACE(Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, 0x09)}), port.events);
 }
 
 } // namespace

@@ -39,12 +39,12 @@ TEST_F(CycleTest, OneProgrammedByteMatchesTheWorkedTrace) {
         {Wait(10)},
         {W(0x378, 0x11), W(0x37A, 0x04), W(0x37A, 0x05), W(0x37A, 0x04)},
     });
-    EXPECT_TRACE(expected, TestPort.events);
+    EXPECT_TRACE(expected, port.events);
     EXPECT_EQ(0xA5, board.Chip()[0x010]);
 }
 
 TEST_F(CycleTest, OneReadByteMatchesTheWorkedTrace) {
-    TestPort.statusScript = {0xC8, 0x37};
+    port.statusScript = {0xC8, 0x37};
     uint8_t b = 0;
     ReadChip(&b, 0x010, 1);
     const std::vector<PortEvent> expected = Trace({
@@ -54,7 +54,7 @@ TEST_F(CycleTest, OneReadByteMatchesTheWorkedTrace) {
         {W(0x378, 0xC0), W(0x37A, 0x02), W(0x37A, 0x03), W(0x37A, 0x02)},
         {W(0x378, 0x11), W(0x37A, 0x04), W(0x37A, 0x05), W(0x37A, 0x04)},
     });
-    EXPECT_TRACE(expected, TestPort.events);
+    EXPECT_TRACE(expected, port.events);
     EXPECT_EQ(0x3C, b);
 }
 
@@ -62,7 +62,7 @@ TEST_F(CycleTest, StatusBitsZeroToThreeDoNotReachTheByte) {
     const std::array<std::array<uint8_t, 2>, 3> pairs = {
         {{0xC8, 0x37}, {0xC0, 0x30}, {0xCF, 0x3F}}};
     for (const auto &pair : pairs) {
-        TestPort.statusScript = {pair[0], pair[1]};
+        port.statusScript = {pair[0], pair[1]};
         uint8_t b = 0;
         ReadChip(&b, 0, 1);
         EXPECT_EQ(0x3C, b) << std::hex << int(pair[0]) << "," << int(pair[1]);
@@ -82,7 +82,7 @@ TEST_F(CycleTest, BlockAcrossA256ByteBoundaryReloadsTheHighRegisterFirst) {
         ByteWrite(0x33, 0x02, 10),
         Load(REG_ADDR_LOW, 0x01),
     });
-    EXPECT_TRACE(expected, TestPort.events);
+    EXPECT_TRACE(expected, port.events);
     EXPECT_EQ(0x01, AddressCounter.low);
     EXPECT_EQ(0x02, AddressCounter.high);
 
@@ -90,8 +90,8 @@ TEST_F(CycleTest, BlockAcrossA256ByteBoundaryReloadsTheHighRegisterFirst) {
     board.Chip()[0x1FE] = 0x11;
     board.Chip()[0x1FF] = 0x22;
     board.Chip()[0x200] = 0x33;
-    TestPort.Clear();
-    TestPort.statusScript = {0x10, 0x10, 0x20, 0x20, 0x30, 0x30};
+    port.Clear();
+    port.statusScript = {0x10, 0x10, 0x20, 0x20, 0x30, 0x30};
     EXPECT_EQ(0, VerifyChip(block, 0x1FE, 3));
     const std::vector<PortEvent> verify = Trace({
         Start(0x1FE),
@@ -106,7 +106,7 @@ TEST_F(CycleTest, BlockAcrossA256ByteBoundaryReloadsTheHighRegisterFirst) {
         Load(REG_CONTROL, CTRL_IDLE),
         Load(REG_ADDR_LOW, 0x01),
     });
-    EXPECT_TRACE(verify, TestPort.events);
+    EXPECT_TRACE(verify, port.events);
 }
 
 TEST_F(CycleTest, BlockEndingAtTheChipEndLeavesHighByteAtEight) {
@@ -116,25 +116,25 @@ TEST_F(CycleTest, BlockEndingAtTheChipEndLeavesHighByteAtEight) {
     EXPECT_EQ(0x08, AddressCounter.high);
     const std::vector<PortEvent> tail =
         Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, 0x08)});
-    const std::vector<PortEvent> last(TestPort.events.end() - 8, TestPort.events.end());
+    const std::vector<PortEvent> last(port.events.end() - 8, port.events.end());
     EXPECT_TRACE(tail, last);
     // Two bytes: start (8 writes) + 2 x (14 writes, 2 reads) + the carry's extra load.
-    EXPECT_EQ(8u + 2 * 16 + 4, TestPort.events.size());
+    EXPECT_EQ(8u + 2 * 16 + 4, port.events.size());
 }
 
 TEST_F(CycleTest, ChipOffsetIsMaskedToElevenBits) {
     uint8_t b = 0;
     ReadChip(&b, 0xF810, 1);
-    const std::vector<PortEvent> first(TestPort.events.begin(), TestPort.events.begin() + 8);
+    const std::vector<PortEvent> first(port.events.begin(), port.events.begin() + 8);
     EXPECT_TRACE(Start(0x010), first);
-    EXPECT_EQ(0x10, TestPort.rawWrites.at(0)); // the masked address, not the caller's value
+    EXPECT_EQ(0x10, port.rawWrites.at(0)); // the masked address, not the caller's value
 }
 
 TEST_F(CycleTest, DifferenceAtTheFirstByteStopsWithNoFurtherAccess) {
     const uint8_t block[4] = {0x3C, 0, 0, 0};
-    TestPort.statusScript = {0xD0, 0x30}; // 0x3D
+    port.statusScript = {0xD0, 0x30}; // 0x3D
     EXPECT_EQ(-1, VerifyChip(block, 0x123, 4));
-    EXPECT_TRACE(Trace({Start(0x123), ByteRead(0xD0, 0x30)}), TestPort.events);
+    EXPECT_TRACE(Trace({Start(0x123), ByteRead(0xD0, 0x30)}), port.events);
     EXPECT_EQ(0x23, AddressCounter.low);
     EXPECT_EQ(0x01, AddressCounter.high);
     EXPECT_EQ(CTRL_READ, board.Register(REG_CONTROL)); // no CTRL_IDLE after a difference
@@ -142,23 +142,23 @@ TEST_F(CycleTest, DifferenceAtTheFirstByteStopsWithNoFurtherAccess) {
 
 TEST_F(CycleTest, WriteAfterAFailedVerifyStartsWithControlStillAtRead) {
     const uint8_t differs = 0x00;
-    TestPort.statusScript = {0xF0, 0xF0};
+    port.statusScript = {0xF0, 0xF0};
     ASSERT_EQ(-1, VerifyChip(&differs, 0x000, 1));
-    TestPort.Clear();
+    port.Clear();
     const uint8_t b = 0x5A;
     WriteChip(&b, 0x040, 1, 10);
     EXPECT_TRACE(Trace({Start(0x040), ByteWrite(0x5A, 0x00, 10), Load(REG_ADDR_LOW, 0x41)}),
-                 TestPort.events);
+                 port.events);
     EXPECT_EQ(0x5A, board.Chip()[0x040]);
 }
 
 TEST_F(CycleTest, EveryProgrammedByteWaitsTheDelayEvenZero) {
     const std::array<uint8_t, 5> block = {1, 2, 3, 4, 5};
     for (uint32_t delay : {0u, 10u, 250u}) {
-        TestPort.Clear();
+        port.Clear();
         WriteChip(block.data(), 0x100, block.size(), delay);
         std::vector<uint32_t> waits;
-        for (const PortEvent &e : TestPort.events)
+        for (const PortEvent &e : port.events)
             if (e.kind == PortEvent::Wait)
                 waits.push_back(e.value);
         EXPECT_EQ(std::vector<uint32_t>(block.size(), delay), waits) << "delay " << delay;
@@ -171,20 +171,20 @@ TEST_F(CycleTest, PortAccessCountsPerByte) {
         int writes, reads; // per byte step, its advance included
     } cases[] = {{0x010, 24, 0}, {0x0FF, 28, 0}};
     for (const Case &c : cases) {
-        TestPort.Clear();
+        port.Clear();
         const uint8_t b = 0;
         WriteChip(&b, c.offset, 1, 0);
         int writes = 0;
-        for (const PortEvent &e : TestPort.events)
+        for (const PortEvent &e : port.events)
             writes += e.kind == PortEvent::Write;
         EXPECT_EQ(8 + c.writes, writes) << std::hex << c.offset;
 
-        TestPort.Clear();
+        port.Clear();
         uint8_t r;
         ReadChip(&r, c.offset, 1);
         writes = 0;
         int reads = 0;
-        for (const PortEvent &e : TestPort.events) {
+        for (const PortEvent &e : port.events) {
             writes += e.kind == PortEvent::Write;
             reads += e.kind == PortEvent::Read;
         }

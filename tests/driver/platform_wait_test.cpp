@@ -2,10 +2,9 @@
 // least the delay, so no wait may end early, with or without the raised timer
 // resolution of a write. (How close to the delay it stays is a figure for
 // write_timing_bench, not a test.)
-#include "driver/port_io.h"
-#include "driver/write_timing.h"
-
 #include <windows.h>
+
+#include "platform/win32/win32_clock.h"
 
 #include <gtest/gtest.h>
 

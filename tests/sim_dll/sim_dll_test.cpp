@@ -4,7 +4,8 @@
 // (--board-script ...) with its own X2816SIM_* variables.
 #include "driver/board_registers.h"
 #include "driver/chip_cycles.h"
-#include "driver/port_io.h"
+#include "platform/win32/linked_port.h"
+#include "platform/win32/win32_clock.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,10 @@ constexpr DWORD TIMEOUT_MS = 30000;
 //   in PORT                         one Inp32
 //   wait EVENT                      holds the process until the named event is set
 DWORD RunScript(int argc, char **argv) {
+    LinkedInpout32Port port;
+    Win32Clock clock;
+    BoardRegisters registers(port);
+    ChipCycles cycles(registers, clock);
     DWORD reads = 0;
     auto hex = [](const char *s) { return static_cast<uint32_t>(std::strtoul(s, nullptr, 16)); };
     for (int i = 0; i < argc; ++i) {
@@ -48,16 +53,16 @@ DWORD RunScript(int argc, char **argv) {
             std::vector<uint8_t> bytes;
             for (size_t k = 0; k + 1 < text.size(); k += 2)
                 bytes.push_back(static_cast<uint8_t>(hex(text.substr(k, 2).c_str())));
-            WriteChip(bytes.data(), hex(argv[i + 1]), static_cast<uint32_t>(bytes.size()),
-                      static_cast<uint32_t>(std::atoi(argv[i + 3])));
+            cycles.WriteChip(bytes.data(), hex(argv[i + 1]), static_cast<uint32_t>(bytes.size()),
+                             static_cast<uint32_t>(std::atoi(argv[i + 3])));
         } else if (op == "read") {
             uint8_t b = 0;
-            ReadChip(&b, hex(argv[i + 1]), 1);
+            cycles.ReadChip(&b, hex(argv[i + 1]), 1);
             reads = reads << 8 | b;
         } else if (op == "latch") {
-            LatchWrite(static_cast<BoardRegister>(hex(argv[i + 1])), hex(argv[i + 2]));
+            registers.LatchWrite(static_cast<BoardRegister>(hex(argv[i + 1])), hex(argv[i + 2]));
         } else if (op == "in") {
-            Inp32(static_cast<short>(hex(argv[i + 1])));
+            Inp32(static_cast<short>(hex(argv[i + 1]))); // a port of its own choosing
         } else {
             const std::wstring name(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]));
             HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, name.c_str());

@@ -1,25 +1,39 @@
-// Resets the driver's world before each test: the recording port, the status
-// script, the fake clock and the simulated board behind them.
+// The driver's world for each test: the recording port with its fake clock,
+// the simulated board behind it, and the driver's two layers over them. The
+// driver's operations are forwarded under their own names, so the tests read
+// like the board's timing diagrams.
 #pragma once
 
+#include "driver/board_registers.h"
+#include "driver/chip_cycles.h"
 #include "tests/support/recording_port.h"
 
 #include <gtest/gtest.h>
 
 class PortTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        TestPort = RecordingPort{};
-        TestPort.board = &board;
-    }
-    void TearDown() override { TestPort = RecordingPort{}; }
+    PortTest() { port.board = &board; }
 
-    void UseBoard(const BoardSettings &settings) {
-        board = SimBoard(settings);
-        TestPort.board = &board;
+    void UseBoard(const BoardSettings &settings) { board = SimBoard(settings); }
+
+    void LatchWrite(BoardRegister reg, uint32_t value) { registers.LatchWrite(reg, value); }
+    void ProgrammerInit() { registers.ProgrammerInit(); }
+    void AdvanceAddress() { registers.AdvanceAddress(); }
+    void WriteChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length, uint32_t delayMs) {
+        cycles.WriteChip(buffer, chipOffset, length, delayMs);
+    }
+    void ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
+        cycles.ReadChip(buffer, chipOffset, length);
+    }
+    int32_t VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
+        return cycles.VerifyChip(buffer, chipOffset, length);
     }
 
     SimBoard board;
+    RecordingPort port;
+    BoardRegisters registers{port};
+    ChipCycles cycles{registers, port};
+    ChipAddress &AddressCounter = registers.AddressCounter;
 };
 
 // Concatenates trace table rows.

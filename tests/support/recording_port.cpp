@@ -1,10 +1,6 @@
 #include "recording_port.h"
 
-#include "driver/port_io.h"
-
 #include <cstdio>
-
-RecordingPort TestPort;
 
 std::string Describe(const PortEvent &e) {
     char text[48];
@@ -43,29 +39,29 @@ std::string CompareTrace(const std::vector<PortEvent> &expected,
     return {};
 }
 
-extern "C" void PORT_API Out32(short port, short data) {
-    const auto p = static_cast<uint16_t>(port);
-    const auto v = static_cast<uint8_t>(data);
-    TestPort.events.push_back(W(p, v));
-    TestPort.rawWrites.push_back(data);
-    if (TestPort.board)
-        TestPort.board->Out(TestPort.nowUs, p, v);
+void RecordingPort::Write(uint16_t port, uint32_t value) {
+    const auto v = static_cast<uint8_t>(value);
+    events.push_back(W(port, v));
+    rawWrites.push_back(value);
+    if (board) // the model answers at LPT1's port numbers
+        board->Out(nowUs, static_cast<uint16_t>(0x378 + (port - base)), v);
+    nowUs += accessUs;
 }
 
-extern "C" short PORT_API Inp32(short port) {
-    const auto p = static_cast<uint16_t>(port);
+uint8_t RecordingPort::ReadStatus() {
     uint8_t v = 0xFF;
-    if (!TestPort.statusScript.empty()) {
-        v = TestPort.statusScript.front();
-        TestPort.statusScript.pop_front();
-    } else if (TestPort.board) {
-        v = TestPort.board->In(TestPort.nowUs, p);
+    if (!statusScript.empty()) {
+        v = statusScript.front();
+        statusScript.pop_front();
+    } else if (board) {
+        v = board->In(nowUs, 0x379);
     }
-    TestPort.events.push_back(R(p, v));
+    events.push_back(R(static_cast<uint16_t>(base + 1), v));
+    nowUs += accessUs;
     return v;
 }
 
-void WaitMilliseconds(uint32_t ms) {
-    TestPort.events.push_back(Wait(ms));
-    TestPort.nowUs += static_cast<uint64_t>(ms) * 1000;
+void RecordingPort::WaitMilliseconds(uint32_t ms) {
+    events.push_back(Wait(ms));
+    nowUs += static_cast<uint64_t>(ms) * 1000;
 }

@@ -1,12 +1,16 @@
-// The test doubles behind the driver's port seam (Out32, Inp32, WaitMilliseconds).
+// The test doubles behind the driver's seams (Port and Clock).
 //
-// RecordingPort is a spy: it records every port access and every wait, in order.
-// Reads are answered from a script of status values while one is queued, and
-// otherwise by the SimBoard attached to it (or 0xFF with none). A fake clock
-// moves only with the waits, so the simulated chip's write cycle runs on the
-// delays the driver asks for.
+// RecordingPort is a spy: it records every port access and every wait, in order,
+// at the port numbers of a base (LPT1 unless set). Reads are answered from a
+// script of status values while one is queued, and otherwise by the SimBoard
+// attached to it (or 0xFF with none). Its clock is fake: it moves with the waits
+// and by a microsecond with every port access (about what an ISA port access
+// takes), so the simulated chip's write cycle runs on the delays the driver asks
+// for, and polling a chip that never finishes still ends.
 #pragma once
 
+#include "driver/clock.h"
+#include "driver/port.h"
 #include "sim/board_model.h"
 
 #include <cstdint>
@@ -37,21 +41,30 @@ inline PortEvent Wait(uint32_t ms) {
     return {PortEvent::Wait, 0, ms};
 }
 
-struct RecordingPort {
+class RecordingPort : public Port, public Clock {
+  public:
     std::vector<PortEvent> events;
-    std::vector<short> rawWrites; // the data argument as the driver passed it
+    std::vector<uint32_t> rawWrites; // the value as the driver passed it
     std::deque<uint8_t> statusScript;
     SimBoard *board = nullptr;
+    uint16_t base = 0x378;
     uint64_t nowUs = 0;
+    uint32_t accessUs = 1;
 
     void Clear() {
         events.clear();
         rawWrites.clear();
     }
-};
 
-// The one port the driver reaches in the test programs.
-extern RecordingPort TestPort;
+    void WriteData(uint32_t value) override { Write(base, value); }
+    void WriteControl(uint32_t value) override { Write(static_cast<uint16_t>(base + 2), value); }
+    uint8_t ReadStatus() override;
+    void WaitMilliseconds(uint32_t ms) override;
+    uint64_t NowUs() override { return nowUs; }
+
+  private:
+    void Write(uint16_t port, uint32_t value);
+};
 
 // The four accesses of one register load, as a trace table row.
 std::vector<PortEvent> Load(uint8_t select, uint8_t value);

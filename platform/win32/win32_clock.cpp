@@ -1,8 +1,7 @@
-#include "port_io.h"
-#include "write_timing.h"
-
 #include <windows.h>
 #include <mmsystem.h>
+
+#include "win32_clock.h"
 
 namespace {
 
@@ -34,6 +33,12 @@ void WaitMilliseconds(uint32_t ms) {
         Sleep(ms - 1);
     while (Ticks() < deadline)
         Sleep(0);
+}
+
+uint64_t Win32Clock::NowUs() {
+    static const int64_t perSecond = TicksPerSecond();
+    const int64_t t = Ticks();
+    return static_cast<uint64_t>(t / perSecond * 1000000 + t % perSecond * 1000000 / perSecond);
 }
 
 PreciseWaits::PreciseWaits() : raised_(timeBeginPeriod(1) == TIMERR_NOERROR) {}

@@ -1,0 +1,111 @@
+#include "transfer.h"
+
+BlockCheck CheckBlock(uint32_t chipOffset, uint32_t length) {
+    if (length == 0)
+        return BlockCheck::EmptyBlock;
+    // Written so that no sum can wrap.
+    if (length > CHIP_SIZE || chipOffset > CHIP_SIZE - length)
+        return BlockCheck::PastChipEnd;
+    return BlockCheck::Ok;
+}
+
+Outcome WriteAndVerify(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
+                       uint32_t length, uint32_t delayMs) {
+    cycles.WriteChip(buffer, chipOffset, length, delayMs);
+    return CompareBlock(cycles, buffer, chipOffset, length);
+}
+
+Outcome CompareBlock(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
+                     uint32_t length) {
+    return cycles.VerifyChip(buffer, chipOffset, length) == 0 ? Outcome::Match : Outcome::Differs;
+}
+
+uint32_t BlockImage::DefinedCount() const {
+    uint32_t n = 0;
+    for (bool d : defined)
+        n += d ? 1 : 0;
+    return n;
+}
+
+BlockImage BlockImage::Filled(uint32_t chipOffset, uint32_t length, uint8_t value) {
+    BlockImage image;
+    image.chipOffset = chipOffset;
+    image.bytes.assign(length, value);
+    image.defined.assign(length, true);
+    return image;
+}
+
+Comparison CompareImage(const BlockImage &image, const uint8_t *chip) {
+    Comparison c;
+    for (uint32_t i = 0; i < image.Length(); ++i) {
+        if (!image.defined[i])
+            continue;
+        ++c.compared;
+        if (image.bytes[i] != chip[i])
+            c.differences.push_back({image.chipOffset + i, image.bytes[i], chip[i]});
+    }
+    return c;
+}
+
+BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, Phase phase,
+                    const ProgressHook &progress) {
+    BlockRead read;
+    read.bytes.resize(length);
+    ByteHook hook;
+    if (progress)
+        hook = [&](uint32_t done) { return progress(phase, done, length); };
+    const uint32_t got = cycles.ReadChip(read.bytes.data(), chipOffset, length, hook);
+    if (got < length) {
+        read.bytes.resize(got);
+        read.interrupted = true;
+    }
+    return read;
+}
+
+WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const WriteOptions &options,
+                         const ProgressHook &progress) {
+    WriteReport report;
+    const uint32_t length = image.Length();
+    std::vector<uint8_t> before;
+    if (options.skipSame) {
+        BlockRead read = ReadBlock(cycles, image.chipOffset, length, Phase::ReadBefore, progress);
+        if (read.interrupted) {
+            report.outcome = Outcome::Interrupted;
+            return report;
+        }
+        before = std::move(read.bytes);
+    }
+
+    std::vector<ProgramStep> steps;
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!image.defined[i])
+            continue;
+        if (options.skipSame && before[i] == image.bytes[i]) {
+            ++report.alreadyRight;
+            continue;
+        }
+        steps.push_back({static_cast<uint16_t>(image.chipOffset + i), image.bytes[i]});
+    }
+    report.toProgram = static_cast<uint32_t>(steps.size());
+
+    ByteHook hook;
+    if (progress)
+        hook = [&](uint32_t done) { return progress(Phase::Program, done, report.toProgram); };
+    report.programmed = cycles.ProgramSteps(steps.data(), steps.size(),
+                                            {options.delayMs, options.poll}, &report.polled, hook);
+    if (report.programmed > 0)
+        report.lastProgrammed = steps[report.programmed - 1].address;
+    if (report.programmed < report.toProgram) {
+        report.outcome = Outcome::Interrupted;
+        return report;
+    }
+
+    BlockRead back = ReadBlock(cycles, image.chipOffset, length, Phase::ReadBack, progress);
+    if (back.interrupted) {
+        report.outcome = Outcome::Interrupted;
+        return report;
+    }
+    report.readBack = CompareImage(image, back.bytes.data());
+    report.outcome = report.readBack.Result();
+    return report;
+}

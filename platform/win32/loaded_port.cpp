@@ -1,0 +1,53 @@
+#include "loaded_port.h"
+
+namespace {
+
+template <class F> F Export(HMODULE library, const char *name) {
+    // GetProcAddress gives a generic pointer; the library's ABI fixes the real type.
+    return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(library, name)));
+}
+
+} // namespace
+
+std::unique_ptr<LoadedInpout32Port> LoadedInpout32Port::Open(uint16_t base, std::string &error) {
+    HMODULE library = LoadLibraryW(L"inpout32.dll");
+    if (!library) {
+        error = "cannot load inpout32.dll (error " + std::to_string(GetLastError()) +
+                "): put the port library beside x2816.exe or on the PATH";
+        return nullptr;
+    }
+    const auto out = Export<Out32Function>(library, "Out32");
+    const auto in = Export<Inp32Function>(library, "Inp32");
+    if (!out || !in) {
+        FreeLibrary(library);
+        error = "inpout32.dll does not export Out32 and Inp32: not the port library";
+        return nullptr;
+    }
+    // Versions that carry a kernel driver say whether it runs; without it every
+    // access goes nowhere.
+    if (const auto driverOpen = Export<IsInpOutDriverOpenFunction>(library, "IsInpOutDriverOpen")) {
+        if (!driverOpen()) {
+            FreeLibrary(library);
+            error = "inpout32.dll is loaded but its driver is not running: run x2816 once as "
+                    "administrator so the library can install it";
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<LoadedInpout32Port>(new LoadedInpout32Port(library, out, in, base));
+}
+
+LoadedInpout32Port::~LoadedInpout32Port() {
+    FreeLibrary(library_);
+}
+
+void LoadedInpout32Port::WriteData(uint32_t value) {
+    out_(static_cast<short>(base_), static_cast<short>(value));
+}
+
+void LoadedInpout32Port::WriteControl(uint32_t value) {
+    out_(static_cast<short>(base_ + 2), static_cast<short>(value));
+}
+
+uint8_t LoadedInpout32Port::ReadStatus() {
+    return static_cast<uint8_t>(in_(static_cast<short>(base_ + 1)));
+}

@@ -1,0 +1,39 @@
+// The simulated board in the same process, as a Port: the command-line tool's
+// `sim` port and the host tests' end-to-end runs. The chip's content lives in
+// memory and goes to its file when the port is closed (or flushed), so a run
+// measures the program and not the simulation.
+#pragma once
+
+#include "driver/clock.h"
+#include "driver/port.h"
+#include "sim/board_model.h"
+
+#include <string>
+
+class SimPort : public Port {
+  public:
+    // The board's accesses are stamped with clock's time. chipPath: a raw
+    // 2048-byte chip file; a missing one starts erased and is created on close.
+    SimPort(Clock &clock, const BoardSettings &settings, std::string chipPath);
+    ~SimPort() override;
+    SimPort(const SimPort &) = delete;
+    SimPort &operator=(const SimPort &) = delete;
+
+    // Empty when the chip file was usable, else why the chip lives in memory only.
+    const std::string &ChipProblem() const { return problem_; }
+    // Writes the chip to its file now; false when that failed.
+    bool Flush();
+
+    void WriteData(uint32_t value) override;
+    void WriteControl(uint32_t value) override;
+    uint8_t ReadStatus() override;
+
+    SimBoard &Board() { return board_; }
+
+  private:
+    Clock &clock_;
+    SimBoard board_;
+    std::string chipPath_;
+    std::string problem_;
+    bool fileUsable_ = false;
+};
