@@ -219,12 +219,9 @@ TEST_F(FakeParportTest, SigintEndsTheRunAndThePortIsReleased) {
     const auto probe = StartProbe({"/dev/parport0", "read-until-sigint"});
     ASSERT_TRUE(probe->Started());
     // Once it reads the chip, it holds the port.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            const auto trace = ReadTraceFile(Path("trace"));
-            return !trace.empty() && trace.back().kind == PortEvent::Read;
-        },
-        std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        WaitUntil([&] { return ReadFile(Path("trace")).find(" R 379 ") != std::string::npos; },
+                  std::chrono::seconds(20)))
         << probe->Err();
     probe->Signal(SIGINT);
     EXPECT_EQ(0, probe->Wait()) << probe->Err();
