@@ -4,7 +4,8 @@
 // other call goes on to the C library.
 //
 // Its settings are read at each open of the device:
-//   FAKE_PARPORT_OPEN_ERROR      an errno name (ENOENT, EACCES, EBUSY, ...): open fails with it
+//   FAKE_PARPORT_OPEN_ERROR      an errno name (ENOENT, EACCES, EBUSY, ...): open fails
+//                                with it (EIO for a name it does not know)
 //   FAKE_PARPORT_CLAIM_ERROR     EBUSY: PPCLAIM refused; ENXIO: refused as ppdev does
 //                                when another driver holds the port; NOPORT: ENXIO
 //                                with no port at all (PPGETMODES then says ENODEV)
@@ -385,10 +386,13 @@ mode_t ModeArgument(int flags, va_list args) {
 
 } // namespace
 
-// Every entry to open(2) a program may reach, fortified ones included.
+// Every entry to open(2) a program may reach, fortified ones included. These
+// alone leave the library: the board inside it stays apart from any board the
+// program has of its own.
+#define FAKE_EXPORT __attribute__((visibility("default")))
 extern "C" {
 
-int open(const char *path, int flags, ...) {
+FAKE_EXPORT int open(const char *path, int flags, ...) {
     if (IsDevice(path))
         return Fake().Open(flags);
     va_list args;
@@ -398,7 +402,7 @@ int open(const char *path, int flags, ...) {
     return RealOpen(path, flags, mode);
 }
 
-int open64(const char *path, int flags, ...) {
+FAKE_EXPORT int open64(const char *path, int flags, ...) {
     if (IsDevice(path))
         return Fake().Open(flags);
     va_list args;
@@ -409,7 +413,7 @@ int open64(const char *path, int flags, ...) {
     return fn(path, flags, mode);
 }
 
-int openat(int dir, const char *path, int flags, ...) {
+FAKE_EXPORT int openat(int dir, const char *path, int flags, ...) {
     if (IsDevice(path))
         return Fake().Open(flags);
     va_list args;
@@ -420,7 +424,7 @@ int openat(int dir, const char *path, int flags, ...) {
     return fn(dir, path, flags, mode);
 }
 
-int openat64(int dir, const char *path, int flags, ...) {
+FAKE_EXPORT int openat64(int dir, const char *path, int flags, ...) {
     if (IsDevice(path))
         return Fake().Open(flags);
     va_list args;
@@ -431,21 +435,21 @@ int openat64(int dir, const char *path, int flags, ...) {
     return fn(dir, path, flags, mode);
 }
 
-int __open_2(const char *path, int flags) {
+FAKE_EXPORT int __open_2(const char *path, int flags) {
     if (IsDevice(path))
         return Fake().Open(flags);
     static const auto fn = Next<int (*)(const char *, int)>("__open_2");
     return fn(path, flags);
 }
 
-int __open64_2(const char *path, int flags) {
+FAKE_EXPORT int __open64_2(const char *path, int flags) {
     if (IsDevice(path))
         return Fake().Open(flags);
     static const auto fn = Next<int (*)(const char *, int)>("__open64_2");
     return fn(path, flags);
 }
 
-int ioctl(int fd, unsigned long request, ...) {
+FAKE_EXPORT int ioctl(int fd, unsigned long request, ...) {
     va_list args;
     va_start(args, request);
     void *arg = va_arg(args, void *);
@@ -456,7 +460,7 @@ int ioctl(int fd, unsigned long request, ...) {
     return fn(fd, request, arg);
 }
 
-int close(int fd) {
+FAKE_EXPORT int close(int fd) {
     if (Fake().Owns(fd))
         return Fake().Close(fd);
     return RealClose(fd);
