@@ -3,7 +3,8 @@
 // simulated board, so the real ppdev adapter runs unchanged above it. Every
 // other call goes on to the C library.
 //
-// Its settings are read at each open of the device:
+// Its settings are read when the device is opened while none of its
+// descriptors is open:
 //   FAKE_PARPORT_OPEN_ERROR      an errno name (ENOENT, EACCES, EBUSY, ...): open fails
 //                                with it (EIO for a name it does not know)
 //   FAKE_PARPORT_CLAIM_ERROR     EBUSY: PPCLAIM refused; ENXIO: refused as ppdev does
@@ -18,12 +19,14 @@
 //                                ("<us since open> W 378 C0"; notes start with '#')
 //   FAKE_PARPORT_LOG             the call log: one line per open, close and ioctl other
 //                                than a register access ("PPCLAIM ok", "open ENOENT"),
-//                                and per register access that failed
+//                                and per register access that failed; "close claimed"
+//                                is a close without PPRELEASE (the kernel releases
+//                                then), "exit open" an exit with the device still open
 // The trace and the log are appended line by line with plain write(2), so a
 // process that is killed leaves them complete up to its last call.
 //
-// Built without sanitizers: it is preloaded into sanitized test programs, and
-// a second sanitizer runtime there would not start.
+// Built without sanitizers and without the sanitized libraries, so it works
+// the same in programs with a sanitizer runtime and without one.
 #include "sim/board_model.h"
 #include "sim/sim_settings.h"
 
