@@ -92,13 +92,14 @@ std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::strin
         return nullptr;
     }
     // Asks that no other driver even register on the port while we hold it.
-    // A refusal is left to the claim to report: it comes only from a node that
-    // is not ppdev, where the claim fails too. Without it the claim still keeps
-    // the port ours alone while held, as ppdev's devices cannot be preempted.
+    // A refusal is left to the claim to report: on a fresh descriptor it comes
+    // only from a node that is not ppdev, where the claim fails too. Without it
+    // the claim still keeps the port ours alone while held, as ppdev's devices
+    // cannot be preempted.
     ioctl(fd, PPEXCL);
-    // Blocks while another device holds the port; registration fails at once
-    // when the port is taken exclusively, or shared and we asked to be alone.
-    // Not retried on EINTR: a Ctrl-C while it waits ends the wait.
+    // Exclusive, the claim never waits: registering fails at once (ENXIO) while
+    // any other device is registered on the port, the lp printer driver too.
+    // Not retried on EINTR, so a Ctrl-C ends a claim that does wait.
     if (ioctl(fd, PPCLAIM) != 0) {
         const int claimError = errno;
         std::string why;
