@@ -28,9 +28,8 @@ sys.stdout.buffer.write(b)' >"$run/sample.bin" 2>/dev/null ||
     head -c 2048 /dev/urandom >"$run/sample.bin"
 fi
 
-export WINEPREFIX=$run/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
-export LANG=ru_RU.UTF-8
+export WINEPREFIX=$run/wineprefix
+. cmake/wine-env.sh
 cmake/wine-prefix.sh
 export X2816SIM_CHIP=$run/x2816sim-chip.bin
 

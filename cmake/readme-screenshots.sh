@@ -16,9 +16,8 @@ rm -rf "$work/shots"
 mkdir -p "$work/shots" docs
 cp build/win32/x2816prog.exe build/win32/inpout32.dll "$work/shots/"
 
-export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
-export LANG=ru_RU.UTF-8
+export WINEPREFIX=$work/wineprefix
+. cmake/wine-env.sh
 # The board as it comes: an erased chip beside the DLL, no fault, no trace.
 unset X2816SIM_CHIP X2816SIM_TRACE X2816SIM_FAULT X2816SIM_WRITE_CYCLE_US
 cmake/wine-prefix.sh
