@@ -46,7 +46,7 @@ rm -f screenshots/*
 # Wine's own processes are ended while the virtual display still runs, or
 # they complain that their X connection broke.
 "$top/cmake/with-display.sh" sh -c 'wine "$@"; rc=$?; wineserver -k; exit $rc' demo \
-  "$top/build/win32/tests/demo/x2816demo.exe" "$run" || exit 1
+  "$top/build/win32/tools/demo/x2816demo.exe" "$run" || exit 1
 for bmp in screenshots/*.bmp; do
   [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done

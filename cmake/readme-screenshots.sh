@@ -25,7 +25,7 @@ cmake/wine-prefix.sh
 # Wine's own processes are ended while the virtual display still runs.
 cd "$work/shots"
 "$top/cmake/with-display.sh" sh -c 'wine "$@"; rc=$?; wineserver -k; exit $rc' demo \
-  "$top/build/win32/tests/demo/x2816demo.exe" --screenshots "$work/shots"
+  "$top/build/win32/tools/demo/x2816demo.exe" --screenshots "$work/shots"
 cd "$top"
 
 # The demo saves the dialog's window rectangle only. No dates in the files:
