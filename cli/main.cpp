@@ -12,6 +12,7 @@
 #include <io.h>
 #else
 #include "platform/linux/posix_clock.h"
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -27,6 +28,9 @@ int main(int argc, char **argv) {
     const bool terminal = _isatty(_fileno(stderr));
 #else
     PosixClock clock;
+    // The kernel may end a sleep up to its timer slack late (50 us by default):
+    // 2048 waits after programmed bytes would add 0.1 s to a chip.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     const bool terminal = isatty(STDERR_FILENO);
 #endif
     const ToolIo io{std::cout, std::cerr, terminal, &CatchInterrupt()};
