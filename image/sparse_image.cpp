@@ -3,8 +3,10 @@
 namespace image {
 
 bool SparseImage::Set(uint32_t address, uint8_t value) {
-    const auto [it, inserted] = bytes_.emplace(address, value);
-    return inserted || it->second == value;
+    // Files list their bytes in ascending order, so the end is the usual place.
+    const size_t before = bytes_.size();
+    const auto it = bytes_.emplace_hint(bytes_.end(), address, value);
+    return bytes_.size() != before || it->second == value;
 }
 
 std::optional<uint8_t> SparseImage::At(uint32_t address) const {

@@ -45,6 +45,10 @@ bool IsEnd(char type) {
     return type >= '7' && type <= '9';
 }
 
+std::string RecordName(char type) {
+    return std::string("an S") + type + " record";
+}
+
 std::string Bytes(size_t count) {
     return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
@@ -113,12 +117,12 @@ std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
         if (bytes.back() != needed)
             return ImageError{n, ChecksumMessage(bytes.back(), needed)};
 
-        const std::string name = std::string("an S") + type + " record";
-        if (length < address_bytes + 1)
-            return ImageError{n, name + " has at least " + Bytes(address_bytes + 1) +
+        const bool fixed = !IsData(type) && type != '0'; // counts and terminations
+        if (fixed && length != address_bytes + 1)
+            return ImageError{n, RecordName(type) + " has exactly " + Bytes(address_bytes + 1) +
                                      " after its length byte, this one has " + Bytes(length)};
-        if (!IsData(type) && type != '0' && length != address_bytes + 1)
-            return ImageError{n, name + " has " + Bytes(address_bytes + 1) +
+        if (length < address_bytes + 1)
+            return ImageError{n, RecordName(type) + " needs at least " + Bytes(address_bytes + 1) +
                                      " after its length byte, this one has " + Bytes(length)};
         uint32_t address = 0;
         for (size_t i = 1; i <= address_bytes; ++i)
@@ -139,7 +143,8 @@ std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
             if (address != data_records)
                 return ImageError{n, "the record count is " + std::to_string(address) +
                                          ", the file has " + std::to_string(data_records) +
-                                         " data records before it"};
+                                         (data_records == 1 ? " data record" : " data records") +
+                                         " before it"};
         } else if (IsEnd(type)) {
             end_line = n;
             end_type = type;
