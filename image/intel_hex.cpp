@@ -3,6 +3,7 @@
 #include "image/record_text.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace image {

@@ -66,7 +66,7 @@ std::string DescribeChar(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte > 0x20 && byte < 0x7F)
         return std::string("'") + c + "'";
-    return "(byte " + Hex(byte, 2) + ")";
+    return "(byte 0x" + Hex(byte, 2) + ")";
 }
 
 std::string ChecksumMessage(uint8_t in_file, uint8_t computed) {

@@ -96,11 +96,11 @@ TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
     const std::string good = Rec("0100000001") + "\n"; // one line, defines address 0
     const FaultCase cases[] = {
         {good + ":0100000G01FE\n" + kEnd, 2, "bad hex digit 'G' in column 9"},
-        {":01000000 01FE\n" + kEnd, 1, "bad hex digit (byte 20) in column 10"},
+        {":01000000 01FE\n" + kEnd, 1, "bad hex digit (byte 0x20) in column 10"},
         {":010000000\xC0"
          "FE\n" +
              kEnd,
-         1, "bad hex digit (byte C0) in column 11"},
+         1, "bad hex digit (byte 0xC0) in column 11"},
         {":0100000001F\n" + kEnd, 1, "odd number of hex digits (11)"},
         {":00000001\n", 1, "record too short: 4 bytes, the shortest record has 5"},
         {":\n", 1, "record too short: 0 bytes, the shortest record has 5"},
@@ -113,7 +113,7 @@ TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
         {":00000006FA\n" + kEnd, 1, "unknown record type 06"},
         {":00000080" + std::string("80") + "\n" + kEnd, 1, "unknown record type 80"},
         {"S1040000FB\n", 1, "the line does not start with ':' (it starts with 'S')"},
-        {good + " " + kEnd, 2, "the line does not start with ':' (it starts with (byte 20))"},
+        {good + " " + kEnd, 2, "the line does not start with ':' (it starts with (byte 0x20))"},
         {kEnd + "\n\n" + good, 3, "a line after the end record on line 1"},
         {kEnd + "\n" + kEnd + "\n", 2, "a line after the end record on line 1"},
         {good, 2, "no end record (:00000001FF) in the file"},

@@ -87,14 +87,14 @@ TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
     const std::string good = Rec('1', "000001") + "\n"; // one line, defines address 0
     const FaultCase cases[] = {
         {good + "S10400G0FB\n" + kEnd, 2, "bad hex digit 'G' in column 7"},
-        {"S1040000 FB\n" + kEnd, 1, "bad hex digit (byte 20) in column 9"},
+        {"S1040000 FB\n" + kEnd, 1, "bad hex digit (byte 0x20) in column 9"},
         {"S104000\n" + kEnd, 1, "odd number of hex digits (5)"},
         {"S4030000FC\n" + kEnd, 1, "unknown record type S4"},
         {"SX030000FC\n" + kEnd, 1, "unknown record type SX"},
         {"S\x01"
          "030000FC\n" +
              kEnd,
-         1, "unknown record type: 'S' followed by (byte 01)"},
+         1, "unknown record type: 'S' followed by (byte 0x01)"},
         {"S\n" + kEnd, 1, "the record has no type after 'S'"},
         {"S1\n" + kEnd, 1, "the record has no length byte"},
         {"S1050000FA\n" + kEnd, 1, "the length byte says 5 bytes follow, the line holds 3 bytes"},
@@ -124,7 +124,7 @@ TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
         {good + Rec('6', "010001") + "\n" + kEnd, 2,
          "the record count is 65537, the file has 1 data record before it"},
         {":00000001FF\n", 1, "the line does not start with 'S' (it starts with ':')"},
-        {good + " " + kEnd, 2, "the line does not start with 'S' (it starts with (byte 20))"},
+        {good + " " + kEnd, 2, "the line does not start with 'S' (it starts with (byte 0x20))"},
         {good + "s9030000FC", 2, "the line does not start with 'S' (it starts with 's')"},
         {kEnd + "\n\n" + good, 3, "a line after the S9 end record on line 1"},
         {good + "S804000000FB\n" + kEnd, 3, "a line after the S8 end record on line 2"},
