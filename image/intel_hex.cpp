@@ -120,7 +120,7 @@ std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out) 
         switch (type) {
         case kData:
             if (!segmented && count != 0 && uint64_t{base} + offset + count - 1 > 0xFFFFFFFFu)
-                return ImageError{n, "the record's bytes run past address FFFFFFFF"};
+                return ImageError{n, PastTheTopMessage(base + offset, count)};
             for (size_t i = 0; i < count; ++i) {
                 const auto index = static_cast<uint32_t>(i);
                 const uint32_t address =

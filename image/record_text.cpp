@@ -78,4 +78,9 @@ std::string TwiceDefinedMessage(uint32_t address, uint8_t held, uint8_t given) {
            ", this record gives " + Hex(given, 2);
 }
 
+std::string PastTheTopMessage(uint32_t first, size_t count) {
+    return "the record's " + std::to_string(count) + " bytes from " + Hex(first, 8) +
+           " run past address FFFFFFFF";
+}
+
 } // namespace image

@@ -2,6 +2,7 @@
 // wording of the faults found in them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,5 +44,6 @@ std::string DescribeChar(char c);
 
 std::string ChecksumMessage(uint8_t in_file, uint8_t computed);
 std::string TwiceDefinedMessage(uint32_t address, uint8_t held, uint8_t given);
+std::string PastTheTopMessage(uint32_t first, size_t count);
 
 } // namespace image

@@ -133,7 +133,7 @@ std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
 
         if (IsData(type)) {
             if (count != 0 && uint64_t{address} + count - 1 > 0xFFFFFFFFu)
-                return ImageError{n, "the record's bytes run past address FFFFFFFF"};
+                return ImageError{n, PastTheTopMessage(address, count)};
             for (size_t i = 0; i < count; ++i) {
                 const uint32_t at = address + static_cast<uint32_t>(i);
                 if (!image.Set(at, data[i]))

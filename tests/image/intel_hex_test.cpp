@@ -125,7 +125,7 @@ TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
         {Rec("020000021000") + "\n" + Rec("0100000001") + "\n" + Rec("02FFFF0055AA") + "\n" + kEnd,
          3, "address 00010000 already holds 01, this record gives AA"},
         {Rec("02000004FFFF") + "\n" + Rec("04FFFE0001020304") + "\n" + kEnd, 2,
-         "the record's bytes run past address FFFFFFFF"},
+         "the record's 4 bytes from FFFFFFFE run past address FFFFFFFF"},
         {Rec("0100000100") + "\n", 1,
          "an end record (01) has no data bytes, this one has 1 data byte"},
         {Rec("03000002000000") + "\n" + kEnd, 1,

@@ -135,7 +135,7 @@ TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
         {Rec('1', "00000102") + "\n" + Rec('2', "000001EE") + "\n" + kEnd, 2,
          "address 00000001 already holds 02, this record gives EE"},
         {Rec('3', "FFFFFFFE010203") + "\n" + kEnd, 1,
-         "the record's bytes run past address FFFFFFFF"},
+         "the record's 3 bytes from FFFFFFFE run past address FFFFFFFF"},
     };
     for (const FaultCase &c : cases) {
         SparseImage image;
