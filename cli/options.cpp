@@ -91,12 +91,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.footer(COMMAND_LIST);
 
     std::vector<std::string> words;
-    std::string port, chipOffset, fileOffset, length, delay;
+    std::string port, chipOffset, fileOffset, length, delay, format;
     bool quiet = false, poll = false, skipSame = false;
     app.add_option("command", words, "the command and its file")->required();
     app.add_option("-p,--port", port,
                    "the port (default /dev/parport0 on Linux, 0x378 on "
                    "Windows)");
+    app.add_option("-f,--format", format,
+                   "FILE's format: raw, ihex or srec (default: by its extension, .hex .ihx .ihex "
+                   "or .s19 .s28 .s37 .srec .mot, else raw)");
     app.add_option("--chip-offset", chipOffset, "the block's first chip address (default 0)");
     app.add_option("--file-offset", fileOffset, "the block's place in FILE (default 0)");
     app.add_option("--length", length, "the block's length (default: the rest of the chip)");
@@ -128,6 +131,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
             o.file = words[1];
         } else if (command->file == CommandName::NeedsFile) {
             throw UsageError{std::string(command->name) + " needs a FILE"};
+        }
+
+        if (!format.empty()) {
+            const auto named = image::ParseImageFormat(format);
+            if (!named)
+                throw UsageError{"--format: '" + format + "' is none of raw, ihex, srec"};
+            o.format = *named;
+        } else {
+            o.format = image::ImageFormatFromPath(o.file);
         }
 
         if (port.empty()) {

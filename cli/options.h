@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/port_choice.h"
+#include "image/image_format.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -15,6 +16,9 @@ enum class Command { Read, Write, Verify, Blank, Erase, Checksum };
 struct Options {
     Command command = Command::Read;
     std::string file; // empty for blank, erase and a checksum of the chip
+    // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
+    // .srec .mot S-records, anything else raw.
+    image::ImageFormat format = image::ImageFormat::Raw;
     PortSpec port;
     uint32_t chipOffset = 0;
     uint32_t fileOffset = 0;

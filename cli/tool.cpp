@@ -56,6 +56,13 @@ class ToolRun {
     }
     void Error(const std::string &message) { io_.err << "x2816: " << message << '\n'; }
     std::string Elapsed() const { return Seconds(clock_.NowUs() - startUs_); }
+    // For a record file: how much of the image the block took.
+    std::string ImageUse() const {
+        if (!image_ || o_.format == image::ImageFormat::Raw)
+            return std::string();
+        return std::to_string(image_->block.DefinedCount()) + " of the image's bytes in the block, " +
+               std::to_string(image_->outside) + " outside it";
+    }
     std::string Block() const {
         return std::to_string(o_.length) + " bytes at " + BlockAddress(o_.chipOffset);
     }
@@ -64,6 +71,7 @@ class ToolRun {
     Clock &clock_;
     const ToolIo &io_;
     ProgressBar bar_;
+    const LoadedImage *image_ = nullptr;
     std::function<std::string()> portFailure_;
     uint64_t startUs_ = 0;
     Phase lastPhase_ = Phase::Read;
@@ -80,6 +88,8 @@ int ToolRun::Run(const PortOpener &openPort) {
             return EXIT_FILE;
         }
     }
+    if (image)
+        image_ = &*image;
     if (o_.command == Command::Checksum && image)
         return ChecksumOfFile(*image);
 
@@ -140,7 +150,9 @@ int ToolRun::ChecksumOfFile(const LoadedImage &image) {
         if (image.block.defined[i])
             bytes.push_back(image.block.bytes[i]);
     io_.out << ChecksumLine(bytes) << '\n';
-    Summary("checksum of " + std::to_string(bytes.size()) + " bytes of " + o_.file);
+    const std::string use = ImageUse();
+    Summary("checksum of " + std::to_string(bytes.size()) + " bytes of " + o_.file +
+            (use.empty() ? "" : " (" + use + ")"));
     return EXIT_OK;
 }
 
@@ -176,11 +188,13 @@ int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
             PrintDifferences(io_.err, comparison);
         return EXIT_DIFFERS;
     }
+    const std::string use = ImageUse();
     if (blank)
         Summary("blank: " + Block() + " all 0xFF, read in " + Elapsed());
     else
         Summary("verified " + std::to_string(comparison.compared) + " bytes at " +
-                BlockAddress(o_.chipOffset) + " against " + o_.file + " in " + Elapsed());
+                BlockAddress(o_.chipOffset) + " against " + o_.file + " in " + Elapsed() +
+                (use.empty() ? "" : ": " + use));
     return EXIT_OK;
 }
 
@@ -241,9 +255,9 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
         details = std::to_string(report.programmed) + " programmed, " +
                   std::to_string(report.alreadyRight) +
                   (erase ? " already 0xFF" : " already right");
-    const std::string busy = BusySummary(report.polled);
-    if (!busy.empty())
-        details += (details.empty() ? "" : "; ") + busy;
+    for (const std::string &more : {BusySummary(report.polled), ImageUse()})
+        if (!more.empty())
+            details += (details.empty() ? "" : "; ") + more;
     if (!details.empty())
         line += ": " + details;
     Summary(line);

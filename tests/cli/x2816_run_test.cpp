@@ -404,3 +404,92 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Text(const Bytes &b) {
+    return std::string(b.begin(), b.end());
+}
+
+Bytes Of(const std::string &s) {
+    return Bytes(s.begin(), s.end());
+}
+
+TEST(X2816RunTest, RecordFilesPatchTheirBytesAndRoundTrip) {
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BEFORE);
+    // Three bytes at 0x10 and one at 0x7FF; S-records: two bytes at 0x8100.
+    folder.Write("patch.hex", Of(":03001000A1B2C3D7\n:0107FF00D425\n:00000001FF\n"));
+    folder.Write("patch.s19", Of("S1058100EEEE9D\nS9030000FC\n"));
+    const std::vector<std::string> sim{"-p", "sim:chip.bin", "-d", "1"};
+    const std::vector<std::string> quick{"X2816SIM_WRITE_CYCLE_US=0"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), sim.begin(), sim.end());
+        return folder.Run(args, quick);
+    };
+
+    ToolResult r = run({"write", "patch.hex"});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("wrote and verified 4 bytes at 0x000 in T: 4 of the image's bytes in the block, 0 "
+              "outside it\n",
+              MaskTimes(r.err));
+    Bytes want = CHIP_BEFORE;
+    want[0x10] = 0xA1, want[0x11] = 0xB2, want[0x12] = 0xC3, want[0x7FF] = 0xD4;
+    EXPECT_EQ(want, folder.Read("chip.bin"));
+
+    // The image at 0x8100 onto chip 0x20 (named by -f, whatever the extension).
+    folder.Write("patch.txt", folder.Read("patch.s19"));
+    r = run({"write", "patch.txt", "-f", "srec", "--file-offset", "0x8100", "--chip-offset", "0x21",
+             "--length", "1"});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("wrote and verified 1 bytes at 0x021 in T: 1 of the image's bytes in the block, 1 "
+              "outside it\n",
+              MaskTimes(r.err));
+    want[0x21] = 0xEE;
+    EXPECT_EQ(want, folder.Read("chip.bin"));
+
+    r = run({"verify", "patch.hex"});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    r = run({"checksum", "patch.hex", "--length", "0x12"});
+    const uint8_t used[] = {0xA1, 0xB2}; // not C3 at 0x12, nor D4 at 0x7FF
+    EXPECT_EQ(Hex("sum16 0x%04X crc32 0x%08X\n", Sum16(used, 2), Crc32(used, 2)), r.out);
+    EXPECT_EQ("checksum of 2 bytes of patch.hex (2 of the image's bytes in the block, 2 outside "
+              "it)\n",
+              r.err);
+
+    // read to both formats, then write each back onto an erased chip: the same chip.
+    for (const char *name : {"all.hex", "all.s19"}) {
+        r = run({"read", name});
+        EXPECT_EQ(0, r.exitCode) << r.err;
+        folder.Write("chip.bin", Bytes(CHIP, 0xFF));
+        r = run({"write", name, "--poll"});
+        EXPECT_EQ(0, r.exitCode) << r.err;
+        EXPECT_EQ(want, folder.Read("chip.bin")) << name;
+    }
+    // 128 data records of 16 bytes (43 characters and LF), then the end.
+    const std::string hex = Text(folder.Read("all.hex"));
+    ASSERT_EQ(128 * 44 + 12u, hex.size());
+    EXPECT_EQ(":1000000001060B10", hex.substr(0, 17));
+    EXPECT_EQ(":1007F000", hex.substr(127 * 44, 9));
+    EXPECT_EQ(":00000001FF\n", hex.substr(128 * 44));
+    const std::string s19 = Text(folder.Read("all.s19"));
+    EXPECT_EQ("S00800007832383136AE\nS1130000", s19.substr(0, 29)); // header "x2816"
+    EXPECT_EQ("\nS50300807C\nS9030000FC\n", s19.substr(s19.size() - 23));
+}
+
+TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
+    ToolFolder folder;
+    folder.Write("bad.hex", Of(":03001000A1B2C3D8\n:00000001FF\n"));
+    folder.Write("far.s19", Of("S1058100EEEE9D\nS9030000FC\n"));
+    ToolResult r = folder.Run({"-p", "sim:chip.bin", "write", "bad.hex"});
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: bad.hex:1: checksum is D8, the record needs D7\n", r.err);
+    r = folder.Run({"-p", "sim:chip.bin", "verify", "far.s19"});
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: far.s19: no byte of the image falls in the block, image addresses "
+              "0x0-0x7FF; its data lies at 0x8100-0x8101 (give --file-offset)\n",
+              r.err);
+    EXPECT_FALSE(folder.Exists("chip.bin"));
+}
+
+} // namespace
