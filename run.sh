@@ -28,9 +28,8 @@ sys.stdout.buffer.write(b)' >"$run/sample.bin" 2>/dev/null ||
     head -c 2048 /dev/urandom >"$run/sample.bin"
 fi
 
-export WINEPREFIX=$run/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
-export LANG=ru_RU.UTF-8
+export WINEPREFIX=$run/wineprefix
+. cmake/wine-env.sh
 cmake/wine-prefix.sh
 export X2816SIM_CHIP=$run/x2816sim-chip.bin
 
@@ -47,7 +46,7 @@ rm -f screenshots/*
 # Wine's own processes are ended while the virtual display still runs, or
 # they complain that their X connection broke.
 "$top/cmake/with-display.sh" sh -c 'wine "$@"; rc=$?; wineserver -k; exit $rc' demo \
-  "$top/build/win32/tests/demo/x2816demo.exe" "$run" || exit 1
+  "$top/build/win32/tools/demo/x2816demo.exe" "$run" || exit 1
 for bmp in screenshots/*.bmp; do
   [ -f "$bmp" ] && convert "$bmp" "${bmp%.bmp}.png" && rm "$bmp"
 done

@@ -16,9 +16,8 @@ rm -rf "$work/shots"
 mkdir -p "$work/shots" docs
 cp build/win32/x2816prog.exe build/win32/inpout32.dll "$work/shots/"
 
-export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
-export LANG=ru_RU.UTF-8
+export WINEPREFIX=$work/wineprefix
+. cmake/wine-env.sh
 # The board as it comes: an erased chip beside the DLL, no fault, no trace.
 unset X2816SIM_CHIP X2816SIM_TRACE X2816SIM_FAULT X2816SIM_WRITE_CYCLE_US
 cmake/wine-prefix.sh
@@ -26,7 +25,7 @@ cmake/wine-prefix.sh
 # Wine's own processes are ended while the virtual display still runs.
 cd "$work/shots"
 "$top/cmake/with-display.sh" sh -c 'wine "$@"; rc=$?; wineserver -k; exit $rc' demo \
-  "$top/build/win32/tests/demo/x2816demo.exe" --screenshots "$work/shots"
+  "$top/build/win32/tools/demo/x2816demo.exe" --screenshots "$work/shots"
 cd "$top"
 
 # The demo saves the dialog's window rectangle only. No dates in the files:

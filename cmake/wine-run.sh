@@ -9,9 +9,8 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 : "${X2816_WINEPREFIX:=$PWD/wineprefix}"
 WINEPREFIX=$X2816_WINEPREFIX "$here/wine-prefix.sh" || exit 1
-export WINEPREFIX=$X2816_WINEPREFIX WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-unset LC_ALL LC_CTYPE LC_MESSAGES LANGUAGE
-export LANG=ru_RU.UTF-8
+export WINEPREFIX=$X2816_WINEPREFIX
+. "$here/wine-env.sh"
 
 out=$(mktemp)
 if [ -n "${DISPLAY:-}" ]; then

@@ -10,7 +10,7 @@ constexpr uint16_t SIM_DATA = 0x378, SIM_STATUS = 0x379, SIM_CONTROL = 0x37A;
 } // namespace
 
 SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPath)
-    : clock_(clock), board_(settings), chipPath_(std::move(chipPath)) {
+    : clock_(clock), startUs_(clock.NowUs()), board_(settings), chipPath_(std::move(chipPath)) {
     if (board_.LoadChip(chipPath_)) {
         fileUsable_ = true;
         return;
@@ -28,6 +28,23 @@ SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPa
 
 SimPort::~SimPort() {
     Flush();
+    if (trace_)
+        std::fclose(trace_);
+}
+
+bool SimPort::OpenTrace(const std::string &path) {
+    if (trace_)
+        std::fclose(trace_);
+    trace_ = std::fopen(path.c_str(), "w");
+    if (trace_)
+        std::setvbuf(trace_, nullptr, _IOLBF, 256);
+    return trace_ != nullptr;
+}
+
+void SimPort::Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value) {
+    if (trace_)
+        std::fprintf(trace_, "%llu %c %03X %02X\n",
+                     static_cast<unsigned long long>(nowUs - startUs_), direction, port, value);
 }
 
 bool SimPort::Flush() {
@@ -35,13 +52,20 @@ bool SimPort::Flush() {
 }
 
 void SimPort::WriteData(uint32_t value) {
-    board_.Out(clock_.NowUs(), SIM_DATA, static_cast<uint8_t>(value));
+    const uint64_t now = clock_.NowUs();
+    Trace(now, 'W', SIM_DATA, static_cast<uint8_t>(value));
+    board_.Out(now, SIM_DATA, static_cast<uint8_t>(value));
 }
 
 void SimPort::WriteControl(uint32_t value) {
-    board_.Out(clock_.NowUs(), SIM_CONTROL, static_cast<uint8_t>(value));
+    const uint64_t now = clock_.NowUs();
+    Trace(now, 'W', SIM_CONTROL, static_cast<uint8_t>(value));
+    board_.Out(now, SIM_CONTROL, static_cast<uint8_t>(value));
 }
 
 uint8_t SimPort::ReadStatus() {
-    return board_.In(clock_.NowUs(), SIM_STATUS);
+    const uint64_t now = clock_.NowUs();
+    const uint8_t value = board_.In(now, SIM_STATUS);
+    Trace(now, 'R', SIM_STATUS, value);
+    return value;
 }

@@ -8,6 +8,7 @@
 #include "driver/port.h"
 #include "sim/board_model.h"
 
+#include <cstdio>
 #include <string>
 
 class SimPort : public Port {
@@ -23,6 +24,10 @@ class SimPort : public Port {
     const std::string &ChipProblem() const { return problem_; }
     // Writes the chip to its file now; false when that failed.
     bool Flush();
+    // Logs every access from now on to path, in the simulated DLL's format
+    // (`<us since the port opened> <W|R> <port> <value>`), a line at a time so
+    // that another process can follow it. False when the file cannot be created.
+    bool OpenTrace(const std::string &path);
 
     void WriteData(uint32_t value) override;
     void WriteControl(uint32_t value) override;
@@ -31,7 +36,11 @@ class SimPort : public Port {
     SimBoard &Board() { return board_; }
 
   private:
+    void Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value);
+
     Clock &clock_;
+    uint64_t startUs_;
+    std::FILE *trace_ = nullptr;
     SimBoard board_;
     std::string chipPath_;
     std::string problem_;

@@ -193,4 +193,128 @@ TEST_F(CycleTest, PortAccessCountsPerByte) {
     }
 }
 
+// --- programming by steps: the tool's writes -----------------------------------
+
+std::vector<PortEvent> ByteWriteAt(uint32_t a, uint8_t b, uint32_t delayMs) {
+    return ByteWrite(b, static_cast<uint8_t>(a >> 8), delayMs);
+}
+
+std::vector<PortEvent> Advance(uint32_t from) {
+    const uint32_t to = from + 1;
+    if ((to & 0xFF) != 0)
+        return Load(REG_ADDR_LOW, to & 0xFF);
+    return Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, (to >> 8) | 0x08)});
+}
+
+TEST_F(CycleTest, StepsOfAWholeBlockMakeExactlyTheWriteTrace) {
+    const uint8_t block[] = {0x11, 0x22, 0x33};
+    for (uint32_t offset : {0x1FEu, 0x7FDu, 0x000u}) {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        port.Clear();
+        WriteChip(block, offset, 3, 10);
+        const std::vector<PortEvent> written = port.events;
+        std::vector<ProgramStep> steps;
+        for (uint32_t i = 0; i < 3; ++i)
+            steps.push_back({static_cast<uint16_t>(offset + i), block[i]});
+        port.Clear();
+        EXPECT_EQ(3u, cycles.ProgramSteps(steps.data(), steps.size(), {10, false}));
+        EXPECT_TRACE(written, port.events);
+    }
+}
+
+TEST_F(CycleTest, StepsJumpByLoadingTheAddressLikeACycleStart) {
+    // After a difference the counter sits elsewhere: the first step loads its own address.
+    AddressCounter = {0x10, 0x00};
+    const ProgramStep steps[] = {{0x010, 0xA1}, {0x011, 0xA2}, {0x1FF, 0xA3}, {0x7FF, 0xA4}};
+    EXPECT_EQ(4u, cycles.ProgramSteps(steps, 4, {7, false}));
+    EXPECT_TRACE(Trace({Start(0x010), ByteWriteAt(0x010, 0xA1, 7), Advance(0x010),
+                        ByteWriteAt(0x011, 0xA2, 7), Advance(0x011), Start(0x1FF),
+                        ByteWriteAt(0x1FF, 0xA3, 7), Advance(0x1FF), Start(0x7FF),
+                        ByteWriteAt(0x7FF, 0xA4, 7), Advance(0x7FF)}),
+                 port.events);
+    for (const ProgramStep &s : steps)
+        EXPECT_EQ(s.value, board.Chip()[s.address]);
+}
+
+TEST_F(CycleTest, AHookThatSaysStopEndsBetweenTwoBytes) {
+    const ProgramStep steps[] = {{0x100, 1}, {0x101, 2}, {0x102, 3}};
+    std::vector<uint32_t> seen;
+    const uint32_t done = cycles.ProgramSteps(steps, 3, {10, false}, nullptr, [&](uint32_t n) {
+        seen.push_back(n);
+        return n < 2;
+    });
+    EXPECT_EQ(2u, done);
+    EXPECT_EQ((std::vector<uint32_t>{1, 2}), seen);
+    // The second byte completed with its wait and advance; the third was never begun.
+    EXPECT_TRACE(Trace({Start(0x100), ByteWriteAt(0x100, 1, 10), Advance(0x100),
+                        ByteWriteAt(0x101, 2, 10), Advance(0x101)}),
+                 port.events);
+    EXPECT_EQ(0xFF, board.Chip()[0x102]);
+    EXPECT_EQ(CTRL_IDLE, board.Register(REG_CONTROL));
+}
+
+TEST_F(CycleTest, PollingReadsTheByteUntilBitSevenTurnsThenOnceMore) {
+    // Write cycle 300 us; each poll round is 12 accesses of 1 us on the fake clock.
+    UseBoard(BoardSettings{300});
+    const ProgramStep step = {0x123, 0x5A};
+    PollRecord polled;
+    ASSERT_EQ(1u, cycles.ProgramSteps(&step, 1, {10, true}, &polled));
+    EXPECT_EQ(0x5A, board.Chip()[0x123]);
+    ASSERT_EQ(1u, polled.busyUs.size());
+    EXPECT_GE(polled.busyUs[0], 280u);
+    EXPECT_LE(polled.busyUs[0], 320u);
+    EXPECT_EQ(0u, polled.timedOut);
+
+    // No wait at all; after the write, only read rounds at the same address,
+    // each back to idle, the last two of them showing the true byte.
+    std::vector<PortEvent> rest(port.events.begin() + 8 + 20, port.events.end());
+    const std::vector<PortEvent> advance = Advance(0x123);
+    ASSERT_GT(rest.size(), advance.size());
+    EXPECT_TRACE(advance, std::vector<PortEvent>(rest.end() - advance.size(), rest.end()));
+    rest.resize(rest.size() - advance.size());
+    ASSERT_EQ(0u, rest.size() % 12);
+    for (const PortEvent &e : rest)
+        ASSERT_NE(PortEvent::Wait, e.kind);
+    const size_t rounds = rest.size() / 12;
+    for (size_t r = 0; r < rounds; ++r) {
+        SCOPED_TRACE("round " + std::to_string(r));
+        const std::vector<PortEvent> round(rest.begin() + r * 12, rest.begin() + r * 12 + 12);
+        const uint8_t low = static_cast<uint8_t>(round[5].value & 0xF0);
+        const uint8_t high = static_cast<uint8_t>(round[7].value & 0xF0);
+        EXPECT_TRACE(
+            Trace({ByteRead(round[5].value, round[7].value), Load(REG_CONTROL, CTRL_IDLE)}), round);
+        const uint8_t seen = static_cast<uint8_t>(high | low >> 4);
+        if (r + 2 < rounds)
+            EXPECT_EQ(0x80, (seen ^ 0x5A) & 0x80) << "still busy: bit 7 inverted";
+        else
+            EXPECT_EQ(0x5A, seen);
+    }
+}
+
+TEST_F(CycleTest, PollingGivesUpAfterTheDelayAndLeavesTheByteToTheReadBack) {
+    struct Case {
+        const char *name;
+        BoardSettings board;
+        uint8_t value;
+    } cases[] = {
+        {"write cycle longer than the delay", {20000}, 0x5A},
+        {"chip ignores writes", {5000, BoardFault::IgnoresWrites}, 0x00},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UseBoard(c.board);
+        const ProgramStep steps[] = {{0x040, c.value}, {0x041, c.value}};
+        PollRecord polled;
+        port.Clear();
+        ASSERT_EQ(2u, cycles.ProgramSteps(steps, 2, {2, true}, &polled));
+        EXPECT_EQ(2u, polled.timedOut);
+        ASSERT_EQ(2u, polled.busyUs.size());
+        for (uint32_t us : polled.busyUs) {
+            EXPECT_GE(us, 2000u);
+            EXPECT_LE(us, 2100u);
+        }
+        EXPECT_NE(0, VerifyChip(&steps[0].value, 0x040, 1));
+    }
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The committed icon is what its pixel source makes, it is the one 32 x 32
 // 16-colour opaque image the resource script expects, and the generator puts
 // pixels and colours where a .ico reader looks for them.
-#include "ui/icon/icon_maker.h"
+#include "tools/icon/icon_maker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/icon/icon_maker.h"
+#include "tools/icon/icon_maker.h"
 
 #include <cctype>
 

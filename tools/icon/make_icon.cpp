@@ -1,7 +1,7 @@
 // Writes the program's .ico from its pixel source:
 //   make_icon ui/icon/chip_icon.txt ui/icon/chip_icon.ico
 // The build's regenerate_icon target runs exactly that on the committed files.
-#include "ui/icon/icon_maker.h"
+#include "tools/icon/icon_maker.h"
 
 #include <cstdio>
 #include <fstream>

@@ -3,7 +3,7 @@
 // the answer Yes to the result box (against the ideal 2048 x 10 ms), the wait
 // after each programmed byte as the board's trace shows it, and the read and
 // the compare of the whole chip. Not a test: it prints figures. Run it with
-//   cd build/win32 && ../../cmake/wine-run.sh tests/bench/write_timing_bench.exe
+//   cd build/win32 && ../../cmake/wine-run.sh tools/bench/write_timing_bench.exe
 // (the build folder's own Wine prefix, and a virtual display when there is none)
 // (about a minute: the write runs twice, with the trace and without it).
 #include "tests/ui/harness/board_trace.h"

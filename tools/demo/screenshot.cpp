@@ -1,4 +1,4 @@
-#include "tests/demo/screenshot.h"
+#include "tools/demo/screenshot.h"
 
 #include "tests/ui/harness/dialog_access.h"
 #include "tests/ui/harness/program_run.h"

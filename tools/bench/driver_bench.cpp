@@ -1,7 +1,7 @@
 // Prints the driver's port traffic and its own cost per port access over a
 // whole chip, against a port that does nothing. Not a test: it asserts nothing.
-//   build/win32/tests/bench/driver_bench.exe   (under Wine: cmake/wine-run.sh ...)
-//   build/host/tests/bench/driver_bench        (sanitizer build: slow figures)
+//   build/win32/tools/bench/driver_bench.exe   (under Wine: cmake/wine-run.sh ...)
+//   build/host/tools/bench/driver_bench        (sanitizer build: slow figures)
 #include "driver/board_registers.h"
 #include "driver/chip_cycles.h"
 

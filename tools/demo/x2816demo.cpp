@@ -11,7 +11,7 @@
 //   x2816demo.exe --screenshots <folder>
 //       Only the dialog as it starts and with the extra parameters shown, as
 //       dialog.bmp and dialog-extra.bmp in <folder> (which holds the program).
-#include "tests/demo/screenshot.h"
+#include "tools/demo/screenshot.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/dialog_access.h"
 #include "tests/ui/harness/program_run.h"

@@ -1,0 +1,161 @@
+#include "cli/image_files.h"
+
+#include "image/intel_hex.h"
+#include "image/srecord.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using image::ImageFormat;
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+std::string Reason() {
+    return errno ? std::strerror(errno) : "input/output error";
+}
+
+bool WriteAll(std::ostream &out, const char *bytes, size_t count) {
+    out.write(bytes, static_cast<std::streamsize>(count));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+std::optional<LoadedImage> LoadRaw(const Options &options, std::ifstream &in, std::string &error) {
+    const std::string &path = options.file;
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<uint64_t>(in.tellg());
+    const uint64_t needed = static_cast<uint64_t>(options.fileOffset) + options.length;
+    if (size < needed) {
+        error = path + " is " + std::to_string(size) + " bytes; the block needs " +
+                std::to_string(options.length) + " bytes from offset " + Hex(options.fileOffset) +
+                ", a file of at least " + std::to_string(needed) + " bytes (or give --length)";
+        return std::nullopt;
+    }
+    LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0};
+    in.seekg(options.fileOffset);
+    in.read(reinterpret_cast<char *>(image.block.bytes.data()), options.length);
+    if (in.gcount() != static_cast<std::streamsize>(options.length)) {
+        error = "cannot read " + path + ": " + Reason();
+        return std::nullopt;
+    }
+    return image;
+}
+
+std::optional<LoadedImage> LoadRecords(const Options &options, std::ifstream &in,
+                                       std::string &error) {
+    const std::string &path = options.file;
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (in.bad()) {
+        error = "cannot read " + path + ": " + Reason();
+        return std::nullopt;
+    }
+    image::SparseImage sparse;
+    const auto fault = options.format == ImageFormat::IntelHex ? image::ReadIntelHex(text, sparse)
+                                                               : image::ReadSRecord(text, sparse);
+    if (fault) {
+        error = path + ":" + std::to_string(fault->line) + ": " + fault->message;
+        return std::nullopt;
+    }
+    LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0};
+    image.block.defined.assign(options.length, false);
+    for (const auto &[address, byte] : sparse) {
+        // Unsigned: an address below the file offset wraps far past the block.
+        const uint32_t index = address - options.fileOffset;
+        if (address < options.fileOffset || index >= options.length) {
+            ++image.outside;
+            continue;
+        }
+        image.block.bytes[index] = byte;
+        image.block.defined[index] = true;
+    }
+    if (image.outside == sparse.Size()) {
+        const auto ranges = sparse.Ranges();
+        std::string where = sparse.Empty() ? "it holds no data at all"
+                                           : "its data lies at " + Hex(ranges.front().first) + "-" +
+                                                 Hex(ranges.back().first + ranges.back().count - 1);
+        error = path + ": no byte of the image falls in the block, image addresses " +
+                Hex(options.fileOffset) + "-" + Hex(options.fileOffset + options.length - 1) +
+                "; " + where + " (give --file-offset)";
+        return std::nullopt;
+    }
+    return image;
+}
+
+// The file made anew from text: written beside it, then renamed over it.
+bool Replace(const std::string &path, const std::string &text, std::string &error) {
+    const std::string temporary = path + ".x2816-part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot create " + temporary + ": " + Reason();
+            return false;
+        }
+        if (!WriteAll(out, text.data(), text.size())) {
+            error = "cannot write " + temporary + ": " + Reason();
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code failed;
+    std::filesystem::rename(temporary, path, failed);
+    if (failed) {
+        error = "cannot rename " + temporary + " to " + path + ": " + failed.message();
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<LoadedImage> LoadImage(const Options &options, std::string &error) {
+    errno = 0;
+    std::ifstream in(options.file, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + options.file + ": " + Reason();
+        return std::nullopt;
+    }
+    return options.format == ImageFormat::Raw ? LoadRaw(options, in, error)
+                                              : LoadRecords(options, in, error);
+}
+
+bool SaveImage(const Options &options, const std::vector<uint8_t> &block, std::string &error) {
+    const std::string &path = options.file;
+    errno = 0;
+    if (options.format != ImageFormat::Raw) {
+        image::SparseImage sparse;
+        for (size_t i = 0; i < block.size(); ++i)
+            sparse.Set(options.fileOffset + static_cast<uint32_t>(i), block[i]);
+        const std::string text = options.format == ImageFormat::IntelHex
+                                     ? image::WriteIntelHex(sparse, RECORD_EOL)
+                                     : image::WriteSRecord(sparse, "x2816", RECORD_EOL);
+        return Replace(path, text, error);
+    }
+    if (!options.fileOffsetGiven)
+        return Replace(path, std::string(block.begin(), block.end()), error);
+
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!file) // a missing file starts empty
+        file.open(path, std::ios::binary | std::ios::out);
+    if (!file) {
+        error = "cannot open " + path + " for writing: " + Reason();
+        return false;
+    }
+    file.seekp(options.fileOffset);
+    if (!WriteAll(file, reinterpret_cast<const char *>(block.data()), block.size())) {
+        error = "cannot write " + path + ": " + Reason();
+        return false;
+    }
+    return true;
+}

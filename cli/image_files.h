@@ -1,0 +1,39 @@
+// The command's image file and the chip block: loading what write, verify and
+// checksum take from it, and storing what read got from the chip, raw or as
+// Intel HEX or S-records.
+#pragma once
+
+#include "cli/options.h"
+#include "core/transfer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct LoadedImage {
+    BlockImage block;     // the chip block with the image's bytes defined
+    uint32_t outside = 0; // image bytes that fall outside the block, left out
+};
+
+// The block of options.file. Raw: length bytes from the file offset, all of
+// them defined; a file too short is an error. Intel HEX and S-records: image
+// address A is chip address A - file offset + chip offset, and only the bytes
+// the file defines inside the block count; none there is an error. On error:
+// nullopt and a message naming the file (and the line) and what is wrong.
+std::optional<LoadedImage> LoadImage(const Options &options, std::string &error);
+
+// Puts the chip block into options.file. Raw without --file-offset, and the
+// record formats always, make the file anew by way of a temporary file in the
+// same folder renamed into place, so no failure leaves a truncated file
+// behind; raw with --file-offset puts the block in at that offset and the rest
+// of the file stays. Records carry the image addresses (chip address - chip
+// offset + file offset), 16 bytes each.
+bool SaveImage(const Options &options, const std::vector<uint8_t> &block, std::string &error);
+
+// Where the line ends in the files the tool writes: the platform's own way.
+#ifdef _WIN32
+constexpr char RECORD_EOL[] = "\r\n";
+#else
+constexpr char RECORD_EOL[] = "\n";
+#endif

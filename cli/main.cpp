@@ -1,0 +1,40 @@
+// x2816: the platform's clock, port and console wired to the tool's commands.
+#include "cli/interrupt.h"
+#include "cli/options.h"
+#include "cli/tool.h"
+
+#include <iostream>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/win32_clock.h"
+#include <io.h>
+#else
+#include "platform/linux/posix_clock.h"
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
+int main(int argc, char **argv) {
+    const ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    if (!parsed.options)
+        return parsed.exitCode;
+    const Options &options = *parsed.options;
+
+#ifdef _WIN32
+    Win32Clock clock;
+    const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
+    const bool terminal = _isatty(_fileno(stderr));
+#else
+    PosixClock clock;
+    // The kernel may end a sleep up to its timer slack late (50 us by default):
+    // 2048 waits after programmed bytes would add 0.1 s to a chip.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    const bool terminal = isatty(STDERR_FILENO);
+#endif
+    const ToolIo io{std::cout, std::cerr, terminal, &CatchInterrupt()};
+    return RunTool(
+        options, [&](std::string &error) { return OpenPort(options.port, clock, error); }, clock,
+        io);
+}

@@ -1,0 +1,54 @@
+// The command line of x2816: the command, its file, the block and the port.
+// Everything here is checked before any file or port is touched, so a usage
+// error never leaves a trace on the board.
+#pragma once
+
+#include "cli/port_choice.h"
+#include "image/image_format.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+enum class Command { Read, Write, Verify, Blank, Erase, Checksum };
+
+struct Options {
+    Command command = Command::Read;
+    std::string file; // empty for blank, erase and a checksum of the chip
+    // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
+    // .srec .mot S-records, anything else raw.
+    image::ImageFormat format = image::ImageFormat::Raw;
+    PortSpec port;
+    uint32_t chipOffset = 0;
+    uint32_t fileOffset = 0;
+    bool fileOffsetGiven = false; // read: the block goes into the file in place
+    uint32_t length = 0;          // always set: the rest of the chip unless given
+    uint32_t delayMs = 10;
+    bool quiet = false;
+    bool poll = false;
+    bool skipSame = false;
+};
+
+// The exit codes of the tool, also the scripts' contract.
+enum ExitCode : int {
+    EXIT_OK = 0,
+    EXIT_DIFFERS = 1, // verify, write, erase, blank found a byte that is not as it should be
+    EXIT_USAGE = 2,
+    EXIT_FILE = 3,
+    EXIT_PORT = 4,
+    EXIT_INTERRUPTED = 130, // as a shell reports a process ended by SIGINT
+};
+
+struct ParsedCommandLine {
+    std::optional<Options> options; // empty: nothing to run, exit with exitCode
+    int exitCode = EXIT_OK;
+};
+
+// Help and version go to out (exit 0); usage errors to err, one line naming
+// what is wrong and a hint to --help (exit 2).
+ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
+                                   std::ostream &err);
+
+// A decimal number, or hexadecimal after 0x; nothing else, and no more than 32 bits.
+std::optional<uint32_t> ParseNumber(const std::string &text);

@@ -1,0 +1,138 @@
+#include "cli/port_choice.h"
+
+#include "cli/options.h"
+#include "sim/sim_port.h"
+#include "sim/sim_settings.h"
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include "platform/win32/loaded_port.h"
+#elif defined(X2816_HAVE_PPDEV)
+#include "platform/linux/ppdev_port.h"
+#include "platform/linux/raw_io_port.h"
+#endif
+
+namespace {
+
+std::string Environment(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The X2816SIM_* values are plain ASCII; only they go through the DLL's parser.
+std::wstring Wide(const std::string &text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+std::string Narrow(const std::wstring &text) {
+    std::string out;
+    for (wchar_t c : text)
+        out += static_cast<char>(c < 0x80 ? c : '?');
+    return out;
+}
+
+OpenedPort OpenSim(const PortSpec &spec, Clock &clock, std::string &error) {
+    SimEnvironment env;
+    env.writeCycleUs = Wide(Environment("X2816SIM_WRITE_CYCLE_US"));
+    env.fault = Wide(Environment("X2816SIM_FAULT"));
+    const SimSettings settings = ParseSimSettings(env);
+    // The DLL can only note a bad value in its trace; here the user sees it.
+    if (!settings.problems.empty()) {
+        error = "sim: " + Narrow(settings.problems.front());
+        return {};
+    }
+    auto sim = std::make_unique<SimPort>(clock, settings.board, spec.chipFile);
+    if (!sim->ChipProblem().empty()) {
+        error = "sim: " + sim->ChipProblem();
+        return {};
+    }
+    const std::string trace = Environment("X2816SIM_TRACE");
+    if (!trace.empty() && !sim->OpenTrace(trace)) {
+        error = "sim: cannot create the trace file " + trace + " (X2816SIM_TRACE)";
+        return {};
+    }
+    return {std::move(sim), {}};
+}
+
+} // namespace
+
+PortSpec DefaultPortSpec() {
+    PortSpec spec;
+#ifdef _WIN32
+    spec.kind = PortSpec::IoBase;
+    spec.base = 0x378;
+#else
+    spec.kind = PortSpec::Device;
+    spec.device = "/dev/parport0";
+#endif
+    return spec;
+}
+
+std::optional<PortSpec> ParsePortSpec(const std::string &text, std::string &error) {
+    PortSpec spec;
+    if (text == "sim" || text.rfind("sim:", 0) == 0) {
+        spec.kind = PortSpec::Sim;
+        spec.chipFile = text == "sim" ? SIM_CHIP_FILE : text.substr(4);
+        if (spec.chipFile.empty()) {
+            error = "sim: needs a chip file after the colon";
+            return std::nullopt;
+        }
+        return spec;
+    }
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        const auto base = ParseNumber(text);
+        // The three registers sit at base, base + 1 and base + 2.
+        if (!base || *base == 0 || *base > 0xFFFD) {
+            error = "'" + text + "' is no I/O base: 0x1 to 0xFFFD, e.g. 0x378";
+            return std::nullopt;
+        }
+        spec.kind = PortSpec::IoBase;
+        spec.base = static_cast<uint16_t>(*base);
+        return spec;
+    }
+    if (text.rfind("/dev/", 0) == 0) {
+#ifdef _WIN32
+        error = "'" + text +
+                "': ppdev devices exist on Linux only; give the port's I/O base, "
+                "e.g. 0x378";
+        return std::nullopt;
+#else
+        spec.kind = PortSpec::Device;
+        spec.device = text;
+        return spec;
+#endif
+    }
+    error = "'" + text + "' is none of /dev/parportN, 0xHHHH, sim, sim:FILE";
+    return std::nullopt;
+}
+
+OpenedPort OpenPort(const PortSpec &spec, Clock &clock, std::string &error) {
+    switch (spec.kind) {
+    case PortSpec::Sim:
+        return OpenSim(spec, clock, error);
+    case PortSpec::IoBase: {
+#ifdef _WIN32
+        return {LoadedInpout32Port::Open(spec.base, error), {}};
+#elif defined(X2816_HAVE_PPDEV)
+        return {RawIoPort::Open(spec.base, error), {}};
+#else
+        error = "raw I/O is not built into this x2816";
+        return {};
+#endif
+    }
+    case PortSpec::Device: {
+#if defined(X2816_HAVE_PPDEV)
+        std::unique_ptr<PpdevPort> ppdev = PpdevPort::Open(spec.device, error);
+        if (!ppdev)
+            return {};
+        const PpdevPort *watched = ppdev.get();
+        return {std::move(ppdev), [watched] { return watched->Error(); }};
+#else
+        error = "ppdev is not built into this x2816 (" + spec.device + ")";
+        return {};
+#endif
+    }
+    }
+    return {};
+}

@@ -1,0 +1,39 @@
+// The -p value and the port it opens: a ppdev device (Linux), an I/O base
+// (raw I/O on Linux, inpout32.dll on Windows), or the simulated board in this
+// process with its chip kept in a file.
+#pragma once
+
+#include "driver/clock.h"
+#include "driver/port.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct PortSpec {
+    enum Kind { Device, IoBase, Sim } kind = Sim;
+    std::string device;   // Device: the ppdev node, e.g. /dev/parport0
+    uint16_t base = 0;    // IoBase: the data register; status and control follow it
+    std::string chipFile; // Sim: the chip's content, a raw 2048-byte file
+};
+
+constexpr char SIM_CHIP_FILE[] = "x2816sim-chip.bin";
+
+// The platform's default: /dev/parport0 on Linux, LPT1's 0x378 on Windows.
+PortSpec DefaultPortSpec();
+// nullopt with error set when text is none of the forms.
+std::optional<PortSpec> ParsePortSpec(const std::string &text, std::string &error);
+
+struct OpenedPort {
+    std::unique_ptr<Port> port; // empty when it could not be opened
+    // The first port access that failed during the run, empty while all is
+    // well: the driver has no error path, so an adapter keeps it for the caller.
+    std::function<std::string()> failure;
+};
+
+// Opens the port, puts nothing on it yet. On failure: an empty port and error
+// naming the port and the cure. The sim's settings come from X2816SIM_WRITE_CYCLE_US,
+// X2816SIM_FAULT and X2816SIM_TRACE (the live access log), as for the simulated DLL.
+OpenedPort OpenPort(const PortSpec &spec, Clock &clock, std::string &error);

@@ -1,0 +1,23 @@
+// What the commands print: difference lines, the counts and the summaries.
+#pragma once
+
+#include "core/transfer.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+// Lines of differences shown before the total; the rest are only counted.
+constexpr size_t SHOWN_DIFFERENCES = 8;
+
+// "0x01A3: file 5A, chip FF" for the first ones, then "37 of 2048 bytes differ".
+void PrintDifferences(std::ostream &out, const Comparison &comparison);
+// blank's form: "0x01A3: chip 5A" lines, then "37 of 2048 bytes are not 0xFF".
+void PrintNotBlank(std::ostream &out, const Comparison &comparison);
+
+// "20.6 s", or "31 ms" under a second
+std::string Seconds(uint64_t us);
+// "busy per byte min 4.9 ms, median 5.0 ms, max 5.1 ms"; empty with no byte polled.
+std::string BusySummary(const PollRecord &polled);
+// "0x1A3" for the block's start in summaries.
+std::string BlockAddress(uint32_t address);

@@ -1,0 +1,272 @@
+#include "cli/tool.h"
+
+#include "cli/image_files.h"
+#include "cli/progress.h"
+#include "cli/report.h"
+#include "core/checksum.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+const char *Label(Phase phase) {
+    switch (phase) {
+    case Phase::ReadBefore:
+        return "read first";
+    case Phase::Program:
+        return "program";
+    case Phase::ReadBack:
+        return "read back";
+    case Phase::Read:
+        break;
+    }
+    return "read";
+}
+
+std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
+    char line[48];
+    std::snprintf(line, sizeof line, "sum16 0x%04X crc32 0x%08X",
+                  static_cast<unsigned>(Sum16(bytes.data(), bytes.size())),
+                  static_cast<unsigned>(Crc32(bytes.data(), bytes.size())));
+    return line;
+}
+
+class ToolRun {
+  public:
+    ToolRun(const Options &options, Clock &clock, const ToolIo &io)
+        : o_(options), clock_(clock), io_(io),
+          bar_(io.err, clock, io.errIsTerminal && !options.quiet) {}
+
+    int Run(const PortOpener &openPort);
+
+  private:
+    int ChecksumOfFile(const LoadedImage &image);
+    int Read(ChipCycles &cycles);
+    int Compare(ChipCycles &cycles, const BlockImage &expected);
+    int Checksum(ChipCycles &cycles);
+    int Program(ChipCycles &cycles, const BlockImage &image);
+
+    bool Progress(Phase phase, uint32_t done, uint32_t total);
+    // The port's own failure, or the interrupt, once the command has ended.
+    int Stopped(const std::string &interruptedMessage);
+    void Summary(const std::string &line) {
+        if (!o_.quiet)
+            io_.err << line << '\n';
+    }
+    void Error(const std::string &message) { io_.err << "x2816: " << message << '\n'; }
+    std::string Elapsed() const { return Seconds(clock_.NowUs() - startUs_); }
+    // For a record file: how much of the image the block took.
+    std::string ImageUse() const {
+        if (!image_ || o_.format == image::ImageFormat::Raw)
+            return std::string();
+        return std::to_string(image_->block.DefinedCount()) + " of the image's bytes in the block, " +
+               std::to_string(image_->outside) + " outside it";
+    }
+    std::string Block() const {
+        return std::to_string(o_.length) + " bytes at " + BlockAddress(o_.chipOffset);
+    }
+
+    const Options &o_;
+    Clock &clock_;
+    const ToolIo &io_;
+    ProgressBar bar_;
+    const LoadedImage *image_ = nullptr;
+    std::function<std::string()> portFailure_;
+    uint64_t startUs_ = 0;
+    Phase lastPhase_ = Phase::Read;
+    uint32_t lastDone_ = 0;
+};
+
+int ToolRun::Run(const PortOpener &openPort) {
+    std::optional<LoadedImage> image;
+    if (!o_.file.empty() && o_.command != Command::Read) {
+        std::string error;
+        image = LoadImage(o_, error);
+        if (!image) {
+            Error(error);
+            return EXIT_FILE;
+        }
+    }
+    if (image)
+        image_ = &*image;
+    if (o_.command == Command::Checksum && image)
+        return ChecksumOfFile(*image);
+
+    std::string error;
+    OpenedPort opened = openPort(error);
+    if (!opened.port) {
+        Error(error);
+        return EXIT_PORT;
+    }
+    portFailure_ = opened.failure;
+    startUs_ = clock_.NowUs();
+    BoardRegisters registers(*opened.port);
+    registers.ProgrammerInit();
+    ChipCycles cycles(registers, clock_);
+
+    switch (o_.command) {
+    case Command::Read:
+        return Read(cycles);
+    case Command::Write:
+        return Program(cycles, image->block);
+    case Command::Verify:
+        return Compare(cycles, image->block);
+    case Command::Blank:
+        return Compare(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
+    case Command::Erase:
+        return Program(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
+    case Command::Checksum:
+        return Checksum(cycles);
+    }
+    return EXIT_USAGE;
+}
+
+bool ToolRun::Progress(Phase phase, uint32_t done, uint32_t total) {
+    lastPhase_ = phase;
+    lastDone_ = done;
+    bar_.Update(Label(phase), done, total);
+    if (io_.interrupted && *io_.interrupted)
+        return false;
+    return !portFailure_ || portFailure_().empty();
+}
+
+int ToolRun::Stopped(const std::string &interruptedMessage) {
+    bar_.Finish();
+    if (portFailure_) {
+        const std::string failure = portFailure_();
+        if (!failure.empty()) {
+            Error(failure);
+            return EXIT_PORT;
+        }
+    }
+    io_.err << "interrupted: " << interruptedMessage << '\n';
+    return EXIT_INTERRUPTED;
+}
+
+int ToolRun::ChecksumOfFile(const LoadedImage &image) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < image.block.Length(); ++i)
+        if (image.block.defined[i])
+            bytes.push_back(image.block.bytes[i]);
+    io_.out << ChecksumLine(bytes) << '\n';
+    const std::string use = ImageUse();
+    Summary("checksum of " + std::to_string(bytes.size()) + " bytes of " + o_.file +
+            (use.empty() ? "" : " (" + use + ")"));
+    return EXIT_OK;
+}
+
+int ToolRun::Read(ChipCycles &cycles) {
+    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
+    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
+    if (read.interrupted)
+        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
+                       " bytes read; " + o_.file + " left as it was");
+    bar_.Finish();
+    std::string error;
+    if (!SaveImage(o_, read.bytes, error)) {
+        Error(error);
+        return EXIT_FILE;
+    }
+    Summary("read " + Block() + " into " + o_.file + " in " + Elapsed());
+    return EXIT_OK;
+}
+
+int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
+    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
+    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
+    if (read.interrupted)
+        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
+                       " bytes read");
+    bar_.Finish();
+    const Comparison comparison = CompareImage(expected, read.bytes.data());
+    const bool blank = o_.command == Command::Blank;
+    if (comparison.Result() == Outcome::Differs) {
+        if (blank)
+            PrintNotBlank(io_.err, comparison);
+        else
+            PrintDifferences(io_.err, comparison);
+        return EXIT_DIFFERS;
+    }
+    const std::string use = ImageUse();
+    if (blank)
+        Summary("blank: " + Block() + " all 0xFF, read in " + Elapsed());
+    else
+        Summary("verified " + std::to_string(comparison.compared) + " bytes at " +
+                BlockAddress(o_.chipOffset) + " against " + o_.file + " in " + Elapsed() +
+                (use.empty() ? "" : ": " + use));
+    return EXIT_OK;
+}
+
+int ToolRun::Checksum(ChipCycles &cycles) {
+    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
+    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
+    if (read.interrupted)
+        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
+                       " bytes read");
+    bar_.Finish();
+    io_.out << ChecksumLine(read.bytes) << '\n';
+    Summary("checksum of " + Block() + " of the chip, read in " + Elapsed());
+    return EXIT_OK;
+}
+
+int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
+    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
+    const WriteOptions options{o_.delayMs, o_.poll, o_.skipSame};
+    const WriteReport report = ProgramImage(cycles, image, options, hook);
+    const std::string total = std::to_string(report.toProgram);
+    if (report.outcome == Outcome::Interrupted) {
+        switch (lastPhase_) {
+        case Phase::ReadBefore:
+            return Stopped("while reading the chip first, " + std::to_string(lastDone_) + " of " +
+                           std::to_string(image.Length()) + " bytes read; nothing programmed");
+        case Phase::ReadBack:
+            return Stopped("all " + total + " bytes programmed, the read-back stopped after " +
+                           std::to_string(lastDone_) + " of " + std::to_string(image.Length()));
+        default:
+            break;
+        }
+        std::string message =
+            std::to_string(report.programmed) + " of " + total + " bytes programmed";
+        if (report.programmed > 0)
+            message += ", up to " + BlockAddress(report.lastProgrammed);
+        return Stopped(message);
+    }
+    bar_.Finish();
+    if (portFailure_ && !portFailure_().empty()) {
+        Error(portFailure_());
+        return EXIT_PORT;
+    }
+
+    if (report.outcome == Outcome::Differs) {
+        if (report.polled.timedOut > 0)
+            io_.err << report.polled.timedOut << " of " << report.programmed
+                    << " bytes were still busy after the " << o_.delayMs << " ms delay\n";
+        PrintDifferences(io_.err, report.readBack);
+        return EXIT_DIFFERS;
+    }
+
+    const bool erase = o_.command == Command::Erase;
+    std::string line = std::string(erase ? "erased" : "wrote") + " and verified " +
+                       std::to_string(report.readBack.compared) + " bytes at " +
+                       BlockAddress(o_.chipOffset) + " in " + Elapsed();
+    std::string details;
+    if (o_.skipSame)
+        details = std::to_string(report.programmed) + " programmed, " +
+                  std::to_string(report.alreadyRight) +
+                  (erase ? " already 0xFF" : " already right");
+    for (const std::string &more : {BusySummary(report.polled), ImageUse()})
+        if (!more.empty())
+            details += (details.empty() ? "" : "; ") + more;
+    if (!details.empty())
+        line += ": " + details;
+    Summary(line);
+    return EXIT_OK;
+}
+
+} // namespace
+
+int RunTool(const Options &options, const PortOpener &openPort, Clock &clock, const ToolIo &io) {
+    ToolRun run(options, clock, io);
+    return run.Run(openPort);
+}

@@ -1,0 +1,27 @@
+// The commands of x2816 over any Port and Clock: the library behind main(),
+// so that tests run it in-process against a recording port or the simulated
+// board. Files are loaded before the port is opened, so a file error never
+// touches the board.
+#pragma once
+
+#include "cli/options.h"
+#include "cli/port_choice.h"
+#include "driver/clock.h"
+
+#include <atomic>
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+struct ToolIo {
+    std::ostream &out; // checksum's line
+    std::ostream &err; // progress, summaries and errors
+    bool errIsTerminal = false;
+    const std::atomic<bool> *interrupted = nullptr; // set: stop between two bytes
+};
+
+// Called once the files are ready; an empty port and error when it cannot open.
+using PortOpener = std::function<OpenedPort(std::string &error)>;
+
+// Runs the command and returns its exit code (ExitCode).
+int RunTool(const Options &options, const PortOpener &openPort, Clock &clock, const ToolIo &io);

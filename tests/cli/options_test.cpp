@@ -1,0 +1,205 @@
+// The command line: what each form parses to, and every usage error with its
+// message and exit 2, decided before any file or port is touched.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    ParsedCommandLine result;
+    std::string out, err;
+};
+
+Parsed Parse(std::vector<const char *> args) {
+    args.insert(args.begin(), "x2816");
+    std::ostringstream out, err;
+    Parsed p{ParseCommandLine(static_cast<int>(args.size()), args.data(), out, err), "", ""};
+    p.out = out.str();
+    p.err = err.str();
+    return p;
+}
+
+TEST(OptionsTest, BlockAndPortForms) {
+    struct Case {
+        std::vector<const char *> args;
+        Command command;
+        std::string file;
+        uint32_t chipOffset, length, fileOffset;
+        bool fileOffsetGiven;
+        PortSpec::Kind kind;
+        std::string where; // device, chip file, or the base in hex
+    } cases[] = {
+        {{"read", "a.bin"},
+         Command::Read,
+         "a.bin",
+         0,
+         0x800,
+         0,
+         false,
+         PortSpec::Device,
+         "/dev/parport0"},
+        // Options before and after the command, hex and decimal numbers.
+        {{"--chip-offset", "0x7FE", "write", "a.bin", "--file-offset", "16", "-p", "sim"},
+         Command::Write,
+         "a.bin",
+         0x7FE,
+         2,
+         16,
+         true,
+         PortSpec::Sim,
+         "x2816sim-chip.bin"},
+        {{"verify", "-p", "sim:c.bin", "b.bin", "--length", "3", "--chip-offset", "0x1fe"},
+         Command::Verify,
+         "b.bin",
+         0x1FE,
+         3,
+         0,
+         false,
+         PortSpec::Sim,
+         "c.bin"},
+        {{"blank", "--chip-offset", "2047", "-p", "/dev/parport1"},
+         Command::Blank,
+         "",
+         0x7FF,
+         1,
+         0,
+         false,
+         PortSpec::Device,
+         "/dev/parport1"},
+        {{"checksum", "-p", "0xD010"},
+         Command::Checksum,
+         "",
+         0,
+         0x800,
+         0,
+         false,
+         PortSpec::IoBase,
+         "D010"},
+        {{"checksum", "f.bin", "--file-offset", "0"},
+         Command::Checksum,
+         "f.bin",
+         0,
+         0x800,
+         0,
+         true,
+         PortSpec::Device,
+         "/dev/parport0"},
+        {{"erase", "--length", "0x800"},
+         Command::Erase,
+         "",
+         0,
+         0x800,
+         0,
+         false,
+         PortSpec::Device,
+         "/dev/parport0"},
+    };
+    for (const Case &c : cases) {
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.result.options) << c.args[0] << ": " << p.err;
+        const Options &o = *p.result.options;
+        EXPECT_EQ(c.command, o.command);
+        EXPECT_EQ(c.file, o.file);
+        EXPECT_EQ(c.chipOffset, o.chipOffset);
+        EXPECT_EQ(c.length, o.length);
+        EXPECT_EQ(c.fileOffset, o.fileOffset);
+        EXPECT_EQ(c.fileOffsetGiven, o.fileOffsetGiven);
+        EXPECT_EQ(c.kind, o.port.kind);
+        char base[8];
+        std::snprintf(base, sizeof base, "%X", o.port.base);
+        const std::string where = o.port.kind == PortSpec::Device ? o.port.device
+                                  : o.port.kind == PortSpec::Sim  ? o.port.chipFile
+                                                                  : base;
+        EXPECT_EQ(c.where, where);
+        EXPECT_EQ("", p.err);
+    }
+}
+
+TEST(OptionsTest, DelayAndWriteOptions) {
+    const Parsed plain = Parse({"write", "a.bin"});
+    ASSERT_TRUE(plain.result.options);
+    EXPECT_EQ(10u, plain.result.options->delayMs);
+    EXPECT_FALSE(plain.result.options->poll || plain.result.options->skipSame ||
+                 plain.result.options->quiet);
+
+    const Parsed all = Parse({"erase", "-d", "1000", "--poll", "--skip-same", "-q"});
+    ASSERT_TRUE(all.result.options) << all.err;
+    EXPECT_EQ(1000u, all.result.options->delayMs);
+    EXPECT_TRUE(all.result.options->poll && all.result.options->skipSame &&
+                all.result.options->quiet);
+
+    const Parsed zero = Parse({"write", "a.bin", "--delay", "0"}); // the dialog allows it too
+    ASSERT_TRUE(zero.result.options);
+    EXPECT_EQ(0u, zero.result.options->delayMs);
+}
+
+TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
+    struct Case {
+        std::vector<const char *> args;
+        std::string message; // the first line, after "x2816: "
+    } cases[] = {
+        {{"format"}, "unknown command 'format': read, write, verify, blank, erase or checksum"},
+        {{"read"}, "read needs a FILE"},
+        {{"blank", "x.bin"}, "blank takes no file"},
+        {{"checksum", "a", "b"}, "too many arguments: 'b'"},
+        {{"read", "a", "--length", "0"}, "--length must be at least 1"},
+        {{"read", "a", "--chip-offset", "0x800"},
+         "--chip-offset 0x800 is past the chip's last byte 0x7FF"},
+        {{"read", "a", "--chip-offset", "0x7FF", "--length", "2"},
+         "the block of 0x2 bytes at 0x7FF ends past the chip's 0x800 bytes"},
+        {{"read", "a", "--length", "0x100000000"},
+         "--length: '0x100000000' is not a number (decimal, or hexadecimal with 0x), up to 32 "
+         "bits"},
+        {{"read", "a", "--chip-offset", "12k"},
+         "--chip-offset: '12k' is not a number (decimal, or hexadecimal with 0x), up to 32 bits"},
+        {{"read", "a", "--length", "0x"},
+         "--length: '0x' is not a number (decimal, or hexadecimal with 0x), up to 32 bits"},
+        {{"read", "a", "--file-offset", "0xFFFFFFFF"},
+         "--file-offset 0xFFFFFFFF: the block would end past 4 GiB in the file"},
+        {{"write", "a", "-d", "1001"}, "--delay 1001: at most 1000 ms"},
+        {{"write", "a", "-d", "-1"},
+         "--delay: '-1' is not a number (decimal, or hexadecimal "
+         "with 0x), up to 32 bits"},
+        {{"write", "a", "--poll", "-d", "0"},
+         "--delay with --poll is the longest wait for one byte: at least 1 ms"},
+        {{"verify", "a", "--skip-same"}, "--skip-same applies to write and erase only"},
+        {{"read", "a", "--poll"}, "--poll applies to write and erase only"},
+        {{"read", "a", "-p", "lpt1"},
+         "--port: 'lpt1' is none of /dev/parportN, 0xHHHH, sim, "
+         "sim:FILE"},
+        {{"read", "a", "-p", "sim:"}, "--port: sim: needs a chip file after the colon"},
+        {{"read", "a", "-p", "0xFFFE"},
+         "--port: '0xFFFE' is no I/O base: 0x1 to 0xFFFD, e.g. "
+         "0x378"},
+        {{"read", "a", "--bogus"}, "The following argument was not expected: --bogus"},
+        {{}, "command is required"},
+    };
+    for (const Case &c : cases) {
+        const Parsed p = Parse(c.args);
+        EXPECT_FALSE(p.result.options);
+        EXPECT_EQ(EXIT_USAGE, p.result.exitCode);
+        EXPECT_EQ("x2816: " + c.message + "\nRun x2816 --help for the commands and options.\n",
+                  p.err);
+        EXPECT_EQ("", p.out);
+    }
+}
+
+TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
+    const Parsed help = Parse({"--help"});
+    EXPECT_FALSE(help.result.options);
+    EXPECT_EQ(EXIT_OK, help.result.exitCode);
+    EXPECT_NE(std::string::npos, help.out.find("checksum [FILE]"));
+    EXPECT_NE(std::string::npos, help.out.find("--skip-same"));
+    EXPECT_EQ("", help.err);
+
+    const Parsed version = Parse({"read", "a", "--version"});
+    EXPECT_FALSE(version.result.options);
+    EXPECT_EQ(EXIT_OK, version.result.exitCode);
+    EXPECT_EQ("x2816 1.0\n", version.out);
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// The commands in-process on the recording port with the simulated board
+// behind it: what they do on the wire (reads before writes, only the bytes
+// that differ programmed, polling in place of the wait), what they say, and
+// how they stop.
+#include "cli/tool.h"
+#include "driver/chip_cycles.h"
+#include "tests/support/recording_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The chip cycles a trace drove, one token each: "R010" a byte read, "P012=AA"
+// a byte programmed, "w10" a wait; runs of reads over consecutive addresses
+// fold into "R010-017", and reads at one address into "R012*4".
+std::string Cycles(const std::vector<PortEvent> &events) {
+    std::vector<std::string> tokens;
+    uint8_t data = 0, control = 0, regs[4] = {};
+    int runFirst = -1, runLast = -1, runCount = 0;
+    bool sameAddress = false;
+    auto endRun = [&] {
+        if (runFirst < 0)
+            return;
+        char t[24];
+        if (sameAddress && runCount > 1)
+            std::snprintf(t, sizeof t, "R%03X*%d", runFirst, runCount);
+        else if (runLast != runFirst)
+            std::snprintf(t, sizeof t, "R%03X-%03X", runFirst, runLast);
+        else
+            std::snprintf(t, sizeof t, "R%03X", runFirst);
+        tokens.push_back(t);
+        runFirst = -1;
+    };
+    for (const PortEvent &e : events) {
+        const int address = (regs[3] & 7) << 8 | regs[2];
+        if (e.kind == PortEvent::Wait) {
+            endRun();
+            tokens.push_back("w" + std::to_string(e.value));
+        } else if (e.kind == PortEvent::Read) {
+            if (!(control & NIBBLE_HIGH_SELECT) || regs[1] != CTRL_READ)
+                continue; // the low half: the high half completes the byte
+            if (runFirst >= 0 && !sameAddress && address == runLast + 1 && runCount >= 1 &&
+                (runCount > 1 || address != runFirst)) {
+                runLast = address;
+                ++runCount;
+            } else if (runFirst >= 0 && address == runFirst && (sameAddress || runCount == 1)) {
+                sameAddress = true;
+                ++runCount;
+            } else {
+                endRun();
+                runFirst = runLast = address;
+                runCount = 1;
+                sameAddress = false;
+            }
+        } else if (e.port == 0x378) {
+            data = static_cast<uint8_t>(e.value);
+        } else {
+            const bool rising = !(control & STROBE_BIT) && (e.value & STROBE_BIT);
+            control = static_cast<uint8_t>(e.value);
+            if (!rising)
+                continue;
+            const int reg = (control >> 1) & 3;
+            const bool writeStrobe = reg == 3 && !(regs[3] & WRITE_STROBE_BIT) &&
+                                     (data & WRITE_STROBE_BIT) && regs[1] == CTRL_WRITE;
+            regs[reg] = data;
+            if (writeStrobe) {
+                endRun();
+                char t[16];
+                std::snprintf(t, sizeof t, "P%03X=%02X", address, regs[0]);
+                tokens.push_back(t);
+            }
+        }
+    }
+    endRun();
+    std::string all;
+    for (const std::string &t : tokens)
+        all += (all.empty() ? "" : " ") + t;
+    return all;
+}
+
+// Waits a fixed number of times, then raises the interrupt flag as Ctrl-C would.
+class InterruptingPort : public RecordingPort {
+  public:
+    std::atomic<bool> flag{false};
+    int interruptInWait = 0; // 1: the first wait; 0: never
+    void WaitMilliseconds(uint32_t ms) override {
+        RecordingPort::WaitMilliseconds(ms);
+        if (++waits_ == interruptInWait)
+            flag = true;
+    }
+
+  private:
+    int waits_ = 0;
+};
+
+class ToolTest : public ::testing::Test {
+  protected:
+    ToolTest() {
+        port.board = &board;
+        image.assign(CHIP_SIZE, 0);
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = static_cast<uint8_t>(i * 7 + 3);
+        imagePath = ::testing::TempDir() + "x2816_tool_test_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
+        std::ofstream(imagePath, std::ios::binary)
+            .write(reinterpret_cast<const char *>(image.data()), image.size());
+    }
+    ~ToolTest() override { std::remove(imagePath.c_str()); }
+
+    Options Block(Command command, uint32_t chipOffset, uint32_t length) {
+        Options o;
+        o.command = command;
+        o.chipOffset = chipOffset;
+        o.fileOffset = chipOffset; // the image file holds the whole chip
+        o.length = length;
+        if (command == Command::Write || command == Command::Verify)
+            o.file = imagePath;
+        return o;
+    }
+
+    int Run(const Options &o) {
+        opened = 0;
+        out.str("");
+        err.str("");
+        auto open = [this](std::string &) {
+            ++opened;
+            struct Borrowed : Port {
+                Port &p;
+                explicit Borrowed(Port &port) : p(port) {}
+                void WriteData(uint32_t v) override { p.WriteData(v); }
+                void WriteControl(uint32_t v) override { p.WriteControl(v); }
+                uint8_t ReadStatus() override { return p.ReadStatus(); }
+            };
+            return OpenedPort{std::make_unique<Borrowed>(port), portFailure};
+        };
+        const ToolIo io{out, err, false, &port.flag};
+        return RunTool(o, open, port, io);
+    }
+
+    // The chip's bytes as the test wants them before a run.
+    void ChipHoldsImageExcept(std::initializer_list<std::pair<uint16_t, uint8_t>> changes) {
+        std::copy(image.begin(), image.end(), board.Chip().begin());
+        for (const auto &c : changes)
+            board.Chip()[c.first] = c.second;
+    }
+
+    SimBoard board;
+    InterruptingPort port;
+    std::vector<uint8_t> image;
+    std::string imagePath;
+    std::function<std::string()> portFailure;
+    int opened = 0;
+    std::ostringstream out, err;
+};
+
+TEST_F(ToolTest, SkipSameReadsFirstThenProgramsOnlyTheDifferingBytes) {
+    board = SimBoard(BoardSettings{0, BoardFault::None, 0, false});
+    ChipHoldsImageExcept({{0x012, 0x00}, {0x015, 0xFF}, {0x016, 0x00}});
+    Options o = Block(Command::Write, 0x010, 8);
+    o.skipSame = true;
+    o.delayMs = 3;
+    EXPECT_EQ(EXIT_OK, Run(o)) << err.str();
+    EXPECT_EQ("R010-017 P012=81 w3 P015=96 w3 P016=9D w3 R010-017", Cycles(port.events));
+    EXPECT_EQ("wrote and verified 8 bytes at 0x010 in 9.4 ms: 3 programmed, 5 already right\n",
+              err.str());
+}
+
+TEST_F(ToolTest, PlainWriteProgramsEveryByteInOrderThenReadsBack) {
+    board = SimBoard(BoardSettings{0, BoardFault::None, 0, false});
+    Options o = Block(Command::Write, 0x7FE, 2);
+    o.delayMs = 1;
+    EXPECT_EQ(EXIT_OK, Run(o));
+    EXPECT_EQ("P7FE=F5 w1 P7FF=FC w1 R7FE-7FF", Cycles(port.events));
+}
+
+TEST_F(ToolTest, PollReadsTheByteUntilBitSevenTurnsInsteadOfWaiting) {
+    // 20 us per access and a 600 us write cycle: the chip is busy for a few reads.
+    board = SimBoard(BoardSettings{600, BoardFault::None, 0, false});
+    port.accessUs = 20;
+    Options o = Block(Command::Erase, 0x1FF, 2);
+    board.Chip()[0x1FF] = board.Chip()[0x200] = 0x00;
+    o.poll = true;
+    o.delayMs = 10;
+    EXPECT_EQ(EXIT_OK, Run(o)) << err.str();
+    // Each byte: two polls while busy (a poll takes 240 us here), the one that
+    // sees bit 7 turn, and one more for the whole byte; no wait at all.
+    EXPECT_EQ("P1FF=FF R1FF*4 P200=FF R200*4 R1FF-200", Cycles(port.events));
+    EXPECT_NE(std::string::npos, err.str().find("busy per byte min 0."));
+}
+
+TEST_F(ToolTest, PollOnAChipThatNeverFinishesTimesOutEachByteAndReportsIt) {
+    board = SimBoard(BoardSettings{5000, BoardFault::IgnoresWrites, 0, false});
+    Options o = Block(Command::Write, 0x100, 3);
+    o.poll = true;
+    o.delayMs = 1;
+    EXPECT_EQ(EXIT_DIFFERS, Run(o));
+    EXPECT_EQ("3 of 3 bytes were still busy after the 1 ms delay\n"
+              "0x0100: file 03, chip FF\n0x0101: file 0A, chip FF\n0x0102: file 11, chip FF\n"
+              "3 of 3 bytes differ\n",
+              err.str());
+}
+
+TEST_F(ToolTest, InterruptStopsAfterTheCurrentByteWithTheBoardAtRest) {
+    Options o = Block(Command::Write, 0x000, 0x800);
+    port.interruptInWait = 291; // Ctrl-C during the wait after byte 291
+    EXPECT_EQ(EXIT_INTERRUPTED, Run(o));
+    EXPECT_EQ("interrupted: 291 of 2048 bytes programmed, up to 0x122\n", err.str());
+    EXPECT_EQ(291u, board.BytesProgrammed());
+    for (uint32_t a = 0; a < CHIP_SIZE; ++a)
+        ASSERT_EQ(a < 291 ? image[a] : 0xFF, board.Chip()[a]) << a;
+    EXPECT_EQ(CTRL_IDLE, board.Register(REG_CONTROL));
+    EXPECT_TRUE(board.Register(REG_ADDR_HIGH) & WRITE_STROBE_BIT);
+    EXPECT_EQ(W(0x37A, REG_ADDR_LOW), port.events.back()); // the last load ended cleanly
+}
+
+TEST_F(ToolTest, InterruptedReadLeavesTheFileAsItWas) {
+    Options o = Block(Command::Read, 0, 0x800);
+    o.file = imagePath;
+    port.flag = true;
+    EXPECT_EQ(EXIT_INTERRUPTED, Run(o));
+    EXPECT_EQ("interrupted: 1 of 2048 bytes read; " + imagePath + " left as it was\n", err.str());
+    std::ifstream in(imagePath, std::ios::binary);
+    std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(image, kept);
+}
+
+TEST_F(ToolTest, FileErrorsComeBeforeThePortIsOpened) {
+    Options o = Block(Command::Verify, 0x700, 0x100);
+    o.fileOffset = 0x701; // the file has 0x800 bytes, the block needs 0x801
+    EXPECT_EQ(EXIT_FILE, Run(o));
+    EXPECT_EQ("x2816: " + imagePath +
+                  " is 2048 bytes; the block needs 256 bytes from offset 0x701, a file of at "
+                  "least 2049 bytes (or give --length)\n",
+              err.str());
+    o.file = imagePath + ".missing";
+    EXPECT_EQ(EXIT_FILE, Run(o));
+    EXPECT_EQ("x2816: cannot open " + o.file + ": No such file or directory\n", err.str());
+    EXPECT_EQ(0, opened);
+    EXPECT_TRUE(port.events.empty());
+}
+
+TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
+    int accesses = 0;
+    portFailure = [&] {
+        return ++accesses > 100 ? "PPRSTATUS on /dev/parport0 failed: No such device"
+                                : std::string();
+    };
+    Options o = Block(Command::Read, 0, 0x800);
+    o.file = imagePath + ".out";
+    EXPECT_EQ(EXIT_PORT, Run(o));
+    EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\n", err.str());
+    EXPECT_FALSE(std::ifstream(o.file).good());
+}
+
+TEST_F(ToolTest, PortThatCannotOpenIsExitFour) {
+    Options o = Block(Command::Blank, 0, 0x800);
+    std::ostringstream e;
+    const ToolIo io{out, e};
+    EXPECT_EQ(EXIT_PORT, RunTool(
+                             o,
+                             [](std::string &error) {
+                                 error = "cannot open /dev/parport0: permission denied";
+                                 return OpenedPort{};
+                             },
+                             port, io));
+    EXPECT_EQ("x2816: cannot open /dev/parport0: permission denied\n", e.str());
+}
+
+} // namespace

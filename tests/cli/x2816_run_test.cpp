@@ -1,0 +1,495 @@
+// The real x2816 end to end on the simulated board (-p sim:chip.bin), one
+// table of command x situation: the exit code, what it printed, and the chip
+// and image files afterwards, byte for byte. Then Ctrl-C from outside.
+#include "core/checksum.h"
+#include "sim/board_model.h"
+#include "tests/cli/tool_process.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr size_t CHIP = 0x800;
+
+Bytes Pattern(size_t size, unsigned mul, unsigned add) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i)
+        b[i] = static_cast<uint8_t>(i * mul + add);
+    return b;
+}
+
+const Bytes IMAGE = Pattern(CHIP + 16, 11, 7); // img.bin
+const Bytes CHIP_BEFORE = Pattern(CHIP, 5, 1); // chip.bin before a run
+
+std::string Hex(const char *format, unsigned a, unsigned b = 0, unsigned c = 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+// Difference lines as the tool prints them, for the chip bytes at first.. that
+// differ from the image's bytes at fileOffset..
+std::string Differences(const Bytes &chip, size_t first, size_t length, size_t fileOffset) {
+    std::string lines;
+    size_t count = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t want = IMAGE[fileOffset + i], got = chip[first + i];
+        if (want == got)
+            continue;
+        if (++count <= 8)
+            lines += Hex("0x%04X: file %02X, chip %02X\n", first + i, want, got);
+    }
+    return lines + std::to_string(count) + " of " + std::to_string(length) + " bytes differ\n";
+}
+
+// The chip with the image's bytes at fileOffset.. put at first.., through f when
+// given; or, with setBits, the chip's own bytes there with those bits set.
+Bytes Programmed(Bytes chip, size_t first, size_t length, size_t fileOffset,
+                 uint8_t (*f)(uint8_t) = nullptr, uint8_t setBits = 0) {
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t &b = chip[first + i];
+        if (setBits)
+            b = static_cast<uint8_t>(b | setBits);
+        else
+            b = f ? f(IMAGE[fileOffset + i]) : IMAGE[fileOffset + i];
+    }
+    return chip;
+}
+
+struct Row {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    enum { Pattern, Erased, SameAsImage, ThreeBytesOff } chipStart;
+    int exitCode;
+    std::string err; // times masked
+    std::string out;
+    Bytes chipAfter;
+};
+
+const uint8_t ERASED_BYTE = 0xFF;
+
+std::vector<Row> Rows() {
+    const Bytes erased(CHIP, ERASED_BYTE);
+    const std::vector<std::string> fast{"X2816SIM_WRITE_CYCLE_US=0"};
+    const std::vector<std::string> quick{"X2816SIM_WRITE_CYCLE_US=500"}; // within -d 1
+    Bytes notBlank = CHIP_BEFORE;
+    Bytes stuck = IMAGE;
+    stuck.resize(CHIP);
+    auto clear0 = [](uint8_t b) { return static_cast<uint8_t>(b & ~1u); };
+    Bytes blankBlock = CHIP_BEFORE;
+    for (size_t a = 0x400; a < 0x410; ++a)
+        blankBlock[a] = 0xFF;
+    Bytes firstOnly = CHIP_BEFORE;
+    firstOnly[0] = IMAGE[0];
+    const std::string checksum = Hex("sum16 0x%04X crc32 0x%08X\n", Sum16(CHIP_BEFORE.data(), CHIP),
+                                     Crc32(CHIP_BEFORE.data(), CHIP));
+    const std::string checksumFile =
+        Hex("sum16 0x%04X crc32 0x%08X\n", Sum16(IMAGE.data() + 16, 0x100),
+            Crc32(IMAGE.data() + 16, 0x100));
+
+    return {
+        {"write, whole chip",
+         {"write", "img.bin", "-d", "0"},
+         fast,
+         Row::Pattern,
+         0,
+         "wrote and verified 2048 bytes at 0x000 in T\n",
+         "",
+         Programmed(CHIP_BEFORE, 0, CHIP, 0)},
+        {"write, the last 2 bytes from file offset 0x10",
+         {"--chip-offset", "0x7FE", "write", "img.bin", "--file-offset", "0x10", "-d", "1"},
+         quick,
+         Row::Pattern,
+         0,
+         "wrote and verified 2 bytes at 0x7FE in T\n",
+         "",
+         Programmed(CHIP_BEFORE, 0x7FE, 2, 0x10)},
+        {"write, 3 bytes over the 0x200 boundary",
+         {"write", "img.bin", "--chip-offset", "0x1FE", "--length", "3", "-d", "1"},
+         quick,
+         Row::Pattern,
+         0,
+         "wrote and verified 3 bytes at 0x1FE in T\n",
+         "",
+         Programmed(CHIP_BEFORE, 0x1FE, 3, 0)},
+        {"write, the last byte, quiet",
+         {"write", "img.bin", "--chip-offset", "2047", "--length", "1", "-q", "-d", "1"},
+         quick,
+         Row::Pattern,
+         0,
+         "",
+         "",
+         Programmed(CHIP_BEFORE, 0x7FF, 1, 0)},
+        {"write, a file too short for the block",
+         {"write", "short.bin"},
+         {},
+         Row::Pattern,
+         3,
+         "x2816: short.bin is 100 bytes; the block needs 2048 bytes from offset 0x0, a file of "
+         "at least 2048 bytes (or give --length)\n",
+         "",
+         CHIP_BEFORE},
+        {"write, a chip that ignores writes",
+         {"write", "img.bin", "--length", "16", "-d", "0"},
+         {"X2816SIM_FAULT=ignorewrites"},
+         Row::Pattern,
+         1,
+         Differences(CHIP_BEFORE, 0, 16, 0),
+         "",
+         CHIP_BEFORE},
+        {"write, data line 0 stuck low",
+         {"write", "img.bin", "--length", "0x40", "-d", "0"},
+         {"X2816SIM_FAULT=stuckbit:0:0", "X2816SIM_WRITE_CYCLE_US=0"},
+         Row::Pattern,
+         1,
+         Differences(Programmed(CHIP_BEFORE, 0, 0x40, 0, clear0), 0, 0x40, 0),
+         "",
+         Programmed(CHIP_BEFORE, 0, 0x40, 0, clear0)},
+        {"write, a delay shorter than the write cycle loses the bytes in it",
+         {"write", "img.bin", "--length", "4", "-d", "1"},
+         {"X2816SIM_WRITE_CYCLE_US=200000"},
+         Row::Pattern,
+         1,
+         // The read-back comes within the first byte's cycle too: every byte reads
+         // with bit 7 of that byte (07) inverted.
+         Differences(Programmed(firstOnly, 0, 4, 0, nullptr, 0x80), 0, 4, 0),
+         "",
+         firstOnly},
+        {"write --skip-same, three bytes differ",
+         {"write", "img.bin", "--skip-same", "-d", "1"},
+         quick,
+         Row::ThreeBytesOff,
+         0,
+         "wrote and verified 2048 bytes at 0x000 in T: 3 programmed, 2045 already right\n",
+         "",
+         Programmed(CHIP_BEFORE, 0, CHIP, 0)},
+        {"write --skip-same with data line 0 stuck low",
+         {"write", "img.bin", "--skip-same", "--length", "8", "-d", "0"},
+         {"X2816SIM_FAULT=stuckbit:0:0", "X2816SIM_WRITE_CYCLE_US=0"},
+         Row::SameAsImage,
+         1,
+         // The odd bytes read as even, so they are programmed, and stay even.
+         Differences(Programmed(stuck, 0, 8, 0, clear0), 0, 8, 0),
+         "",
+         Programmed(stuck, 0, 8, 0, clear0)},
+        {"write --poll, a chip slower than the delay",
+         {"write", "img.bin", "--poll", "--length", "4", "-d", "1"},
+         {"X2816SIM_WRITE_CYCLE_US=200000"},
+         Row::Erased,
+         1,
+         // The first byte never turns within 1 ms; the others are lost in its cycle,
+         // and all read with its bit 7 inverted, never their own.
+         "4 of 4 bytes were still busy after the 1 ms delay\n" +
+             Differences(Programmed(Programmed(erased, 0, 1, 0), 0, 4, 0, nullptr, 0x80), 0, 4, 0),
+         "",
+         Programmed(erased, 0, 1, 0)},
+        {"write --poll, a chip that never takes a byte",
+         {"write", "img.bin", "--poll", "--length", "4", "-d", "1"},
+         {"X2816SIM_FAULT=ignorewrites"},
+         Row::Erased,
+         1,
+         "4 of 4 bytes were still busy after the 1 ms delay\n" + Differences(erased, 0, 4, 0),
+         "",
+         erased},
+        {"verify, equal",
+         {"verify", "img.bin"},
+         {},
+         Row::SameAsImage,
+         0,
+         "verified 2048 bytes at 0x000 against img.bin in T\n",
+         "",
+         {}},
+        {"verify, a block that differs, more than 8 bytes",
+         {"verify", "img.bin", "--chip-offset", "0x100", "--length", "0x20", "--file-offset",
+          "0x8"},
+         {},
+         Row::Pattern,
+         1,
+         Differences(CHIP_BEFORE, 0x100, 0x20, 0x8),
+         "",
+         CHIP_BEFORE},
+        {"blank, erased",
+         {"blank"},
+         {},
+         Row::Erased,
+         0,
+         "blank: 2048 bytes at 0x000 all 0xFF, read in T\n",
+         "",
+         erased},
+        {"blank, a block with data",
+         {"blank", "--length", "3"},
+         {},
+         Row::Pattern,
+         1,
+         "0x0000: chip 01\n0x0001: chip 06\n0x0002: chip 0B\n3 of 3 bytes are not 0xFF\n",
+         "",
+         CHIP_BEFORE},
+        {"erase --skip-same --poll, a block",
+         {"erase", "--chip-offset", "0x400", "--length", "16", "--skip-same", "--poll"},
+         {"X2816SIM_WRITE_CYCLE_US=300"},
+         Row::Pattern,
+         0,
+         "", // checked by its start below: the busy times vary
+         "",
+         blankBlock},
+        {"checksum of the chip",
+         {"checksum"},
+         {},
+         Row::Pattern,
+         0,
+         "checksum of 2048 bytes at 0x000 of the chip, read in T\n",
+         checksum,
+         CHIP_BEFORE},
+        {"checksum of a file's block",
+         {"checksum", "img.bin", "--file-offset", "16", "--length", "0x100"},
+         {},
+         Row::Pattern,
+         0,
+         "checksum of 256 bytes of img.bin\n",
+         checksumFile,
+         CHIP_BEFORE},
+        {"a usage error",
+         {"write", "img.bin", "-d", "5000"},
+         {},
+         Row::Pattern,
+         2,
+         "x2816: --delay 5000: at most 1000 ms\nRun x2816 --help for the commands and options.\n",
+         "",
+         CHIP_BEFORE},
+        {"a bad simulator setting",
+         {"blank"},
+         {"X2816SIM_FAULT=melted"},
+         Row::Pattern,
+         4,
+         "x2816: sim: bad X2816SIM_FAULT value: melted\n",
+         "",
+         CHIP_BEFORE},
+    };
+}
+
+TEST(X2816RunTest, CommandsOnTheSimulatedBoard) {
+    for (const Row &row : Rows()) {
+        SCOPED_TRACE(row.name);
+        ToolFolder folder;
+        folder.Write("img.bin", IMAGE);
+        folder.Write("short.bin", Bytes(100, 0x55));
+        Bytes chip = row.chipStart == Row::Erased ? Bytes(CHIP, 0xFF) : CHIP_BEFORE;
+        if (row.chipStart == Row::SameAsImage || row.chipStart == Row::ThreeBytesOff)
+            chip.assign(IMAGE.begin(), IMAGE.begin() + CHIP);
+        if (row.chipStart == Row::ThreeBytesOff) {
+            chip[0x005] ^= 0x01;
+            chip[0x006] ^= 0x80;
+            chip[0x7FF] = 0xFF;
+        }
+        folder.Write("chip.bin", chip);
+        std::vector<std::string> args = row.args;
+        args.insert(args.begin(), {"-p", "sim:chip.bin"});
+        const ToolResult r = folder.Run(args, row.env);
+        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+        if (!row.err.empty() || row.args[0] != std::string("erase"))
+            EXPECT_EQ(row.err, MaskTimes(r.err));
+        else
+            EXPECT_EQ(0u, r.err.find("erased and verified 16 bytes at 0x400 in ")) << r.err;
+        EXPECT_EQ(row.out, r.out);
+        EXPECT_EQ(row.chipAfter.empty() ? chip : row.chipAfter, folder.Read("chip.bin"));
+        EXPECT_EQ(IMAGE, folder.Read("img.bin"));
+        const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
+        EXPECT_EQ(files, folder.Names()); // nothing left behind
+    }
+}
+
+TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BEFORE);
+    folder.Write("old.bin", Bytes(4096, 0xAA));
+    folder.Write("inplace.bin", Bytes(64, 0xAA));
+
+    ToolResult r = folder.Run({"-p", "sim:chip.bin", "read", "new.bin"});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("read 2048 bytes at 0x000 into new.bin in T\n", MaskTimes(r.err));
+    EXPECT_EQ(CHIP_BEFORE, folder.Read("new.bin"));
+
+    // Replaced whole, not written over: the old tail goes.
+    r = folder.Run({"-p", "sim:chip.bin", "read", "old.bin", "--chip-offset", "0x7F0"});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(Bytes(CHIP_BEFORE.begin() + 0x7F0, CHIP_BEFORE.end()), folder.Read("old.bin"));
+
+    r = folder.Run({"-p", "sim:chip.bin", "read", "inplace.bin", "--chip-offset", "0x10",
+                    "--length", "8", "--file-offset", "4"});
+    EXPECT_EQ(0, r.exitCode);
+    Bytes want(64, 0xAA);
+    std::copy(CHIP_BEFORE.begin() + 0x10, CHIP_BEFORE.begin() + 0x18, want.begin() + 4);
+    EXPECT_EQ(want, folder.Read("inplace.bin"));
+
+    // A folder that does not exist: nothing is half-written anywhere.
+    r = folder.Run({"-p", "sim:chip.bin", "read", "no/such/dir.bin"});
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: cannot create no/such/dir.bin.x2816-part: No such file or directory\n",
+              r.err);
+    const std::vector<std::string> files{"chip.bin", "inplace.bin", "new.bin", "old.bin"};
+    EXPECT_EQ(files, folder.Names());
+}
+
+TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    folder.Write("bad-chip.bin", Bytes(100, 0));
+    // A file error comes first: the simulated board's chip file is not even created.
+    ToolResult r = folder.Run({"-p", "sim:new-chip.bin", "verify", "missing.bin"});
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: cannot open missing.bin: No such file or directory\n", r.err);
+    EXPECT_FALSE(folder.Exists("new-chip.bin"));
+
+    r = folder.Run({"-p", "sim:bad-chip.bin", "blank"});
+    EXPECT_EQ(4, r.exitCode);
+    EXPECT_EQ("x2816: sim: bad-chip.bin is not a 2048-byte chip file: left alone, erased chip in "
+              "memory only\n",
+              r.err);
+    EXPECT_EQ(Bytes(100, 0), folder.Read("bad-chip.bin"));
+}
+
+// The simulated board's live trace replayed on a board model of its own: how
+// many bytes the run has programmed so far, and how it left the board.
+struct TraceReplay {
+    SimBoard board{BoardSettings{0, BoardFault::None, 0, false}};
+    std::string lastLine;
+    explicit TraceReplay(const std::string &path) {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            unsigned long long us;
+            char kind;
+            unsigned port, value;
+            if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) != 4)
+                continue;
+            if (kind == 'W')
+                board.Out(us, static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+            lastLine = line.substr(line.find(' ') + 1);
+        }
+    }
+};
+
+TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    folder.Write("chip.bin", Bytes(CHIP, 0xFF));
+    const pid_t child =
+        folder.Start({"-p", "sim:chip.bin", "write", "img.bin", "-d", "2"},
+                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
+    ASSERT_TRUE(WaitFor(
+        [&] { return TraceReplay(folder.Path("trace.txt")).board.BytesProgrammed() >= 100; },
+        std::chrono::seconds(20)));
+    kill(child, SIGINT);
+    const ToolResult r = folder.Wait(child);
+    EXPECT_EQ(130, r.exitCode);
+
+    const TraceReplay replay(folder.Path("trace.txt"));
+    const uint32_t n = replay.board.BytesProgrammed();
+    EXPECT_LT(n, CHIP);
+    EXPECT_EQ(Hex("interrupted: %u of 2048 bytes programmed, up to 0x%03X\n", n, n - 1), r.err);
+    // At rest: the chip deselected, its write strobe high, the last load complete.
+    EXPECT_EQ(0xC0, replay.board.Register(2));
+    EXPECT_TRUE(replay.board.Register(6) & 0x08);
+    EXPECT_EQ("W 37A 04", replay.lastLine);
+    // The chip file holds the bytes before the stop and none after it.
+    Bytes want(CHIP, 0xFF);
+    std::copy(IMAGE.begin(), IMAGE.begin() + n, want.begin());
+    EXPECT_EQ(want, folder.Read("chip.bin"));
+}
+
+} // namespace
+
+namespace {
+
+std::string Text(const Bytes &b) {
+    return std::string(b.begin(), b.end());
+}
+
+Bytes Of(const std::string &s) {
+    return Bytes(s.begin(), s.end());
+}
+
+TEST(X2816RunTest, RecordFilesPatchTheirBytesAndRoundTrip) {
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BEFORE);
+    // Three bytes at 0x10 and one at 0x7FF; S-records: two bytes at 0x8100.
+    folder.Write("patch.hex", Of(":03001000A1B2C3D7\n:0107FF00D425\n:00000001FF\n"));
+    folder.Write("patch.s19", Of("S1058100EEEE9D\nS9030000FC\n"));
+    const std::vector<std::string> sim{"-p", "sim:chip.bin", "-d", "1"};
+    const std::vector<std::string> quick{"X2816SIM_WRITE_CYCLE_US=0"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), sim.begin(), sim.end());
+        return folder.Run(args, quick);
+    };
+
+    ToolResult r = run({"write", "patch.hex"});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("wrote and verified 4 bytes at 0x000 in T: 4 of the image's bytes in the block, 0 "
+              "outside it\n",
+              MaskTimes(r.err));
+    Bytes want = CHIP_BEFORE;
+    want[0x10] = 0xA1, want[0x11] = 0xB2, want[0x12] = 0xC3, want[0x7FF] = 0xD4;
+    EXPECT_EQ(want, folder.Read("chip.bin"));
+
+    // The image at 0x8100 onto chip 0x20 (named by -f, whatever the extension).
+    folder.Write("patch.txt", folder.Read("patch.s19"));
+    r = run({"write", "patch.txt", "-f", "srec", "--file-offset", "0x8100", "--chip-offset", "0x21",
+             "--length", "1"});
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("wrote and verified 1 bytes at 0x021 in T: 1 of the image's bytes in the block, 1 "
+              "outside it\n",
+              MaskTimes(r.err));
+    want[0x21] = 0xEE;
+    EXPECT_EQ(want, folder.Read("chip.bin"));
+
+    r = run({"verify", "patch.hex"});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    r = run({"checksum", "patch.hex", "--length", "0x12"});
+    const uint8_t used[] = {0xA1, 0xB2}; // not C3 at 0x12, nor D4 at 0x7FF
+    EXPECT_EQ(Hex("sum16 0x%04X crc32 0x%08X\n", Sum16(used, 2), Crc32(used, 2)), r.out);
+    EXPECT_EQ("checksum of 2 bytes of patch.hex (2 of the image's bytes in the block, 2 outside "
+              "it)\n",
+              r.err);
+
+    // read to both formats, then write each back onto an erased chip: the same chip.
+    for (const char *name : {"all.hex", "all.s19"}) {
+        r = run({"read", name});
+        EXPECT_EQ(0, r.exitCode) << r.err;
+        folder.Write("chip.bin", Bytes(CHIP, 0xFF));
+        r = run({"write", name, "--poll"});
+        EXPECT_EQ(0, r.exitCode) << r.err;
+        EXPECT_EQ(want, folder.Read("chip.bin")) << name;
+    }
+    // 128 data records of 16 bytes (43 characters and LF), then the end.
+    const std::string hex = Text(folder.Read("all.hex"));
+    ASSERT_EQ(128 * 44 + 12u, hex.size());
+    EXPECT_EQ(":1000000001060B10", hex.substr(0, 17));
+    EXPECT_EQ(":1007F000", hex.substr(127 * 44, 9));
+    EXPECT_EQ(":00000001FF\n", hex.substr(128 * 44));
+    const std::string s19 = Text(folder.Read("all.s19"));
+    EXPECT_EQ("S00800007832383136AE\nS1130000", s19.substr(0, 29)); // header "x2816"
+    EXPECT_EQ("\nS50300807C\nS9030000FC\n", s19.substr(s19.size() - 23));
+}
+
+TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
+    ToolFolder folder;
+    folder.Write("bad.hex", Of(":03001000A1B2C3D8\n:00000001FF\n"));
+    folder.Write("far.s19", Of("S1058100EEEE9D\nS9030000FC\n"));
+    ToolResult r = folder.Run({"-p", "sim:chip.bin", "write", "bad.hex"});
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: bad.hex:1: checksum is D8, the record needs D7\n", r.err);
+    r = folder.Run({"-p", "sim:chip.bin", "verify", "far.s19"});
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: far.s19: no byte of the image falls in the block, image addresses "
+              "0x0-0x7FF; its data lies at 0x8100-0x8101 (give --file-offset)\n",
+              r.err);
+    EXPECT_FALSE(folder.Exists("chip.bin"));
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// The transfer policy on the recording port and the simulated board: which
+// blocks pass, what a write programs and what its read-back finds.
+#include "core/checksum.h"
+#include "core/transfer.h"
+#include "tests/support/port_fixture.h"
+
+#include <string>
+
+namespace {
+
+TEST(CheckBlockTest, AcceptsOnlyBlocksOfAtLeastOneByteWithinTheChip) {
+    struct Case {
+        uint32_t chipOffset, length;
+        BlockCheck want;
+    } cases[] = {
+        {0x000, 0x800, BlockCheck::Ok},           {0x7FF, 1, BlockCheck::Ok},
+        {0x000, 0, BlockCheck::EmptyBlock},       {0x7FF, 2, BlockCheck::PastChipEnd},
+        {0x800, 1, BlockCheck::PastChipEnd},      {0x000, 0x801, BlockCheck::PastChipEnd},
+        {0xFFFFFFFF, 2, BlockCheck::PastChipEnd}, // would wrap to 1
+        {2, 0xFFFFFFFF, BlockCheck::PastChipEnd},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.want, CheckBlock(c.chipOffset, c.length))
+            << std::hex << c.chipOffset << " + " << c.length;
+}
+
+TEST(CheckBlockTest, DelayIsBoundedToASecond) {
+    EXPECT_EQ(0u, BoundWriteDelay(0));
+    EXPECT_EQ(1000u, BoundWriteDelay(1000));
+    EXPECT_EQ(1000u, BoundWriteDelay(1001));
+    EXPECT_EQ(1000u, BoundWriteDelay(0xFFFFFFFFu));
+}
+
+TEST(ChecksumTest, KnownValues) {
+    const std::string check = "123456789";
+    const auto *bytes = reinterpret_cast<const uint8_t *>(check.data());
+    EXPECT_EQ(0xCBF43926u, Crc32(bytes, check.size()));
+    EXPECT_EQ(0x01DDu, Sum16(bytes, check.size()));
+    const std::vector<uint8_t> erased(2048, 0xFF);
+    EXPECT_EQ(0xF800u, Sum16(erased.data(), erased.size())); // 2048 * 255 mod 65536
+    EXPECT_EQ(0u, Crc32(nullptr, 0));
+}
+
+class ProgramImageTest : public PortTest {
+  protected:
+    BlockImage Image(uint32_t chipOffset, uint32_t length, uint8_t seed) {
+        BlockImage image = BlockImage::Filled(chipOffset, length, 0);
+        for (uint32_t i = 0; i < length; ++i)
+            image.bytes[i] = static_cast<uint8_t>(i * 13 + seed);
+        return image;
+    }
+    // The chip addresses programmed, in order, from the board's own count.
+    std::vector<uint32_t> Programmed(const std::vector<PortEvent> &events) const {
+        // REG_ADDR_HIGH's load with the strobe bit back on in write mode is the write strobe.
+        std::vector<uint32_t> found;
+        uint8_t data = 0, regs[4] = {};
+        for (const PortEvent &e : events) {
+            if (e.kind == PortEvent::Write && e.port == 0x378)
+                data = static_cast<uint8_t>(e.value);
+            if (e.kind != PortEvent::Write || e.port != 0x37A || !(e.value & 1))
+                continue;
+            const uint8_t reg = (e.value >> 1) & 3;
+            if (reg == 3 && !(regs[3] & 8) && (data & 8) && regs[1] == CTRL_WRITE)
+                found.push_back(((data & 7u) << 8) | regs[2]);
+            regs[reg] = data;
+        }
+        return found;
+    }
+};
+
+TEST_F(ProgramImageTest, SkipSameReadsFirstAndProgramsOnlyWhatDiffers) {
+    BlockImage image = Image(0x100, 0x200, 7);
+    for (uint32_t i = 0; i < image.Length(); ++i)
+        board.Chip()[image.chipOffset + i] = image.bytes[i];
+    const uint32_t changed[] = {0x100, 0x101, 0x1FF, 0x200, 0x2FF};
+    for (uint32_t a : changed)
+        board.Chip()[a] ^= 0x81;
+
+    WriteOptions options;
+    options.skipSame = true;
+    std::vector<Phase> phases;
+    const WriteReport report =
+        ProgramImage(cycles, image, options, [&](Phase phase, uint32_t, uint32_t) {
+            if (phases.empty() || phases.back() != phase)
+                phases.push_back(phase);
+            return true;
+        });
+    EXPECT_EQ(Outcome::Match, report.outcome);
+    EXPECT_EQ(5u, report.programmed);
+    EXPECT_EQ(0x200u - 5, report.alreadyRight);
+    EXPECT_EQ(0x200u, report.readBack.compared);
+    EXPECT_EQ((std::vector<Phase>{Phase::ReadBefore, Phase::Program, Phase::ReadBack}), phases);
+    EXPECT_EQ(std::vector<uint32_t>(std::begin(changed), std::end(changed)),
+              Programmed(port.events));
+    for (uint32_t i = 0; i < image.Length(); ++i)
+        ASSERT_EQ(image.bytes[i], board.Chip()[image.chipOffset + i]) << i;
+}
+
+TEST_F(ProgramImageTest, OnlyDefinedBytesAreProgrammedAndCompared) {
+    BlockImage image = Image(0x000, 0x20, 1);
+    for (uint32_t i = 0; i < image.Length(); ++i)
+        image.defined[i] = i % 4 == 0;
+    board.Chip()[0x01] = 0x42; // undefined: neither touched nor compared
+    const WriteReport report = ProgramImage(cycles, image, WriteOptions{}, {});
+    EXPECT_EQ(Outcome::Match, report.outcome);
+    EXPECT_EQ(8u, report.programmed);
+    EXPECT_EQ(8u, report.readBack.compared);
+    EXPECT_EQ((std::vector<uint32_t>{0, 4, 8, 12, 16, 20, 24, 28}), Programmed(port.events));
+    EXPECT_EQ(0x42, board.Chip()[0x01]);
+}
+
+TEST_F(ProgramImageTest, ReadBackListsEveryDifferenceWithItsAddress) {
+    UseBoard(BoardSettings{5000, BoardFault::StuckDataBit, 0, false});
+    BlockImage image = BlockImage::Filled(0x7F0, 0x10, 0x00);
+    for (uint32_t i = 0; i < 0x10; ++i)
+        image.bytes[i] = static_cast<uint8_t>(i); // odd bytes need data line 0
+    const WriteReport report = ProgramImage(cycles, image, WriteOptions{}, {});
+    EXPECT_EQ(Outcome::Differs, report.outcome);
+    ASSERT_EQ(8u, report.readBack.differences.size());
+    for (size_t k = 0; k < 8; ++k) {
+        const Difference &d = report.readBack.differences[k];
+        EXPECT_EQ(0x7F1u + 2 * k, d.address);
+        EXPECT_EQ(d.expected & 0xFE, d.chip);
+    }
+}
+
+TEST_F(ProgramImageTest, AStopBetweenBytesSaysHowFarItGot) {
+    const BlockImage image = Image(0x010, 0x40, 3);
+    const WriteReport report =
+        ProgramImage(cycles, image, WriteOptions{}, [](Phase phase, uint32_t done, uint32_t) {
+            return phase != Phase::Program || done < 5;
+        });
+    EXPECT_EQ(Outcome::Interrupted, report.outcome);
+    EXPECT_EQ(5u, report.programmed);
+    EXPECT_EQ(0x014u, report.lastProgrammed);
+    EXPECT_EQ(image.bytes[4], board.Chip()[0x014]);
+    EXPECT_EQ(0xFF, board.Chip()[0x015]);
+    EXPECT_EQ(CTRL_IDLE, board.Register(REG_CONTROL));
+}
+
+} // namespace

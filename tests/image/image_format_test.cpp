@@ -1,0 +1,49 @@
+// The codec a file goes through, by name or by the extension of its path.
+#include "image/image_format.h"
+
+#include <gtest/gtest.h>
+
+using image::ImageFormat;
+
+namespace {
+
+TEST(ImageFormatTest, NamesAreExactlyRawIhexSrec) {
+    EXPECT_EQ(ImageFormat::Raw, image::ParseImageFormat("raw"));
+    EXPECT_EQ(ImageFormat::IntelHex, image::ParseImageFormat("ihex"));
+    EXPECT_EQ(ImageFormat::SRecord, image::ParseImageFormat("srec"));
+    for (const char *name : {"", "RAW", "Ihex", "hex", "s19", "srec ", "bin", "intel"})
+        EXPECT_FALSE(image::ParseImageFormat(name).has_value()) << "'" << name << "'";
+}
+
+TEST(ImageFormatTest, ExtensionDecidesInAnyCaseAndRawIsTheRest) {
+    const struct {
+        const char *path;
+        ImageFormat format;
+    } cases[] = {
+        {"image.hex", ImageFormat::IntelHex},
+        {"IMAGE.HEX", ImageFormat::IntelHex},
+        {"a.ihx", ImageFormat::IntelHex},
+        {"dir/a.IHex", ImageFormat::IntelHex},
+        {"a.s19", ImageFormat::SRecord},
+        {"a.S28", ImageFormat::SRecord},
+        {"a.s37", ImageFormat::SRecord},
+        {"C:\\chips\\a.SREC", ImageFormat::SRecord},
+        {"a.mot", ImageFormat::SRecord},
+        {"a.bin", ImageFormat::Raw},
+        {"a", ImageFormat::Raw},
+        {"hex", ImageFormat::Raw},       // a name, not an extension
+        {"a.hex.bin", ImageFormat::Raw}, // only the last extension counts
+        {"a.bin.hex", ImageFormat::IntelHex},
+        {"dir.hex/image", ImageFormat::Raw}, // a dot in a folder name
+        {"dir.s19\\image", ImageFormat::Raw},
+        {"a.hex ", ImageFormat::Raw},
+        {"a.", ImageFormat::Raw},
+        {"", ImageFormat::Raw},
+        {"a.s1", ImageFormat::Raw},
+        {".hex", ImageFormat::IntelHex},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.format, image::ImageFormatFromPath(c.path)) << "'" << c.path << "'";
+}
+
+} // namespace
