@@ -29,6 +29,10 @@ void OnInterrupt(int) {
 
 const std::atomic<bool> &CatchInterrupt() {
 #ifdef _WIN32
+    // A process started with CREATE_NEW_PROCESS_GROUP (or by a parent that
+    // ignores Ctrl-C) inherits Ctrl-C as ignored, and a handler alone does not
+    // undo that: only the null handler with FALSE turns it back on.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
     struct sigaction action {};
