@@ -1,12 +1,12 @@
 #include "cli/image_files.h"
 
+#include "cli/rename_over.h"
 #include "image/intel_hex.h"
 #include "image/srecord.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -107,10 +107,9 @@ bool Replace(const std::string &path, const std::string &text, std::string &erro
             return false;
         }
     }
-    std::error_code failed;
-    std::filesystem::rename(temporary, path, failed);
-    if (failed) {
-        error = "cannot rename " + temporary + " to " + path + ": " + failed.message();
+    std::string reason;
+    if (!RenameOver(temporary, path, reason)) {
+        error = "cannot rename " + temporary + " to " + path + ": " + reason;
         std::remove(temporary.c_str());
         return false;
     }

@@ -1,0 +1,25 @@
+#include "cli/rename_over.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <filesystem>
+#endif
+
+bool RenameOver(const std::string &from, const std::string &to, std::string &reason) {
+#ifdef _WIN32
+    // Names from the command line are in the ANSI code page, as fopen and the
+    // file streams take them; MinGW's std::filesystem reads narrow names as
+    // UTF-8 and fails on every Russian one.
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    reason = "error " + std::to_string(GetLastError());
+    return false;
+#else
+    std::error_code failed;
+    std::filesystem::rename(from, to, failed);
+    if (failed)
+        reason = failed.message();
+    return !failed;
+#endif
+}

@@ -1,0 +1,8 @@
+// Puts a finished file in the place of another in one step, so the old file
+// stays whole until the new one is complete.
+#pragma once
+
+#include <string>
+
+// Renames from to to, replacing to when it exists. On failure: false and why.
+bool RenameOver(const std::string &from, const std::string &to, std::string &reason);
