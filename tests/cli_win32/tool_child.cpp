@@ -1,0 +1,227 @@
+#include "tests/cli_win32/tool_child.h"
+
+#include "tests/ui/harness/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+namespace cli_win32 {
+
+namespace {
+
+std::wstring LibrarySource(Library library) {
+    switch (library) {
+    case Library::Simulated:
+        return ui_test::WindowsPath(SIM_DLL);
+    case Library::WithDriver:
+        return ui_test::WindowsPath(DRIVER_DLL);
+    case Library::Out32Only:
+        return ui_test::WindowsPath(OUT32_ONLY_DLL);
+    case Library::None:
+        break;
+    }
+    return std::wstring();
+}
+
+bool OursOnly(const std::wstring &entry) {
+    return entry.rfind(L"X2816SIM_", 0) == 0 || entry.rfind(L"X2816TEST_", 0) == 0;
+}
+
+// This process's environment less our variables, plus env, as a block for CreateProcessW.
+std::wstring EnvironmentBlock(const Environment &env) {
+    std::wstring block;
+    wchar_t *const strings = GetEnvironmentStringsW();
+    for (const wchar_t *entry = strings; *entry; entry += wcslen(entry) + 1)
+        if (!OursOnly(entry))
+            block.append(entry).push_back(L'\0');
+    FreeEnvironmentStringsW(strings);
+    for (const auto &[name, value] : env)
+        block.append(name + L"=" + value).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+void Drain(HANDLE pipe, std::string &into) {
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        into.append(chunk, got);
+    CloseHandle(pipe);
+}
+
+struct Pipe {
+    HANDLE read = nullptr, write = nullptr;
+    Pipe() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        if (CreatePipe(&read, &write, &inherit, 0))
+            SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0); // only the child's end
+    }
+};
+
+} // namespace
+
+ToolChild::ToolChild(HANDLE process, DWORD processId, HANDLE outPipe, HANDLE errPipe)
+    : process_(process), processId_(processId),
+      outReader_([this, outPipe] { Drain(outPipe, out_); }),
+      errReader_([this, errPipe] { Drain(errPipe, err_); }) {}
+
+ToolChild::~ToolChild() {
+    if (Running())
+        TerminateProcess(process_, 1);
+    // The pipes end with the process.
+    if (outReader_.joinable())
+        outReader_.join();
+    if (errReader_.joinable())
+        errReader_.join();
+    CloseHandle(process_);
+}
+
+ToolResult ToolChild::Wait(DWORD timeoutMs) {
+    ToolResult r;
+    if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) {
+        r.timedOut = true;
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, RUN_TIMEOUT_MS);
+    }
+    outReader_.join();
+    errReader_.join();
+    if (!r.timedOut)
+        GetExitCodeProcess(process_, &r.exitCode);
+    r.out = out_;
+    r.err = err_;
+    return r;
+}
+
+ToolFolder::ToolFolder(Library library) {
+    static int made = 0;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path_ = std::wstring(temp) + L"x2816cli-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(++made);
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+    if (!CreateDirectoryW(path_.c_str(), nullptr))
+        ADD_FAILURE() << "cannot make " << ui_test::Utf8(path_);
+    if (!CopyFileW(ui_test::WindowsPath(X2816_EXE).c_str(), Path(L"x2816.exe").c_str(), FALSE))
+        ADD_FAILURE() << "cannot copy " << X2816_EXE << ": " << GetLastError();
+    const std::wstring dll = LibrarySource(library);
+    if (!dll.empty() && !CopyFileW(dll.c_str(), Path(L"inpout32.dll").c_str(), FALSE))
+        ADD_FAILURE() << "cannot copy " << ui_test::Utf8(dll) << ": " << GetLastError();
+}
+
+ToolFolder::~ToolFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void ToolFolder::Write(const std::wstring &name, const Bytes &bytes) const {
+    HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool ok =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!ok)
+        ADD_FAILURE() << "cannot write " << ui_test::Utf8(Path(name));
+}
+
+std::optional<Bytes> ToolFolder::Read(const std::wstring &name) const {
+    // The simulated DLL may still hold the chip file open for writing.
+    HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    Bytes bytes;
+    uint8_t chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::vector<std::wstring> ToolFolder::Names() const {
+    std::vector<std::wstring> names;
+    for (const auto &entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().wstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::unique_ptr<ToolChild> ToolFolder::Start(const std::wstring &arguments, const Environment &env,
+                                             DWORD creationFlags) const {
+    const std::wstring exe = Path(L"x2816.exe");
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    std::wstring environment = EnvironmentBlock(env);
+    Pipe out, err;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nul;
+    si.hStdOutput = out.write;
+    si.hStdError = err.write;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = out.read && err.read &&
+                         CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                        creationFlags | CREATE_UNICODE_ENVIRONMENT, &environment[0],
+                                        path_.c_str(), &si, &pi);
+    const DWORD error = GetLastError();
+    for (HANDLE h : {nul, out.write, err.write})
+        if (h && h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    if (!started) {
+        for (HANDLE h : {out.read, err.read})
+            if (h)
+                CloseHandle(h);
+        ADD_FAILURE() << "cannot start " << ui_test::Utf8(commandLine) << ": " << error;
+        return nullptr;
+    }
+    CloseHandle(pi.hThread);
+    return std::make_unique<ToolChild>(pi.hProcess, pi.dwProcessId, out.read, err.read);
+}
+
+bool WaitFor(const std::function<bool()> &ready, DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount(); !ready(); Sleep(2)) // a poll interval
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+    return true;
+}
+
+std::string MaskTimes(const std::string &text) {
+    static const std::regex time(R"(in [0-9]+(\.[0-9]+)? m?s)");
+    return std::regex_replace(text, time, "in T");
+}
+
+std::optional<std::string> FromCrlf(const std::string &text) {
+    std::string lf;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            return std::nullopt;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        lf.push_back(text[i]);
+    }
+    return lf;
+}
+
+std::string Ansi(const std::wstring &text) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
+                            nullptr, nullptr);
+    return out;
+}
+
+} // namespace cli_win32

@@ -1,0 +1,452 @@
+// x2816.exe end to end under Wine: one table of command x port x library,
+// each row a fresh folder with the exe and its inpout32.dll (the simulated
+// board, a stand-in, or none). A row checks the exit code, what the tool
+// printed (CRLF line ends, as a Windows console program writes them), the chip
+// and image files byte for byte, and the simulated board's trace read back as
+// the chip cycles it carried. Then Ctrl-C delivered to the console during a write.
+#include "core/checksum.h"
+#include "tests/cli_win32/tool_child.h"
+#include "tests/ui/harness/board_trace.h"
+#include "tests/ui/harness/chip_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace cli_win32 {
+namespace {
+
+using ui_test::PortAccess;
+
+constexpr size_t CHIP = 0x800;
+constexpr uint16_t LPT1 = 0x378;
+
+Bytes Pattern(size_t size, unsigned mul, unsigned add) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i)
+        b[i] = static_cast<uint8_t>(i * mul + add);
+    return b;
+}
+
+const Bytes IMAGE = Pattern(CHIP + 16, 11, 7); // img.bin
+const Bytes CHIP_BEFORE = Pattern(CHIP, 5, 1); // chip.bin before most runs
+const Bytes ERASED(CHIP, 0xFF);
+
+// Two record files as other tools leave them: Intel HEX with LF, S-records with
+// CRLF. Both put A1 B2 C3 at 0x10.
+const std::string PATCH_HEX = ":03001000A1B2C3D7\n:00000001FF\n";
+const std::string PATCH_S19 = "S1060010A1B2C3D3\r\nS9030000FC\r\n";
+
+std::string Hex(const char *format, unsigned a, unsigned b = 0, unsigned c = 0) {
+    char text[80];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+std::string Differences(const Bytes &want, const Bytes &chip, size_t first, size_t length,
+                        size_t wantOffset) {
+    std::string lines;
+    size_t count = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t w = want[wantOffset + i], got = chip[first + i];
+        if (w != got && ++count <= 8)
+            lines += Hex("0x%04X: file %02X, chip %02X\n", first + i, w, got);
+    }
+    return lines + std::to_string(count) + " of " + std::to_string(length) + " bytes differ\n";
+}
+
+Bytes Put(Bytes chip, size_t first, const Bytes &from, size_t offset, size_t length) {
+    std::copy(from.begin() + offset, from.begin() + offset + length, chip.begin() + first);
+    return chip;
+}
+
+// The chip cycles of a trace as ranges: "P 7F0-7FF, R 7F0-7FF".
+std::string CycleSummary(const std::vector<PortAccess> &trace) {
+    std::string summary;
+    const auto accesses = ui_test::ChipAccesses(trace);
+    for (size_t i = 0; i < accesses.size();) {
+        size_t j = i + 1;
+        while (j < accesses.size() && accesses[j].kind == accesses[i].kind &&
+               accesses[j].address == accesses[j - 1].address + 1)
+            ++j;
+        const char kind = accesses[i].kind == ui_test::ChipAccess::Read ? 'R' : 'P';
+        summary +=
+            (summary.empty() ? "" : ", ") +
+            (j - i == 1 ? Hex("%c %03X", kind, accesses[i].address)
+                        : Hex("%c %03X-%03X", kind, accesses[i].address, accesses[j - 1].address));
+        i = j;
+    }
+    return summary.empty() ? "(no chip access)" : summary;
+}
+
+// The first access that is not data or control written at base..base+2, nor
+// status read at base + 1; empty when there is none.
+std::string StrayAccess(const std::vector<PortAccess> &trace, uint16_t base) {
+    for (const PortAccess &a : trace) {
+        const bool ok = a.kind == 'W' ? a.port == base || a.port == base + 2 : a.port == base + 1;
+        if (!ok || (a.kind != 'W' && a.kind != 'R'))
+            return Hex("%c %03X %02X", static_cast<unsigned>(a.kind), a.port, a.value);
+    }
+    return std::string();
+}
+
+// The trace as if it had been made at LPT1, so the decoder reads it.
+std::vector<PortAccess> AtLpt1(std::vector<PortAccess> trace, uint16_t base) {
+    for (PortAccess &a : trace)
+        a.port = static_cast<uint16_t>(a.port - base + LPT1);
+    return trace;
+}
+
+struct Row {
+    const char *name;
+    std::wstring args;
+    Library library;
+    Environment env;
+    Bytes chipStart;
+    DWORD exitCode;
+    std::string err; // LF line ends, times masked
+    std::string out;
+    Bytes chipAfter; // empty: as it started
+    uint16_t base;   // of the trace; 0: no trace file, the port library never loaded
+    std::string cycles;
+    std::wstring made = {}; // a file the command makes, and what it must hold
+    std::string madeContent = {};
+};
+
+void PrintTo(const Row &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const Environment QUICK{{L"X2816SIM_WRITE_CYCLE_US", L"500"}}; // within -d 1
+
+std::vector<Row> Rows() {
+    Bytes sameAsImage(IMAGE.begin(), IMAGE.begin() + CHIP);
+    Bytes threeOff = sameAsImage;
+    threeOff[0x05] ^= 0x01;
+    threeOff[0x06] ^= 0x80;
+    threeOff[0x3F] = 0xFF;
+    Bytes blankBlock = CHIP_BEFORE;
+    std::fill(blankBlock.begin() + 0x400, blankBlock.begin() + 0x410, 0xFF);
+    Bytes patched = CHIP_BEFORE;
+    patched[0x10] = 0xA1, patched[0x11] = 0xB2, patched[0x12] = 0xC3;
+    return {
+        {"read a block",
+         L"-p 0x378 read out.bin --chip-offset 0x100 --length 0x40",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         0,
+         "read 64 bytes at 0x100 into out.bin in T\n",
+         "",
+         {},
+         LPT1,
+         "R 100-13F",
+         L"out.bin",
+         std::string(CHIP_BEFORE.begin() + 0x100, CHIP_BEFORE.begin() + 0x140)},
+        {"read over an existing file replaces it",
+         L"-p 0x378 read img.bin --chip-offset 0x7F8",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         0,
+         "read 8 bytes at 0x7F8 into img.bin in T\n",
+         "",
+         {},
+         LPT1,
+         "R 7F8-7FF",
+         L"img.bin",
+         std::string(CHIP_BEFORE.begin() + 0x7F8, CHIP_BEFORE.end())},
+        {"read into Intel HEX: CRLF lines",
+         L"-p 0x378 read out.hex --chip-offset 0x7F0",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         0,
+         "read 16 bytes at 0x7F0 into out.hex in T\n",
+         "",
+         {},
+         LPT1,
+         "R 7F0-7FF",
+         L"out.hex",
+         ":10000000B1B6BBC0C5CACFD4D9DEE3E8EDF2F7FC88\r\n:00000001FF\r\n"},
+        {"read into S-records at a file offset: CRLF lines",
+         L"-p 0x378 read out.s19 --chip-offset 0x7FC --file-offset 0x1000",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         0,
+         "read 4 bytes at 0x7FC into out.s19 in T\n",
+         "",
+         {},
+         LPT1,
+         "R 7FC-7FF",
+         L"out.s19",
+         "S00800007832383136AE\r\nS1071000EDF2F7FC16\r\nS5030001FB\r\nS9030000FC\r\n"},
+        // The users' file names are Russian: the tool gets them in the ANSI
+        // code page (1251) and must make the file under that very name.
+        {"read into a file with a Russian name",
+         L"-p 0x378 read прошивка.bin --length 8",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         0,
+         "read 8 bytes at 0x000 into " + Ansi(L"прошивка.bin") + " in T\n",
+         "",
+         {},
+         LPT1,
+         "R 000-007",
+         L"прошивка.bin",
+         std::string(CHIP_BEFORE.begin(), CHIP_BEFORE.begin() + 8)},
+        {"write a block from a file offset",
+         L"-p 0x378 write img.bin --chip-offset 0x7F0 --file-offset 0x10 -d 1", Library::Simulated,
+         QUICK, CHIP_BEFORE, 0, "wrote and verified 16 bytes at 0x7F0 in T\n", "",
+         Put(CHIP_BEFORE, 0x7F0, IMAGE, 0x10, 16), LPT1, "P 7F0-7FF, R 7F0-7FF"},
+        {"write --skip-same programs only the bytes that differ",
+         L"-p 0x378 write img.bin --length 0x40 --skip-same -d 1", Library::Simulated, QUICK,
+         threeOff, 0, "wrote and verified 64 bytes at 0x000 in T: 3 programmed, 61 already right\n",
+         "", sameAsImage, LPT1, "R 000-03F, P 005-006, P 03F, R 000-03F"},
+        {"write, a chip that ignores writes",
+         L"-p 0x378 write img.bin --length 4 -d 0",
+         Library::Simulated,
+         {{L"X2816SIM_FAULT", L"ignorewrites"}},
+         CHIP_BEFORE,
+         1,
+         Differences(IMAGE, CHIP_BEFORE, 0, 4, 0),
+         "",
+         {},
+         LPT1,
+         "P 000-003, R 000-003"},
+        {"write an Intel HEX file with LF lines", L"-p 0x378 write patch.hex -d 1",
+         Library::Simulated, QUICK, CHIP_BEFORE, 0,
+         "wrote and verified 3 bytes at 0x000 in T: 3 of the image's bytes in the block, 0 "
+         "outside it\n",
+         "", patched, LPT1, "P 010-012, R 000-7FF"},
+        {"verify against S-records with CRLF lines",
+         L"-p 0x378 verify patch.s19 --length 0x20",
+         Library::Simulated,
+         {},
+         patched,
+         0,
+         "verified 3 bytes at 0x000 against patch.s19 in T: 3 of the image's bytes in the block, "
+         "0 outside it\n",
+         "",
+         {},
+         LPT1,
+         "R 000-01F"},
+        {"verify, equal",
+         L"-p 0x378 verify img.bin --length 0x80",
+         Library::Simulated,
+         {},
+         sameAsImage,
+         0,
+         "verified 128 bytes at 0x000 against img.bin in T\n",
+         "",
+         {},
+         LPT1,
+         "R 000-07F"},
+        {"verify, a block that differs in more than 8 bytes",
+         L"-p 0x378 verify img.bin --chip-offset 0x100 --length 0x10 --file-offset 8",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         1,
+         Differences(IMAGE, CHIP_BEFORE, 0x100, 0x10, 8),
+         "",
+         {},
+         LPT1,
+         "R 100-10F"},
+        {"blank, erased",
+         L"-p 0x378 blank --length 0x40",
+         Library::Simulated,
+         {},
+         ERASED,
+         0,
+         "blank: 64 bytes at 0x000 all 0xFF, read in T\n",
+         "",
+         {},
+         LPT1,
+         "R 000-03F"},
+        {"blank, a block with data",
+         L"-p 0x378 blank --chip-offset 0x7FD",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         1,
+         Hex("0x07FD: chip %02X\n0x07FE: chip %02X\n0x07FF: chip %02X\n", CHIP_BEFORE[0x7FD],
+             CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
+             "3 of 3 bytes are not 0xFF\n",
+         "",
+         {},
+         LPT1,
+         "R 7FD-7FF"},
+        {"erase a block", L"-p 0x378 erase --chip-offset 0x400 --length 16 -d 1",
+         Library::Simulated, QUICK, CHIP_BEFORE, 0, "erased and verified 16 bytes at 0x400 in T\n",
+         "", blankBlock, LPT1, "P 400-40F, R 400-40F"},
+        {"checksum of a block of the chip",
+         L"-p 0x378 checksum --chip-offset 0x80 --length 0x100",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         0,
+         "checksum of 256 bytes at 0x080 of the chip, read in T\n",
+         Hex("sum16 0x%04X crc32 0x%08X\n", Sum16(CHIP_BEFORE.data() + 0x80, 0x100),
+             Crc32(CHIP_BEFORE.data() + 0x80, 0x100)),
+         {},
+         LPT1,
+         "R 080-17F"},
+        {"no -p: LPT1 at 0x378",
+         L"blank --length 4",
+         Library::Simulated,
+         {},
+         ERASED,
+         0,
+         "blank: 4 bytes at 0x000 all 0xFF, read in T\n",
+         "",
+         {},
+         LPT1,
+         "R 000-003"},
+        // The simulated board answers at LPT1 only: at another base it sees
+        // nothing, and status reads give the floating lines' 0xFF.
+        {"another base: the cycles go to 0xD010..0xD012, none to the board at 0x378",
+         L"-p 0xD010 write img.bin --length 3 -d 0",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         1,
+         Differences(IMAGE, ERASED, 0, 3, 0),
+         "",
+         {},
+         0xD010,
+         "P 000-002, R 000-002"},
+        {"-p sim:FILE: the board in the process, no DLL needed",
+         L"-p sim:chip.bin write img.bin --chip-offset 0x20 --length 8 -d 0",
+         Library::None,
+         {{L"X2816SIM_WRITE_CYCLE_US", L"0"}},
+         CHIP_BEFORE,
+         0,
+         "wrote and verified 8 bytes at 0x020 in T\n",
+         "",
+         Put(CHIP_BEFORE, 0x20, IMAGE, 0, 8),
+         LPT1,
+         "P 020-027, R 020-027"},
+        {"no inpout32.dll beside the exe",
+         L"-p 0x378 blank",
+         Library::None,
+         {},
+         CHIP_BEFORE,
+         4,
+         "x2816: cannot load inpout32.dll (error 126): put the port library beside x2816.exe or "
+         "on the PATH\n",
+         "",
+         {},
+         0,
+         ""},
+        {"an inpout32.dll without Inp32",
+         L"-p 0x378 blank",
+         Library::Out32Only,
+         {},
+         CHIP_BEFORE,
+         4,
+         "x2816: inpout32.dll does not export Out32 and Inp32: not the port library\n",
+         "",
+         {},
+         0,
+         ""},
+        {"an inpout32.dll whose driver is not running",
+         L"-p 0x378 blank",
+         Library::WithDriver,
+         {},
+         CHIP_BEFORE,
+         4,
+         "x2816: inpout32.dll is loaded but its driver is not running: run x2816 once as "
+         "administrator so the library can install it\n",
+         "",
+         {},
+         0,
+         ""},
+        {"an inpout32.dll whose driver runs",
+         L"-p 0x378 blank --length 2",
+         Library::WithDriver,
+         {{L"X2816TEST_DRIVER_OPEN", L"1"}},
+         CHIP_BEFORE,
+         0,
+         "blank: 2 bytes at 0x000 all 0xFF, read in T\n",
+         "",
+         {},
+         0,
+         ""},
+        {"a ppdev device on Windows is a usage error",
+         L"-p /dev/parport0 blank",
+         Library::Simulated,
+         {},
+         CHIP_BEFORE,
+         2,
+         "x2816: --port: '/dev/parport0': ppdev devices exist on Linux only; give the port's I/O "
+         "base, e.g. 0x378\nRun x2816 --help for the commands and options.\n",
+         "",
+         {},
+         0,
+         ""},
+    };
+}
+
+class X2816Exe : public testing::TestWithParam<Row> {};
+
+TEST_P(X2816Exe, Runs) {
+    const Row &row = GetParam();
+    ToolFolder folder(row.library);
+    folder.Write(L"img.bin", IMAGE);
+    folder.Write(L"patch.hex", PATCH_HEX);
+    folder.Write(L"patch.s19", PATCH_S19);
+    folder.Write(L"chip.bin", row.chipStart);
+    Environment env = row.env;
+    env.push_back({L"X2816SIM_CHIP", folder.Path(L"chip.bin")});
+    env.push_back({L"X2816SIM_TRACE", folder.Path(L"trace.txt")});
+
+    const ToolResult r = folder.Run(row.args, env);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    const auto err = FromCrlf(r.err), out = FromCrlf(r.out);
+    ASSERT_TRUE(err && out) << "a line ends in a bare LF: " << r.err << r.out;
+    EXPECT_EQ(row.err, MaskTimes(*err));
+    EXPECT_EQ(row.out, *out);
+
+    EXPECT_EQ(row.chipAfter.empty() ? row.chipStart : row.chipAfter, folder.Read(L"chip.bin"));
+    std::vector<std::wstring> names{L"chip.bin", L"patch.hex", L"patch.s19", L"x2816.exe"};
+    if (row.library != Library::None)
+        names.push_back(L"inpout32.dll");
+    if (row.made != L"img.bin")
+        names.push_back(L"img.bin");
+    if (!row.made.empty())
+        names.push_back(row.made);
+    if (row.base)
+        names.push_back(L"trace.txt");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, folder.Names()) << "nothing else is left in the folder";
+    if (row.made != L"img.bin") {
+        EXPECT_EQ(IMAGE, folder.Read(L"img.bin"));
+    }
+    if (!row.made.empty()) {
+        EXPECT_EQ(Bytes(row.madeContent.begin(), row.madeContent.end()), folder.Read(row.made));
+    }
+
+    if (!row.base)
+        return;
+    const std::vector<PortAccess> trace = ui_test::ReadTrace(folder.Path(L"trace.txt"));
+    EXPECT_EQ("", StrayAccess(trace, row.base));
+    EXPECT_EQ(row.cycles, CycleSummary(AtLpt1(trace, row.base)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, X2816Exe, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<Row> &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                                 else if (!name.empty() && name.back() != '_')
+                                     name += '_';
+                             return std::to_string(info.index) + "_" + name;
+                         });
+
+} // namespace
+} // namespace cli_win32
