@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace cli_win32 {
@@ -447,6 +449,58 @@ INSTANTIATE_TEST_SUITE_P(Rows, X2816Exe, testing::ValuesIn(Rows()),
                                      name += '_';
                              return std::to_string(info.index) + "_" + name;
                          });
+
+// Ctrl-C reaches a console program through its console. Under CTest the test
+// has none, so it takes one of its own; the tool, started in a process group
+// of its own, shares it, and the event goes to that group only.
+TEST(X2816ExeCtrlC, DuringAWriteStopsAfterTheCurrentByte) {
+    FreeConsole();
+    if (!AllocConsole())
+        GTEST_SKIP() << "no console to send Ctrl-C through (AllocConsole: " << GetLastError()
+                     << ")";
+    ToolFolder folder(Library::Simulated);
+    folder.Write(L"img.bin", IMAGE);
+    folder.Write(L"chip.bin", ERASED);
+    const auto child = folder.Start(L"-p 0x378 write img.bin -d 2",
+                                    {{L"X2816SIM_WRITE_CYCLE_US", L"500"},
+                                     {L"X2816SIM_CHIP", folder.Path(L"chip.bin")},
+                                     {L"X2816SIM_TRACE", folder.Path(L"trace.txt")}},
+                                    CREATE_NEW_PROCESS_GROUP);
+    ASSERT_TRUE(child);
+    // The simulated DLL saves the chip file after every programmed byte.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto chip = folder.Read(L"chip.bin");
+        return chip && chip->size() == CHIP &&
+               std::equal(IMAGE.begin(), IMAGE.begin() + 16, chip->begin());
+    }));
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, child->ProcessId()))
+        GTEST_SKIP() << "Wine did not send Ctrl-C (GenerateConsoleCtrlEvent: " << GetLastError()
+                     << ")";
+    const ToolResult r = child->Wait();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(130u, r.exitCode) << r.err;
+
+    const auto trace = ui_test::ReadTrace(folder.Path(L"trace.txt"));
+    const auto accesses = ui_test::ChipAccesses(trace);
+    const auto programmed = ui_test::AddressesOf(accesses, ui_test::ChipAccess::Program);
+    const size_t n = programmed.size();
+    EXPECT_GE(n, 16u);
+    EXPECT_LT(n, CHIP);
+    EXPECT_EQ(ui_test::Addresses(0, n), programmed);
+    EXPECT_EQ(n, accesses.size()) << "no read-back after the stop: " << ui_test::Format(accesses);
+    EXPECT_EQ(Hex("interrupted: %u of 2048 bytes programmed, up to 0x%03X\r\n",
+                  static_cast<unsigned>(n), static_cast<unsigned>(n - 1)),
+              r.err);
+    // The board left at rest: the last access is the control port's idle value.
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(Hex("W %03X %02X", 0x37A, 0x04),
+              Hex("%c %03X %02X", static_cast<unsigned>(trace.back().kind), trace.back().port,
+                  trace.back().value));
+    Bytes want = ERASED;
+    std::copy(IMAGE.begin(), IMAGE.begin() + n, want.begin());
+    EXPECT_EQ(want, folder.Read(L"chip.bin"));
+    FreeConsole();
+}
 
 } // namespace
 } // namespace cli_win32
