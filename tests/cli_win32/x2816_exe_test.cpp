@@ -109,7 +109,7 @@ struct Row {
     std::string err; // LF line ends, times masked
     std::string out;
     Bytes chipAfter; // empty: as it started
-    uint16_t base;   // of the trace; 0: no trace file, the port library never loaded
+    uint16_t base;   // of the trace; 0: no trace file, no simulated board was loaded
     std::string cycles;
     std::wstring made = {}; // a file the command makes, and what it must hold
     std::string madeContent = {};
