@@ -1,0 +1,143 @@
+#include "ppdev_port.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+const char BUSY_CURE[] = "busy, in use by another program (e.g. the lp printer driver: rmmod lp)";
+
+// ppdev's register ioctls do not sleep, so EINTR is not expected there; an
+// access lost to a signal would break a cycle, so it is retried all the same.
+int Ioctl(int fd, unsigned long request, void *arg) {
+    int r;
+    while ((r = ioctl(fd, request, arg)) != 0 && errno == EINTR) {
+    }
+    return r;
+}
+
+PpdevFailure OpenFailure(int error, std::string &why) {
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        // The node exists only while ppdev is loaded and a port driver has found a port.
+        why = "no such device (are the parport_pc and ppdev modules loaded? "
+              "modprobe -a parport_pc ppdev)";
+        return PpdevFailure::NoDevice;
+    case EACCES:
+    case EPERM:
+        why = "permission denied (add yourself to the lp group: usermod -aG lp $USER, "
+              "then log in again)";
+        return PpdevFailure::Permission;
+    case EBUSY:
+        why = BUSY_CURE;
+        return PpdevFailure::Busy;
+    default:
+        why = std::strerror(error);
+        return PpdevFailure::Other;
+    }
+}
+
+PpdevFailure ClaimFailure(int fd, int error, std::string &why) {
+    switch (error) {
+    case ENXIO: {
+        // ppdev says ENXIO both when no port has this number and when the port
+        // refuses another device (an exclusive one is there, or we asked to be
+        // alone and another driver such as lp is registered). Asking for the
+        // port's modes tells the two apart: that fails only without a port.
+        unsigned int modes = 0;
+        if (Ioctl(fd, PPGETMODES, &modes) != 0 && errno == ENODEV) {
+            why = "no parallel port behind it (is the parport_pc module loaded? "
+                  "modprobe parport_pc)";
+            return PpdevFailure::NoDevice;
+        }
+        why = BUSY_CURE;
+        return PpdevFailure::Busy;
+    }
+    case EBUSY:
+        why = BUSY_CURE;
+        return PpdevFailure::Busy;
+    case ENOTTY:
+    case EINVAL:
+        why = "not a parallel port device (give a ppdev node such as /dev/parport0)";
+        return PpdevFailure::NotParport;
+    case EINTR:
+        why = "interrupted while waiting for the port";
+        return PpdevFailure::Other;
+    default:
+        why = std::strerror(error);
+        return PpdevFailure::Other;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::string &error) {
+    PpdevFailure failure;
+    return Open(device, error, failure);
+}
+
+std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::string &error,
+                                           PpdevFailure &failure) {
+    const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        std::string why;
+        failure = OpenFailure(errno, why);
+        error = "cannot open " + device + ": " + why;
+        return nullptr;
+    }
+    // Asks that no other driver even register on the port while we hold it.
+    // A refusal is left to the claim to report: on a fresh descriptor it comes
+    // only from a node that is not ppdev, where the claim fails too. Without it
+    // the claim still keeps the port ours alone while held, as ppdev's devices
+    // cannot be preempted.
+    ioctl(fd, PPEXCL);
+    // Exclusive, the claim never waits: registering fails at once (ENXIO) while
+    // any other device is registered on the port, the lp printer driver too.
+    // Not retried on EINTR, so a Ctrl-C ends a claim that does wait.
+    if (ioctl(fd, PPCLAIM) != 0) {
+        const int claimError = errno;
+        std::string why;
+        failure = ClaimFailure(fd, claimError, why);
+        close(fd);
+        error = "cannot claim " + device + ": " + why;
+        return nullptr;
+    }
+    return std::unique_ptr<PpdevPort>(new PpdevPort(fd, device));
+}
+
+PpdevPort::~PpdevPort() {
+    Ioctl(fd_, PPRELEASE, nullptr);
+    close(fd_);
+}
+
+bool PpdevPort::Access(unsigned long request, const char *name, unsigned char &value) {
+    if (Failed())
+        return false;
+    if (Ioctl(fd_, request, &value) == 0)
+        return true;
+    error_ = "port access failed on " + device_ + " (" + name + "): " + std::strerror(errno);
+    return false;
+}
+
+void PpdevPort::WriteData(uint32_t value) {
+    unsigned char byte = static_cast<unsigned char>(value);
+    Access(PPWDATA, "PPWDATA", byte);
+}
+
+void PpdevPort::WriteControl(uint32_t value) {
+    // The PC port driver sets only control bits 0-3 (strobe, autofeed, init,
+    // select); the board's select and strobe are bits 0-2.
+    unsigned char byte = static_cast<unsigned char>(value);
+    Access(PPWCONTROL, "PPWCONTROL", byte);
+}
+
+uint8_t PpdevPort::ReadStatus() {
+    unsigned char byte = 0;
+    return Access(PPRSTATUS, "PPRSTATUS", byte) ? byte : 0xFF;
+}
