@@ -60,8 +60,9 @@ class ToolRun {
     std::string ImageUse() const {
         if (!image_ || o_.format == image::ImageFormat::Raw)
             return std::string();
-        return std::to_string(image_->block.DefinedCount()) + " of the image's bytes in the block, " +
-               std::to_string(image_->outside) + " outside it";
+        return std::to_string(image_->block.DefinedCount()) +
+               " of the image's bytes in the block, " + std::to_string(image_->outside) +
+               " outside it";
     }
     std::string Block() const {
         return std::to_string(o_.length) + " bytes at " + BlockAddress(o_.chipOffset);
