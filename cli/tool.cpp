@@ -50,6 +50,13 @@ class ToolRun {
     bool Progress(Phase phase, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &interruptedMessage);
+    // Reports an access that failed on the way, even on the last byte.
+    bool PortFailed() {
+        const std::string failure = portFailure_ ? portFailure_() : std::string();
+        if (!failure.empty())
+            Error(failure);
+        return !failure.empty();
+    }
     void Summary(const std::string &line) {
         if (!o_.quiet)
             io_.err << line << '\n';
@@ -134,13 +141,8 @@ bool ToolRun::Progress(Phase phase, uint32_t done, uint32_t total) {
 
 int ToolRun::Stopped(const std::string &interruptedMessage) {
     bar_.Finish();
-    if (portFailure_) {
-        const std::string failure = portFailure_();
-        if (!failure.empty()) {
-            Error(failure);
-            return EXIT_PORT;
-        }
-    }
+    if (PortFailed())
+        return EXIT_PORT;
     io_.err << "interrupted: " << interruptedMessage << '\n';
     return EXIT_INTERRUPTED;
 }
@@ -164,6 +166,8 @@ int ToolRun::Read(ChipCycles &cycles) {
         return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
                        " bytes read; " + o_.file + " left as it was");
     bar_.Finish();
+    if (PortFailed())
+        return EXIT_PORT;
     std::string error;
     if (!SaveImage(o_, read.bytes, error)) {
         Error(error);
@@ -180,6 +184,8 @@ int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
         return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
                        " bytes read");
     bar_.Finish();
+    if (PortFailed())
+        return EXIT_PORT;
     const Comparison comparison = CompareImage(expected, read.bytes.data());
     const bool blank = o_.command == Command::Blank;
     if (comparison.Result() == Outcome::Differs) {
@@ -206,6 +212,8 @@ int ToolRun::Checksum(ChipCycles &cycles) {
         return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
                        " bytes read");
     bar_.Finish();
+    if (PortFailed())
+        return EXIT_PORT;
     io_.out << ChecksumLine(read.bytes) << '\n';
     Summary("checksum of " + Block() + " of the chip, read in " + Elapsed());
     return EXIT_OK;
@@ -234,10 +242,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
         return Stopped(message);
     }
     bar_.Finish();
-    if (portFailure_ && !portFailure_().empty()) {
-        Error(portFailure_());
+    if (PortFailed())
         return EXIT_PORT;
-    }
 
     if (report.outcome == Outcome::Differs) {
         if (report.polled.timedOut > 0)

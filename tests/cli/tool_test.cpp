@@ -244,16 +244,19 @@ TEST_F(ToolTest, FileErrorsComeBeforeThePortIsOpened) {
 }
 
 TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
-    int accesses = 0;
-    portFailure = [&] {
-        return ++accesses > 100 ? "PPRSTATUS on /dev/parport0 failed: No such device"
-                                : std::string();
-    };
-    Options o = Block(Command::Read, 0, 0x800);
-    o.file = imagePath + ".out";
-    EXPECT_EQ(EXIT_PORT, Run(o));
-    EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\n", err.str());
-    EXPECT_FALSE(std::ifstream(o.file).good());
+    // The tool asks after every byte: failing at byte 100, and at the last one.
+    for (int healthyChecks : {99, 2047}) {
+        int checks = 0;
+        portFailure = [&] {
+            return ++checks > healthyChecks ? "PPRSTATUS on /dev/parport0 failed: No such device"
+                                            : std::string();
+        };
+        Options o = Block(Command::Read, 0, 0x800);
+        o.file = imagePath + ".out";
+        EXPECT_EQ(EXIT_PORT, Run(o)) << healthyChecks;
+        EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\n", err.str());
+        EXPECT_FALSE(std::ifstream(o.file).good());
+    }
 }
 
 TEST_F(ToolTest, PortThatCannotOpenIsExitFour) {
