@@ -253,6 +253,7 @@ TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
         };
         Options o = Block(Command::Read, 0, 0x800);
         o.file = imagePath + ".out";
+        std::remove(o.file.c_str());
         EXPECT_EQ(EXIT_PORT, Run(o)) << healthyChecks;
         EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\n", err.str());
         EXPECT_FALSE(std::ifstream(o.file).good());
