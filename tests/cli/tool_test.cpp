@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -104,7 +105,7 @@ class ToolTest : public ::testing::Test {
         image.assign(CHIP_SIZE, 0);
         for (size_t i = 0; i < image.size(); ++i)
             image[i] = static_cast<uint8_t>(i * 7 + 3);
-        imagePath = ::testing::TempDir() + "x2816_tool_test_" +
+        imagePath = ::testing::TempDir() + "x2816_tool_test_" + std::to_string(getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
         std::ofstream(imagePath, std::ios::binary)
             .write(reinterpret_cast<const char *>(image.data()), image.size());
