@@ -6,8 +6,8 @@
 //   cd build/win32 && ../../cmake/wine-run.sh tests/bench/write_timing_bench.exe
 // (the build folder's own Wine prefix, and a virtual display when there is none)
 // (about a minute: the write runs twice, with the trace and without it).
+#include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
-#include "tests/ui/harness/chip_trace.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/dialog_access.h"
 #include "tests/ui/harness/program_run.h"
@@ -27,6 +27,8 @@
 namespace {
 
 using namespace ui_test;
+using wire::ChipAccess;
+using wire::ChipAccesses;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t CHIP_BYTES = 0x800;

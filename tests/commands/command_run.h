@@ -4,8 +4,8 @@
 // looks at what it showed, what the board trace holds and what the files hold.
 #pragma once
 
+#include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
-#include "tests/ui/harness/chip_trace.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/message_box.h"
 #include "tests/ui/harness/program_run.h"
@@ -20,11 +20,12 @@
 
 namespace cmd_test {
 
-using ui_test::Addresses;
-using ui_test::AddressesOf;
-using ui_test::ChipAccess;
-using ui_test::ChipAccesses;
-using ui_test::Format;
+using wire::Addresses;
+using wire::AddressesOf;
+using wire::ChipAccess;
+using wire::ChipAccesses;
+using wire::Format;
+using wire::OfKind;
 
 using Bytes = std::vector<uint8_t>;
 using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
