@@ -120,9 +120,7 @@ bool CommandTest::Start(const Bytes &chip, const Environment &environment) {
 }
 
 void CommandTest::TearDown() {
-    if (run.Running()) {
-        EXPECT_EQ(run.ClickToExit(), 0u);
-    }
+    run.Finish();
 }
 
 Bytes CommandTest::Chip() const {

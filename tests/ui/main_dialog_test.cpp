@@ -43,11 +43,7 @@ std::string TraceNow(const ProgramRun &run) {
 class MainDialog : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(run.Start()) << run.Error(); }
-    void TearDown() override {
-        if (run.Running()) {
-            EXPECT_EQ(run.ClickToExit(), 0u);
-        }
-    }
+    void TearDown() override { run.Finish(); }
 
     HWND Item(int id) const { return run.Item(id); }
     HWND Focus() const { return FocusOf(run.ThreadId()); }

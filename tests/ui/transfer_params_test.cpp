@@ -110,11 +110,7 @@ class TransferParams : public ::testing::TestWithParam<TransferCommand> {
         ASSERT_TRUE(run.Start()) << run.Error();
         trace.emplace(run.TracePath());
     }
-    void TearDown() override {
-        if (run.Running()) {
-            EXPECT_EQ(run.ClickToExit(), 0u);
-        }
-    }
+    void TearDown() override { run.Finish(); }
 
     HWND Item(int id) const { return run.Item(id); }
 
