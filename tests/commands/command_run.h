@@ -77,6 +77,13 @@ int YesToTheQuestion(const ui_test::BoxInfo &box);
 // too where the outcome read it.
 void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> &expectedBoxes);
 
+// The waits after the programmed bytes (in the order programmed) against the
+// delay: none shorter; from three bytes on, the median within 2 ms of it; and
+// the whole write, from the first write strobe to the end of the last wait,
+// within 10 % of bytes x delay plus half a millisecond a byte and 20 ms: what
+// a loaded machine adds, where a wait 4 ms long breaks both.
+void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs);
+
 // Read's order: the whole block read from the chip before its (first) box,
 // nothing programmed, and no port access after the box.
 void ExpectChipReadBeforeBoxOnly(const Outcome &outcome, const Block &block);
