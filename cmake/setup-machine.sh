@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
-          wine wine32:i386 fonts-wine xvfb xauth locales "$@")
+          wine wine32:i386 fonts-wine xvfb xauth locales e2fsprogs "$@")
 
 missing=()
 for p in "${packages[@]}"; do
