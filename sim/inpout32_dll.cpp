@@ -5,10 +5,12 @@
 // The chip file: a file of exactly 2048 bytes is the chip's content; a missing
 // file is created erased (all 0xFF); a file of any other size, or one that
 // cannot be read or created, is left alone and the board runs with an erased
-// chip in memory only (said so in the trace). The file stays mapped while the
-// process runs and every programmed byte goes into the view at once: a mapped
-// view shares its pages with the file's cache (under Wine a shared mmap), so
-// another process reading the file sees the byte without a rewrite per byte.
+// chip in memory only (said so in the trace); one that can be read but not
+// written gives its content, and programmed bytes stay in memory. The file
+// stays mapped while the process runs and every programmed byte goes into the
+// view at once: a mapped view shares its pages with the file's cache (under
+// Wine a shared mmap), so another process reading the file sees the byte
+// without a rewrite per byte.
 //
 // The trace notes "# first window" where the process's first window is
 // created, so that a test can tell the board's start-up from the dialog's.

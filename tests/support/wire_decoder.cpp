@@ -120,14 +120,6 @@ std::string Format(const std::vector<ChipAccess> &accesses) {
     return all.empty() ? "(no chip access)" : all;
 }
 
-std::vector<ChipAccess> OfKind(const std::vector<ChipAccess> &accesses, ChipAccess::Kind kind) {
-    std::vector<ChipAccess> some;
-    for (const ChipAccess &a : accesses)
-        if (a.kind == kind)
-            some.push_back(a);
-    return some;
-}
-
 std::vector<uint16_t> Addresses(uint16_t first, size_t count) {
     std::vector<uint16_t> all;
     for (size_t i = 0; i < count; ++i)

@@ -64,7 +64,6 @@ std::vector<ChipAccess> ChipAccesses(const std::vector<PortAccess> &trace, size_
 // "R 010=5A, P 011=..." for failure messages.
 std::string Format(const std::vector<ChipAccess> &accesses);
 
-std::vector<ChipAccess> OfKind(const std::vector<ChipAccess> &accesses, ChipAccess::Kind kind);
 // Addresses first..first+count-1, the order a block is moved in.
 std::vector<uint16_t> Addresses(uint16_t first, size_t count);
 std::vector<uint16_t> AddressesOf(const std::vector<ChipAccess> &accesses, ChipAccess::Kind kind);
