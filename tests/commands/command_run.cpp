@@ -205,6 +205,8 @@ void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint3
             << n << " waits of " << delayMs << " ms, " << waits.front() << " to " << waits.back()
             << " µs";
     }
+    if (delayMs == 0)
+        return; // no bytes x delay to hold the write against, only the board's own speed
     const int64_t wholeUs =
         static_cast<int64_t>(programmed.back().waitEndUs) - static_cast<int64_t>(programmed[0].us);
     EXPECT_LE(wholeUs, n * delayMs * 1100 + n * 500 + 20000)

@@ -78,10 +78,12 @@ void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> 
 
 // The waits after the programmed bytes (in the order programmed) against the
 // delay: none shorter; from three bytes on, the median within 2 ms of it; and
-// the whole write, from the first write strobe to the end of the last wait,
-// within 10 % of bytes x delay plus half a millisecond a byte and 20 ms. That
-// leaves room for a loaded machine; waits of delay + 4 ms fail the median, and
-// from a dozen bytes at 10 ms the whole write too.
+// with a delay, the whole write, from the first write strobe to the end of
+// the last wait, within 10 % of bytes x delay plus half a millisecond a byte
+// and 20 ms. That leaves room for a loaded machine (not for one whose every
+// core is taken: there a yield gives the core away for a whole time slice,
+// and the program's waits do run long); waits of delay + 4 ms fail the
+// median, and from a dozen bytes at 10 ms the whole write too.
 void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs);
 
 // Read's order: the whole block read from the chip before its (first) box,
