@@ -3,6 +3,8 @@
 #include "tests/commands/command_run.h"
 #include "ui/resource.h"
 
+#include <cwchar>
+
 namespace cmd_test {
 namespace {
 
@@ -68,6 +70,8 @@ TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
     EXPECT_LT(programmed.back().index, read.front().index) << "read back after the whole block";
     for (size_t i = 0; i < programmed.size(); ++i)
         EXPECT_EQ(programmed[i].value, IMAGE[b.fileOffset + i]) << "byte " << i;
+    ExpectWaitsCloseToTheDelay(programmed,
+                               static_cast<uint32_t>(std::wcstoul(row.delay, nullptr, 10)));
     EXPECT_EQ(outcome.AccessesAfterBox(1), 0u);
     EXPECT_EQ(Chip(), Programmed(CHIP, IMAGE, b));
     EXPECT_EQ(ReadBytes(path), IMAGE);
@@ -129,6 +133,9 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
                 // Bounded: well short of the next whole second.
                 EXPECT_LT(a.waitUs, (row.waitMs + 500) * 1000);
             }
+        }
+        if (row.waitMs >= 0 && !programmed.empty()) {
+            ExpectWaitsCloseToTheDelay(programmed, static_cast<uint32_t>(row.waitMs));
         }
         const Bytes chip = Chip();
         if (row.result == &M5) {
