@@ -1,5 +1,6 @@
 #include "transfer_commands.h"
 
+#include "command_input.h"
 #include "driver/chip_cycles.h"
 #include "driver/write_timing.h"
 #include "files/image_file.h"
@@ -109,10 +110,13 @@ void OnReadChip(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params)
         return;
-    ReadChip(BlockBuffer, params->chipOffset, params->length);
-    const bool stored =
-        CopyPathField(dialog) &&
-        WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) == 0;
+    bool stored;
+    {
+        const BusyCommand busy;
+        ReadChip(BlockBuffer, params->chipOffset, params->length);
+        stored = CopyPathField(dialog) &&
+                 WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) == 0;
+    }
     if (stored)
         Report(dialog, L"Данные успешно записаны в файл!", MB_OK);
     else
@@ -129,11 +133,16 @@ void OnWriteChip(HWND dialog) {
     // An empty field, or one the platform cannot translate, gives 0: no pause.
     const uint32_t delayMs =
         std::min<uint32_t>(GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE), MAX_WRITE_DELAY_MS);
+    bool written;
     {
-        PreciseWaits precise;
-        WriteChip(BlockBuffer, params->chipOffset, params->length, delayMs);
+        const BusyCommand busy;
+        {
+            PreciseWaits precise;
+            WriteChip(BlockBuffer, params->chipOffset, params->length, delayMs);
+        }
+        written = VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0;
     }
-    if (VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0)
+    if (written)
         Report(dialog, L"Запись успешно завершена!", MB_OK);
     else
         Report(dialog, L"Ошибка записи!", MB_ICONERROR);
@@ -143,7 +152,12 @@ void OnCompare(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params || !LoadFileBlock(dialog, *params))
         return;
-    if (VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0)
+    bool same;
+    {
+        const BusyCommand busy;
+        same = VerifyChip(BlockBuffer, params->chipOffset, params->length) == 0;
+    }
+    if (same)
         Report(dialog, L"Данные совпадают!", MB_OK);
     else
         Report(dialog, L"Ошибка сравнения!", MB_ICONERROR);
