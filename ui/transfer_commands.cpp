@@ -1,6 +1,7 @@
 #include "transfer_commands.h"
 
 #include "command_input.h"
+#include "delay_field.h"
 #include "driver/chip_cycles.h"
 #include "driver/write_timing.h"
 #include "files/image_file.h"
@@ -130,9 +131,7 @@ void OnWriteChip(HWND dialog) {
     if (MessageBoxW(dialog, L"Нажмите 'Да' для выполнения записи", CAPTION,
                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    // An empty field, or one the platform cannot translate, gives 0: no pause.
-    const uint32_t delayMs =
-        std::min<uint32_t>(GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE), MAX_WRITE_DELAY_MS);
+    const uint32_t delayMs = std::min<uint32_t>(ReadDelayField(dialog), MAX_WRITE_DELAY_MS);
     bool written;
     {
         const BusyCommand busy;
