@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, WriteCommand, ::testing::ValuesIn(WRITE_ROWS),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The delay field: the wait after each programmed byte, in milliseconds; an
-// empty or untranslatable field is no wait, and a wait is bounded to a second.
+// empty field or one that is not a number is no wait, and a wait is bounded
+// to a second, however many digits it has.
 struct DelayRow {
     const wchar_t *field;
     int64_t waitMs; // at least, after each byte; -1: none
@@ -96,6 +97,9 @@ const DelayRow DELAY_ROWS[] = {
     {L"abc", -1, 4, &M6},
     // All bits set would be the platform's endless wait.
     {L"4294967295", 1000, 2, &M5},
+    // Beyond 32 bits the platform translates nothing: still a long wait, bounded.
+    {L"4294967296", 1000, 2, &M5},
+    {L"99999999999", 1000, 2, &M5},
 };
 
 class WriteDelay : public CommandTest {};
