@@ -6,6 +6,7 @@
 #include "core/checksum.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -46,6 +47,9 @@ class ToolRun {
     int Compare(ChipCycles &cycles, const BlockImage &expected);
     int Checksum(ChipCycles &cycles);
     int Program(ChipCycles &cycles, const BlockImage &image);
+    // The whole block with the read cycle, or the exit code that ends the
+    // command: interrupted (saying `after` what), or the port failed.
+    std::optional<int> ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after);
 
     bool Progress(Phase phase, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
@@ -159,15 +163,23 @@ int ToolRun::ChecksumOfFile(const LoadedImage &image) {
     return EXIT_OK;
 }
 
-int ToolRun::Read(ChipCycles &cycles) {
+std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after) {
     auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
-    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
+    read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
     if (read.interrupted)
         return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
-                       " bytes read; " + o_.file + " left as it was");
+                       " bytes read" + after);
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;
+    return std::nullopt;
+}
+
+int ToolRun::Read(ChipCycles &cycles) {
+    BlockRead read;
+    const std::string untouched = "; " + o_.file + " left as it was";
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, untouched.c_str()))
+        return *ended;
     std::string error;
     if (!SaveImage(o_, read.bytes, error)) {
         Error(error);
@@ -178,14 +190,9 @@ int ToolRun::Read(ChipCycles &cycles) {
 }
 
 int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
-    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
-    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
-    if (read.interrupted)
-        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
-                       " bytes read");
-    bar_.Finish();
-    if (PortFailed())
-        return EXIT_PORT;
+    BlockRead read;
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, ""))
+        return *ended;
     const Comparison comparison = CompareImage(expected, read.bytes.data());
     const bool blank = o_.command == Command::Blank;
     if (comparison.Result() == Outcome::Differs) {
@@ -206,14 +213,9 @@ int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
 }
 
 int ToolRun::Checksum(ChipCycles &cycles) {
-    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
-    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
-    if (read.interrupted)
-        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
-                       " bytes read");
-    bar_.Finish();
-    if (PortFailed())
-        return EXIT_PORT;
+    BlockRead read;
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, ""))
+        return *ended;
     io_.out << ChecksumLine(read.bytes) << '\n';
     Summary("checksum of " + Block() + " of the chip, read in " + Elapsed());
     return EXIT_OK;
