@@ -1,6 +1,7 @@
 // x2816: the platform's clock, port and console wired to the tool's commands.
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "cli/precise_clock.h"
 #include "cli/tool.h"
 
 #include <iostream>
@@ -27,9 +28,9 @@ int main(int argc, char **argv) {
     const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
     const bool terminal = _isatty(_fileno(stderr));
 #else
-    PosixClock clock;
-    // The kernel may end a sleep up to its timer slack late (50 us by default):
-    // 2048 waits after programmed bytes would add 0.1 s to a chip.
+    PosixClock platformClock;
+    PreciseClock clock(platformClock);
+    // The kernel may end a sleep up to its timer slack late (50 us by default).
     prctl(PR_SET_TIMERSLACK, 1UL);
     const bool terminal = isatty(STDERR_FILENO);
 #endif

@@ -8,7 +8,7 @@
 
 #ifdef _WIN32
 #include "platform/win32/loaded_port.h"
-#elif defined(X2816_HAVE_PPDEV)
+#else
 #include "platform/linux/ppdev_port.h"
 #include "platform/linux/raw_io_port.h"
 #endif
@@ -114,25 +114,20 @@ OpenedPort OpenPort(const PortSpec &spec, Clock &clock, std::string &error) {
     case PortSpec::IoBase: {
 #ifdef _WIN32
         return {LoadedInpout32Port::Open(spec.base, error), {}};
-#elif defined(X2816_HAVE_PPDEV)
-        return {RawIoPort::Open(spec.base, error), {}};
 #else
-        error = "raw I/O is not built into this x2816";
-        return {};
+        return {RawIoPort::Open(spec.base, error), {}};
 #endif
     }
     case PortSpec::Device: {
-#if defined(X2816_HAVE_PPDEV)
+#ifndef _WIN32 // the parser gives Device on Linux only
         std::unique_ptr<PpdevPort> ppdev = PpdevPort::Open(spec.device, error);
         if (!ppdev)
             return {};
         const PpdevPort *watched = ppdev.get();
         return {std::move(ppdev), [watched] { return watched->Error(); }};
-#else
-        error = "ppdev is not built into this x2816 (" + spec.device + ")";
-        return {};
 #endif
     }
     }
+    error = "this x2816 has no port of that kind";
     return {};
 }

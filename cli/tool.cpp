@@ -6,6 +6,7 @@
 #include "core/checksum.h"
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -46,10 +47,20 @@ class ToolRun {
     int Compare(ChipCycles &cycles, const BlockImage &expected);
     int Checksum(ChipCycles &cycles);
     int Program(ChipCycles &cycles, const BlockImage &image);
+    // The whole block with the read cycle, or the exit code that ends the
+    // command: interrupted (saying `after` what), or the port failed.
+    std::optional<int> ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after);
 
     bool Progress(Phase phase, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &interruptedMessage);
+    // Reports an access that failed on the way, even on the last byte.
+    bool PortFailed() {
+        const std::string failure = portFailure_ ? portFailure_() : std::string();
+        if (!failure.empty())
+            Error(failure);
+        return !failure.empty();
+    }
     void Summary(const std::string &line) {
         if (!o_.quiet)
             io_.err << line << '\n';
@@ -60,8 +71,9 @@ class ToolRun {
     std::string ImageUse() const {
         if (!image_ || o_.format == image::ImageFormat::Raw)
             return std::string();
-        return std::to_string(image_->block.DefinedCount()) + " of the image's bytes in the block, " +
-               std::to_string(image_->outside) + " outside it";
+        return std::to_string(image_->block.DefinedCount()) +
+               " of the image's bytes in the block, " + std::to_string(image_->outside) +
+               " outside it";
     }
     std::string Block() const {
         return std::to_string(o_.length) + " bytes at " + BlockAddress(o_.chipOffset);
@@ -133,13 +145,8 @@ bool ToolRun::Progress(Phase phase, uint32_t done, uint32_t total) {
 
 int ToolRun::Stopped(const std::string &interruptedMessage) {
     bar_.Finish();
-    if (portFailure_) {
-        const std::string failure = portFailure_();
-        if (!failure.empty()) {
-            Error(failure);
-            return EXIT_PORT;
-        }
-    }
+    if (PortFailed())
+        return EXIT_PORT;
     io_.err << "interrupted: " << interruptedMessage << '\n';
     return EXIT_INTERRUPTED;
 }
@@ -156,13 +163,23 @@ int ToolRun::ChecksumOfFile(const LoadedImage &image) {
     return EXIT_OK;
 }
 
-int ToolRun::Read(ChipCycles &cycles) {
+std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after) {
     auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
-    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
+    read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
     if (read.interrupted)
         return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
-                       " bytes read; " + o_.file + " left as it was");
+                       " bytes read" + after);
     bar_.Finish();
+    if (PortFailed())
+        return EXIT_PORT;
+    return std::nullopt;
+}
+
+int ToolRun::Read(ChipCycles &cycles) {
+    BlockRead read;
+    const std::string untouched = "; " + o_.file + " left as it was";
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, untouched.c_str()))
+        return *ended;
     std::string error;
     if (!SaveImage(o_, read.bytes, error)) {
         Error(error);
@@ -173,12 +190,9 @@ int ToolRun::Read(ChipCycles &cycles) {
 }
 
 int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
-    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
-    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
-    if (read.interrupted)
-        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
-                       " bytes read");
-    bar_.Finish();
+    BlockRead read;
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, ""))
+        return *ended;
     const Comparison comparison = CompareImage(expected, read.bytes.data());
     const bool blank = o_.command == Command::Blank;
     if (comparison.Result() == Outcome::Differs) {
@@ -199,12 +213,9 @@ int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
 }
 
 int ToolRun::Checksum(ChipCycles &cycles) {
-    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
-    BlockRead read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
-    if (read.interrupted)
-        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
-                       " bytes read");
-    bar_.Finish();
+    BlockRead read;
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, ""))
+        return *ended;
     io_.out << ChecksumLine(read.bytes) << '\n';
     Summary("checksum of " + Block() + " of the chip, read in " + Elapsed());
     return EXIT_OK;
@@ -233,10 +244,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
         return Stopped(message);
     }
     bar_.Finish();
-    if (portFailure_ && !portFailure_().empty()) {
-        Error(portFailure_());
+    if (PortFailed())
         return EXIT_PORT;
-    }
 
     if (report.outcome == Outcome::Differs) {
         if (report.polled.timedOut > 0)

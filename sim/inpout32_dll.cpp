@@ -5,14 +5,22 @@
 // The chip file: a file of exactly 2048 bytes is the chip's content; a missing
 // file is created erased (all 0xFF); a file of any other size, or one that
 // cannot be read or created, is left alone and the board runs with an erased
-// chip in memory only (said so in the trace). The file is rewritten after every
-// programmed byte, so another process sees it at once.
+// chip in memory only (said so in the trace); one that can be read but not
+// written gives its content, and programmed bytes stay in memory. The file
+// stays mapped while the process runs and every programmed byte goes into the
+// view at once: a mapped view shares its pages with the file's cache (under
+// Wine a shared mmap), so another process reading the file sees the byte
+// without a rewrite per byte.
+//
+// The trace notes "# first window" where the process's first window is
+// created, so that a test can tell the board's start-up from the dialog's.
 #include "sim/board_model.h"
 #include "sim/sim_settings.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -20,10 +28,14 @@ namespace {
 struct Simulation {
     SimBoard board;
     std::wstring chipPath;
-    bool chipFileUsable = false; // false: never write the file
-    bool chipDirty = false;      // a programmed byte that is not in the file yet
-    uint32_t bytesSaved = 0;     // BytesProgrammed() at the last save
+    HANDLE chipFile = INVALID_HANDLE_VALUE;
+    HANDLE chipMapping = nullptr;
+    uint8_t *chipView = nullptr; // the file's 2048 bytes; null: the chip is in memory only
+    uint32_t bytesStored = 0;    // BytesProgrammed() when the view last took the chip
     HANDLE trace = INVALID_HANDLE_VALUE;
+    bool portTouched = false; // the first port access has come
+    bool windowNoted = false;
+    HHOOK windowHook = nullptr;
     LARGE_INTEGER start{};
     LARGE_INTEGER frequency{};
     CRITICAL_SECTION lock;
@@ -110,39 +122,113 @@ void TraceAccess(uint64_t us, char direction, uint16_t port, uint8_t value) {
     TraceLine(std::string(line, n));
 }
 
-bool SaveChip() {
-    // Rewritten in place rather than truncated first, so a reader never sees a short file.
-    Handle file(CreateFileW(Sim->chipPath.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.ok())
+// The 2048 bytes of an open chip file, or nothing when it has another size or cannot be read.
+bool ReadChipFile(HANDLE file, ChipImage &image) {
+    LARGE_INTEGER size;
+    DWORD got = 0;
+    return GetFileSizeEx(file, &size) && size.QuadPart == static_cast<LONGLONG>(image.size()) &&
+           ReadFile(file, image.data(), image.size(), &got, nullptr) && got == image.size();
+}
+
+// Maps the open chip file of 2048 bytes; on false the caller closes it.
+bool MapChip(HANDLE file) {
+    Sim->chipMapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, SIM_CHIP_SIZE, nullptr);
+    if (!Sim->chipMapping)
         return false;
-    const ChipImage &chip = Sim->board.Chip();
-    DWORD written = 0;
-    return WriteFile(file.h, chip.data(), chip.size(), &written, nullptr) &&
-           written == chip.size() && SetEndOfFile(file.h);
+    Sim->chipView = static_cast<uint8_t *>(
+        MapViewOfFile(Sim->chipMapping, FILE_MAP_WRITE, 0, 0, SIM_CHIP_SIZE));
+    if (!Sim->chipView) {
+        CloseHandle(Sim->chipMapping);
+        Sim->chipMapping = nullptr;
+        return false;
+    }
+    Sim->chipFile = file;
+    return true;
 }
 
 // Returns what the trace should say about the chip file, empty when all is well.
-std::string LoadChip() {
-    Handle file(CreateFileW(Sim->chipPath.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.ok()) {
-        if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            return "# X2816SIM_CHIP file cannot be opened: erased chip in memory only";
-        Sim->chipFileUsable = SaveChip(); // a new, erased chip
-        return Sim->chipFileUsable ? std::string()
-                                   : "# X2816SIM_CHIP file cannot be created: erased chip in "
-                                     "memory only";
+std::string OpenChip() {
+    const wchar_t *path = Sim->chipPath.c_str();
+    ChipImage &chip = Sim->board.Chip();
+    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        // A new, erased chip.
+        file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        if (file == INVALID_HANDLE_VALUE)
+            return "# X2816SIM_CHIP file cannot be created: erased chip in memory only";
+        if (!WriteFile(file, chip.data(), chip.size(), &written, nullptr) ||
+            written != chip.size() || !MapChip(file)) {
+            CloseHandle(file);
+            return "# X2816SIM_CHIP file cannot be created: erased chip in memory only";
+        }
+        return std::string();
     }
-    LARGE_INTEGER size;
+    if (file == INVALID_HANDLE_VALUE) {
+        // Readable but not writable: its content, and programmed bytes stay in memory.
+        Handle readOnly(CreateFileW(path, GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!readOnly.ok())
+            return "# X2816SIM_CHIP file cannot be opened: erased chip in memory only";
+        ChipImage image;
+        if (!ReadChipFile(readOnly.h, image))
+            return "# X2816SIM_CHIP file is not 2048 bytes: left alone, erased chip in memory only";
+        chip = image;
+        return "# X2816SIM_CHIP file cannot be written: its chip in memory only";
+    }
     ChipImage image;
-    DWORD got = 0;
-    if (!GetFileSizeEx(file.h, &size) || size.QuadPart != static_cast<LONGLONG>(image.size()) ||
-        !ReadFile(file.h, image.data(), image.size(), &got, nullptr) || got != image.size())
+    if (!ReadChipFile(file, image)) {
+        CloseHandle(file);
         return "# X2816SIM_CHIP file is not 2048 bytes: left alone, erased chip in memory only";
-    Sim->board.Chip() = image;
-    Sim->chipFileUsable = true;
+    }
+    chip = image;
+    if (!MapChip(file)) {
+        CloseHandle(file);
+        return "# X2816SIM_CHIP file cannot be mapped: its chip in memory only";
+    }
     return std::string();
+}
+
+// The first window of the thread that drives the board, as it is created.
+LRESULT CALLBACK WindowCreation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && Sim) {
+        EnterCriticalSection(&Sim->lock);
+        if (!Sim->windowNoted) {
+            Sim->windowNoted = true;
+            TraceLine("# first window\n");
+            UnhookWindowsHookEx(Sim->windowHook);
+            Sim->windowHook = nullptr;
+        }
+        LeaveCriticalSection(&Sim->lock);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+BOOL CALLBACK FindOwnWindow(HWND window, LPARAM found) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId())
+        return TRUE;
+    *reinterpret_cast<bool *>(found) = true;
+    return FALSE;
+}
+
+// On the first port access: a window that exists already is noted at once,
+// before the access; otherwise the note waits for the first one to be created.
+void WatchForTheFirstWindow() {
+    Sim->portTouched = true;
+    if (Sim->trace == INVALID_HANDLE_VALUE)
+        return;
+    bool found = false;
+    EnumWindows(FindOwnWindow, reinterpret_cast<LPARAM>(&found));
+    if (found) {
+        Sim->windowNoted = true;
+        TraceLine("# first window\n");
+        return;
+    }
+    Sim->windowHook = SetWindowsHookExW(WH_CBT, WindowCreation, nullptr, GetCurrentThreadId());
 }
 
 void Start(HMODULE module) {
@@ -164,14 +250,20 @@ void Start(HMODULE module) {
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     for (const std::wstring &problem : settings.problems)
         TraceLine("# " + Utf8(problem) + "\n");
-    const std::string chipNote = LoadChip();
+    const std::string chipNote = OpenChip();
     if (!chipNote.empty())
         TraceLine(chipNote + "\n");
 }
 
-void Stop() {
-    if (Sim->chipDirty && Sim->chipFileUsable)
-        SaveChip(); // only when the last save after a programmed byte failed
+void Stop(bool processEnds) {
+    // Unloaded while the process goes on: the hook must not outlive its procedure.
+    if (Sim->windowHook && !processEnds)
+        UnhookWindowsHookEx(Sim->windowHook);
+    if (Sim->chipView) {
+        UnmapViewOfFile(Sim->chipView);
+        CloseHandle(Sim->chipMapping);
+        CloseHandle(Sim->chipFile);
+    }
     if (Sim->trace != INVALID_HANDLE_VALUE)
         CloseHandle(Sim->trace);
     DeleteCriticalSection(&Sim->lock);
@@ -187,15 +279,17 @@ void __stdcall Out32(short port, short data) {
     if (!Sim)
         return;
     EnterCriticalSection(&Sim->lock);
+    if (!Sim->portTouched)
+        WatchForTheFirstWindow();
     const uint64_t now = NowUs();
     const auto p = static_cast<uint16_t>(port);
     const auto value = static_cast<uint8_t>(data);
     TraceAccess(now, 'W', p, value);
     Sim->board.Out(now, p, value);
-    if (Sim->board.BytesProgrammed() != Sim->bytesSaved) {
-        Sim->bytesSaved = Sim->board.BytesProgrammed();
-        if (Sim->chipFileUsable)
-            Sim->chipDirty = !SaveChip();
+    if (Sim->board.BytesProgrammed() != Sim->bytesStored) {
+        Sim->bytesStored = Sim->board.BytesProgrammed();
+        if (Sim->chipView)
+            std::memcpy(Sim->chipView, Sim->board.Chip().data(), SIM_CHIP_SIZE);
     }
     LeaveCriticalSection(&Sim->lock);
 }
@@ -204,6 +298,8 @@ short __stdcall Inp32(short port) {
     if (!Sim)
         return 0xFF;
     EnterCriticalSection(&Sim->lock);
+    if (!Sim->portTouched)
+        WatchForTheFirstWindow();
     const uint64_t now = NowUs();
     const auto p = static_cast<uint16_t>(port);
     const uint8_t value = Sim->board.In(now, p);
@@ -212,12 +308,12 @@ short __stdcall Inp32(short port) {
     return value;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         Start(instance);
     } else if (reason == DLL_PROCESS_DETACH && Sim) {
-        Stop();
+        Stop(reserved != nullptr);
     }
     return TRUE;
 }

@@ -1,6 +1,8 @@
 #include "transfer_commands.h"
 
+#include "command_input.h"
 #include "core/transfer.h"
+#include "delay_field.h"
 #include "files/image_file.h"
 #include "hex_text.h"
 #include "platform/win32/win32_clock.h"
@@ -104,10 +106,13 @@ void OnReadChip(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params)
         return;
-    DialogChip->ReadChip(BlockBuffer, params->chipOffset, params->length);
-    const bool stored =
-        CopyPathField(dialog) &&
-        WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) == 0;
+    bool stored;
+    {
+        const BusyCommand busy;
+        DialogChip->ReadChip(BlockBuffer, params->chipOffset, params->length);
+        stored = CopyPathField(dialog) &&
+                 WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) == 0;
+    }
     if (stored)
         Report(dialog, L"Данные успешно записаны в файл!", MB_OK);
     else
@@ -121,10 +126,10 @@ void OnWriteChip(HWND dialog) {
     if (MessageBoxW(dialog, L"Нажмите 'Да' для выполнения записи", CAPTION,
                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    // An empty field, or one the platform cannot translate, gives 0: no pause.
-    const uint32_t delayMs = BoundWriteDelay(GetDlgItemInt(dialog, IDC_DELAY, nullptr, FALSE));
+    const uint32_t delayMs = BoundWriteDelay(ReadDelayField(dialog));
     Outcome outcome;
     {
+        const BusyCommand busy;
         PreciseWaits precise;
         outcome =
             WriteAndVerify(*DialogChip, BlockBuffer, params->chipOffset, params->length, delayMs);
@@ -139,8 +144,12 @@ void OnCompare(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params || !LoadFileBlock(dialog, *params))
         return;
-    if (CompareBlock(*DialogChip, BlockBuffer, params->chipOffset, params->length) ==
-        Outcome::Match)
+    Outcome outcome;
+    {
+        const BusyCommand busy;
+        outcome = CompareBlock(*DialogChip, BlockBuffer, params->chipOffset, params->length);
+    }
+    if (outcome == Outcome::Match)
         Report(dialog, L"Данные совпадают!", MB_OK);
     else
         Report(dialog, L"Ошибка сравнения!", MB_ICONERROR);

@@ -69,9 +69,11 @@ pid_t ToolFolder::Start(const std::vector<std::string> &args, const std::vector<
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
 
+    // The simulated board's settings are each test's own, never the caller's.
     std::vector<std::string> envStrings;
     for (char **e = environ; *e; ++e)
-        envStrings.push_back(*e);
+        if (std::string(*e).rfind("X2816SIM_", 0) != 0)
+            envStrings.push_back(*e);
     envStrings.insert(envStrings.end(), env.begin(), env.end());
     std::vector<char *> envp;
     for (std::string &e : envStrings)

@@ -5,12 +5,14 @@
 #include "cli/tool.h"
 #include "driver/chip_cycles.h"
 #include "tests/support/recording_port.h"
+#include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -18,15 +20,29 @@ namespace {
 // a byte programmed, "w10" a wait; runs of reads over consecutive addresses
 // fold into "R010-017", and reads at one address into "R012*4".
 std::string Cycles(const std::vector<PortEvent> &events) {
+    // The wire decoder reads accesses; the waits stay here, at their places.
+    std::vector<wire::PortAccess> accesses;
+    std::vector<size_t> waitsBefore; // per access: the waits recorded before it
+    std::vector<uint32_t> waits;
+    for (const PortEvent &e : events) {
+        if (e.kind == PortEvent::Wait) {
+            waits.push_back(e.value);
+            continue;
+        }
+        accesses.push_back(
+            {0, e.kind == PortEvent::Write ? 'W' : 'R', e.port, static_cast<uint8_t>(e.value)});
+        waitsBefore.push_back(waits.size());
+    }
+    waitsBefore.push_back(waits.size());
+
     std::vector<std::string> tokens;
-    uint8_t data = 0, control = 0, regs[4] = {};
     int runFirst = -1, runLast = -1, runCount = 0;
     bool sameAddress = false;
     auto endRun = [&] {
         if (runFirst < 0)
             return;
         char t[24];
-        if (sameAddress && runCount > 1)
+        if (sameAddress)
             std::snprintf(t, sizeof t, "R%03X*%d", runFirst, runCount);
         else if (runLast != runFirst)
             std::snprintf(t, sizeof t, "R%03X-%03X", runFirst, runLast);
@@ -35,46 +51,35 @@ std::string Cycles(const std::vector<PortEvent> &events) {
         tokens.push_back(t);
         runFirst = -1;
     };
-    for (const PortEvent &e : events) {
-        const int address = (regs[3] & 7) << 8 | regs[2];
-        if (e.kind == PortEvent::Wait) {
+    size_t waitsShown = 0;
+    auto showWaitsUpTo = [&](size_t accessIndex) {
+        for (; waitsShown < waitsBefore[accessIndex]; ++waitsShown) {
             endRun();
-            tokens.push_back("w" + std::to_string(e.value));
-        } else if (e.kind == PortEvent::Read) {
-            if (!(control & NIBBLE_HIGH_SELECT) || regs[1] != CTRL_READ)
-                continue; // the low half: the high half completes the byte
-            if (runFirst >= 0 && !sameAddress && address == runLast + 1 && runCount >= 1 &&
-                (runCount > 1 || address != runFirst)) {
-                runLast = address;
-                ++runCount;
-            } else if (runFirst >= 0 && address == runFirst && (sameAddress || runCount == 1)) {
-                sameAddress = true;
-                ++runCount;
-            } else {
-                endRun();
-                runFirst = runLast = address;
-                runCount = 1;
-                sameAddress = false;
-            }
-        } else if (e.port == 0x378) {
-            data = static_cast<uint8_t>(e.value);
+            tokens.push_back("w" + std::to_string(waits[waitsShown]));
+        }
+    };
+    for (const wire::ChipAccess &c : wire::ChipAccesses(accesses)) {
+        showWaitsUpTo(c.index);
+        const int a = c.address;
+        if (c.kind == wire::ChipAccess::Program) {
+            endRun();
+            char t[16];
+            std::snprintf(t, sizeof t, "P%03X=%02X", a, c.value);
+            tokens.push_back(t);
+        } else if (runFirst >= 0 && !sameAddress && a == runLast + 1) {
+            runLast = a;
+            ++runCount;
+        } else if (runFirst >= 0 && a == runFirst && runLast == runFirst) {
+            sameAddress = true;
+            ++runCount;
         } else {
-            const bool rising = !(control & STROBE_BIT) && (e.value & STROBE_BIT);
-            control = static_cast<uint8_t>(e.value);
-            if (!rising)
-                continue;
-            const int reg = (control >> 1) & 3;
-            const bool writeStrobe = reg == 3 && !(regs[3] & WRITE_STROBE_BIT) &&
-                                     (data & WRITE_STROBE_BIT) && regs[1] == CTRL_WRITE;
-            regs[reg] = data;
-            if (writeStrobe) {
-                endRun();
-                char t[16];
-                std::snprintf(t, sizeof t, "P%03X=%02X", address, regs[0]);
-                tokens.push_back(t);
-            }
+            endRun();
+            runFirst = runLast = a;
+            runCount = 1;
+            sameAddress = false;
         }
     }
+    showWaitsUpTo(accesses.size());
     endRun();
     std::string all;
     for (const std::string &t : tokens)
@@ -104,7 +109,7 @@ class ToolTest : public ::testing::Test {
         image.assign(CHIP_SIZE, 0);
         for (size_t i = 0; i < image.size(); ++i)
             image[i] = static_cast<uint8_t>(i * 7 + 3);
-        imagePath = ::testing::TempDir() + "x2816_tool_test_" +
+        imagePath = ::testing::TempDir() + "x2816_tool_test_" + std::to_string(getpid()) + "_" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
         std::ofstream(imagePath, std::ios::binary)
             .write(reinterpret_cast<const char *>(image.data()), image.size());
@@ -244,16 +249,20 @@ TEST_F(ToolTest, FileErrorsComeBeforeThePortIsOpened) {
 }
 
 TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
-    int accesses = 0;
-    portFailure = [&] {
-        return ++accesses > 100 ? "PPRSTATUS on /dev/parport0 failed: No such device"
-                                : std::string();
-    };
-    Options o = Block(Command::Read, 0, 0x800);
-    o.file = imagePath + ".out";
-    EXPECT_EQ(EXIT_PORT, Run(o));
-    EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\n", err.str());
-    EXPECT_FALSE(std::ifstream(o.file).good());
+    // The tool asks after every byte: failing at byte 100, and at the last one.
+    for (int healthyChecks : {99, 2047}) {
+        int checks = 0;
+        portFailure = [&] {
+            return ++checks > healthyChecks ? "PPRSTATUS on /dev/parport0 failed: No such device"
+                                            : std::string();
+        };
+        Options o = Block(Command::Read, 0, 0x800);
+        o.file = imagePath + ".out";
+        std::remove(o.file.c_str());
+        EXPECT_EQ(EXIT_PORT, Run(o)) << healthyChecks;
+        EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\n", err.str());
+        EXPECT_FALSE(std::ifstream(o.file).good());
+    }
 }
 
 TEST_F(ToolTest, PortThatCannotOpenIsExitFour) {

@@ -2,8 +2,8 @@
 // table of command x situation: the exit code, what it printed, and the chip
 // and image files afterwards, byte for byte. Then Ctrl-C from outside.
 #include "core/checksum.h"
-#include "sim/board_model.h"
 #include "tests/cli/tool_process.h"
+#include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -354,13 +354,15 @@ TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
     EXPECT_EQ(Bytes(100, 0), folder.Read("bad-chip.bin"));
 }
 
-// The simulated board's live trace replayed on a board model of its own: how
-// many bytes the run has programmed so far, and how it left the board.
-struct TraceReplay {
-    SimBoard board{BoardSettings{0, BoardFault::None, 0, false}};
+// The simulated board's live trace, decoded: the bytes programmed so far, and
+// how the run left the board's registers.
+struct TraceSoFar {
+    uint32_t programmed = 0;
+    wire::Registers registers;
     std::string lastLine;
-    explicit TraceReplay(const std::string &path) {
+    explicit TraceSoFar(const std::string &path) {
         std::ifstream in(path);
+        std::vector<wire::PortAccess> trace;
         std::string line;
         while (std::getline(in, line)) {
             unsigned long long us;
@@ -368,10 +370,13 @@ struct TraceReplay {
             unsigned port, value;
             if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) != 4)
                 continue;
-            if (kind == 'W')
-                board.Out(us, static_cast<uint16_t>(port), static_cast<uint8_t>(value));
+            trace.push_back({us, kind, static_cast<uint16_t>(port), static_cast<uint8_t>(value)});
             lastLine = line.substr(line.find(' ') + 1);
         }
+        const wire::Decoded decoded = wire::Decode(trace);
+        programmed = static_cast<uint32_t>(
+            wire::AddressesOf(decoded.chip, wire::ChipAccess::Program).size());
+        registers = decoded.registers;
     }
 };
 
@@ -382,21 +387,20 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     const pid_t child =
         folder.Start({"-p", "sim:chip.bin", "write", "img.bin", "-d", "2"},
                      {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
-    ASSERT_TRUE(WaitFor(
-        [&] { return TraceReplay(folder.Path("trace.txt")).board.BytesProgrammed() >= 100; },
-        std::chrono::seconds(20)));
+    ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 100; },
+                        std::chrono::seconds(20)));
     kill(child, SIGINT);
     const ToolResult r = folder.Wait(child);
     EXPECT_EQ(130, r.exitCode);
 
-    const TraceReplay replay(folder.Path("trace.txt"));
-    const uint32_t n = replay.board.BytesProgrammed();
+    const TraceSoFar trace(folder.Path("trace.txt"));
+    const uint32_t n = trace.programmed;
     EXPECT_LT(n, CHIP);
     EXPECT_EQ(Hex("interrupted: %u of 2048 bytes programmed, up to 0x%03X\n", n, n - 1), r.err);
     // At rest: the chip deselected, its write strobe high, the last load complete.
-    EXPECT_EQ(0xC0, replay.board.Register(2));
-    EXPECT_TRUE(replay.board.Register(6) & 0x08);
-    EXPECT_EQ("W 37A 04", replay.lastLine);
+    EXPECT_EQ(CTRL_IDLE, trace.registers.control);
+    EXPECT_TRUE(trace.registers.addressHigh & WRITE_STROBE_BIT);
+    EXPECT_EQ("W 37A 04", trace.lastLine); // REG_ADDR_LOW's select after its strobe
     // The chip file holds the bytes before the stop and none after it.
     Bytes want(CHIP, 0xFF);
     std::copy(IMAGE.begin(), IMAGE.begin() + n, want.begin());

@@ -6,8 +6,8 @@
 // the chip cycles it carried. Then Ctrl-C delivered to the console during a write.
 #include "core/checksum.h"
 #include "tests/cli_win32/tool_child.h"
+#include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
-#include "tests/ui/harness/chip_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace cli_win32 {
 namespace {
 
-using ui_test::PortAccess;
+using wire::PortAccess;
 
 constexpr size_t CHIP = 0x800;
 constexpr uint16_t LPT1 = 0x378;
@@ -62,16 +62,16 @@ Bytes Put(Bytes chip, size_t first, const Bytes &from, size_t offset, size_t len
     return chip;
 }
 
-// The chip cycles of a trace as ranges: "P 7F0-7FF, R 7F0-7FF".
-std::string CycleSummary(const std::vector<PortAccess> &trace) {
+// The chip cycles of a trace at base as ranges: "P 7F0-7FF, R 7F0-7FF".
+std::string CycleSummary(const std::vector<PortAccess> &trace, uint16_t base) {
     std::string summary;
-    const auto accesses = ui_test::ChipAccesses(trace);
+    const auto accesses = wire::ChipAccesses(trace, 0, base);
     for (size_t i = 0; i < accesses.size();) {
         size_t j = i + 1;
         while (j < accesses.size() && accesses[j].kind == accesses[i].kind &&
                accesses[j].address == accesses[j - 1].address + 1)
             ++j;
-        const char kind = accesses[i].kind == ui_test::ChipAccess::Read ? 'R' : 'P';
+        const char kind = accesses[i].kind == wire::ChipAccess::Read ? 'R' : 'P';
         summary +=
             (summary.empty() ? "" : ", ") +
             (j - i == 1 ? Hex("%c %03X", kind, accesses[i].address)
@@ -90,13 +90,6 @@ std::string StrayAccess(const std::vector<PortAccess> &trace, uint16_t base) {
             return Hex("%c %03X %02X", static_cast<unsigned>(a.kind), a.port, a.value);
     }
     return std::string();
-}
-
-// The trace as if it had been made at LPT1, so the decoder reads it.
-std::vector<PortAccess> AtLpt1(std::vector<PortAccess> trace, uint16_t base) {
-    for (PortAccess &a : trace)
-        a.port = static_cast<uint16_t>(a.port - base + LPT1);
-    return trace;
 }
 
 struct Row {
@@ -436,7 +429,7 @@ TEST_P(X2816Exe, Runs) {
         return;
     const std::vector<PortAccess> trace = ui_test::ReadTrace(folder.Path(L"trace.txt"));
     EXPECT_EQ("", StrayAccess(trace, row.base));
-    EXPECT_EQ(row.cycles, CycleSummary(AtLpt1(trace, row.base)));
+    EXPECT_EQ(row.cycles, CycleSummary(trace, row.base));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, X2816Exe, testing::ValuesIn(Rows()),
@@ -481,13 +474,13 @@ TEST(X2816ExeCtrlC, DuringAWriteStopsAfterTheCurrentByte) {
     EXPECT_EQ(130u, r.exitCode) << r.err;
 
     const auto trace = ui_test::ReadTrace(folder.Path(L"trace.txt"));
-    const auto accesses = ui_test::ChipAccesses(trace);
-    const auto programmed = ui_test::AddressesOf(accesses, ui_test::ChipAccess::Program);
+    const auto accesses = wire::ChipAccesses(trace);
+    const auto programmed = wire::AddressesOf(accesses, wire::ChipAccess::Program);
     const size_t n = programmed.size();
     EXPECT_GE(n, 16u);
     EXPECT_LT(n, CHIP);
-    EXPECT_EQ(ui_test::Addresses(0, n), programmed);
-    EXPECT_EQ(n, accesses.size()) << "no read-back after the stop: " << ui_test::Format(accesses);
+    EXPECT_EQ(wire::Addresses(0, n), programmed);
+    EXPECT_EQ(n, accesses.size()) << "no read-back after the stop: " << wire::Format(accesses);
     EXPECT_EQ(Hex("interrupted: %u of 2048 bytes programmed, up to 0x%03X\r\n",
                   static_cast<unsigned>(n), static_cast<unsigned>(n - 1)),
               r.err);

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace cmd_test {
 
 using namespace ui_test;
@@ -120,9 +122,7 @@ bool CommandTest::Start(const Bytes &chip, const Environment &environment) {
 }
 
 void CommandTest::TearDown() {
-    if (run.Running()) {
-        EXPECT_EQ(run.ClickToExit(), 0u);
-    }
+    run.Finish();
 }
 
 Bytes CommandTest::Chip() const {
@@ -188,6 +188,29 @@ Outcome CommandTest::ClickAndPressOnBox(int id, UINT virtualKey) {
         outcome.result.error = "the command did not end; windows:\n" + run.DescribeWindows();
     outcome.trace = ReadTrace(run.TracePath());
     return outcome;
+}
+
+void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs) {
+    ASSERT_FALSE(programmed.empty());
+    std::vector<int64_t> waits;
+    for (const ChipAccess &a : programmed) {
+        EXPECT_GE(a.waitUs, int64_t{delayMs} * 1000) << "after the byte at " << a.address;
+        waits.push_back(a.waitUs);
+    }
+    std::sort(waits.begin(), waits.end());
+    const int64_t n = static_cast<int64_t>(waits.size());
+    // The lower median: with four waits, three of them may be stretched.
+    if (n >= 3) {
+        EXPECT_LE(waits[(n - 1) / 2], (int64_t{delayMs} + 2) * 1000)
+            << n << " waits of " << delayMs << " ms, " << waits.front() << " to " << waits.back()
+            << " µs";
+    }
+    if (delayMs == 0)
+        return; // no bytes x delay to hold the write against, only the board's own speed
+    const int64_t wholeUs =
+        static_cast<int64_t>(programmed.back().waitEndUs) - static_cast<int64_t>(programmed[0].us);
+    EXPECT_LE(wholeUs, n * delayMs * 1100 + n * 500 + 20000)
+        << "the whole write of " << n << " bytes at " << delayMs << " ms";
 }
 
 void ExpectChipReadBeforeBoxOnly(const Outcome &outcome, const Block &block) {

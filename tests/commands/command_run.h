@@ -4,8 +4,8 @@
 // looks at what it showed, what the board trace holds and what the files hold.
 #pragma once
 
+#include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
-#include "tests/ui/harness/chip_trace.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/message_box.h"
 #include "tests/ui/harness/program_run.h"
@@ -20,11 +20,11 @@
 
 namespace cmd_test {
 
-using ui_test::Addresses;
-using ui_test::AddressesOf;
-using ui_test::ChipAccess;
-using ui_test::ChipAccesses;
-using ui_test::Format;
+using wire::Addresses;
+using wire::AddressesOf;
+using wire::ChipAccess;
+using wire::ChipAccesses;
+using wire::Format;
 
 using Bytes = std::vector<uint8_t>;
 using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -75,6 +75,16 @@ int YesToTheQuestion(const ui_test::BoxInfo &box);
 // The boxes of the outcome, in order, each against its want; the icon's kind
 // too where the outcome read it.
 void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> &expectedBoxes);
+
+// The waits after the programmed bytes (in the order programmed) against the
+// delay: none shorter; from three bytes on, the median within 2 ms of it; and
+// with a delay, the whole write, from the first write strobe to the end of
+// the last wait, within 10 % of bytes x delay plus half a millisecond a byte
+// and 20 ms. That leaves room for a loaded machine (not for one whose every
+// core is taken: there a yield gives the core away for a whole time slice,
+// and the program's waits do run long); waits of delay + 4 ms fail the
+// median, and from a dozen bytes at 10 ms the whole write too.
+void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs);
 
 // Read's order: the whole block read from the chip before its (first) box,
 // nothing programmed, and no port access after the box.

@@ -2,6 +2,7 @@
 // block that cannot be stored or read, a write not confirmed, a path too long
 // to take. Each row says what the user sees and what stays untouched.
 #include "tests/commands/command_run.h"
+#include "tests/support/read_only_file.h"
 #include "tests/ui/harness/dialog_access.h"
 #include "ui/resource.h"
 
@@ -98,13 +99,11 @@ class ReadNotStored : public CommandTestWithParam<UnwritableRow> {
         CommandTest::TearDown();
         if (holder != INVALID_HANDLE_VALUE)
             CloseHandle(holder);
-        // The platform refuses to delete a read-only file: the run's folder
-        // could not be cleaned up.
-        if (!readOnly.empty())
-            SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+        // Writable again before the run's folder is removed.
+        readOnly.reset();
     }
     HANDLE holder = INVALID_HANDLE_VALUE; // another program's handle on the file
-    std::wstring readOnly;                // a file made read-only for the row
+    std::optional<ReadOnlyFile> readOnly; // a file made read-only for the row
 };
 
 // Read takes the chip first and only then looks at the path: the trace holds
@@ -122,15 +121,9 @@ TEST_P(ReadNotStored, ReadsTheChipThenShowsM2) {
     case Unwritable::ReadOnlyFile: {
         path = File(L"только чтение.bin");
         ASSERT_TRUE(WriteBytes(path, IMAGE));
-        ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-        readOnly = path;
-        HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            CloseHandle(probe);
-            // Wine keeps the attribute as the Unix mode, which does not stop root.
-            GTEST_SKIP() << "a read-only file can be opened for writing here (Wine run as root?)";
-        }
+        readOnly.emplace(path);
+        if (!readOnly->Holds())
+            GTEST_SKIP() << readOnly->Problem();
         break;
     }
     case Unwritable::FileInUse:

@@ -3,6 +3,8 @@
 #include "tests/commands/command_run.h"
 #include "ui/resource.h"
 
+#include <cwchar>
+
 namespace cmd_test {
 namespace {
 
@@ -68,6 +70,8 @@ TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
     EXPECT_LT(programmed.back().index, read.front().index) << "read back after the whole block";
     for (size_t i = 0; i < programmed.size(); ++i)
         EXPECT_EQ(programmed[i].value, IMAGE[b.fileOffset + i]) << "byte " << i;
+    ExpectWaitsCloseToTheDelay(programmed,
+                               static_cast<uint32_t>(std::wcstoul(row.delay, nullptr, 10)));
     EXPECT_EQ(outcome.AccessesAfterBox(1), 0u);
     EXPECT_EQ(Chip(), Programmed(CHIP, IMAGE, b));
     EXPECT_EQ(ReadBytes(path), IMAGE);
@@ -77,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, WriteCommand, ::testing::ValuesIn(WRITE_ROWS),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The delay field: the wait after each programmed byte, in milliseconds; an
-// empty or untranslatable field is no wait, and a wait is bounded to a second.
+// empty field or one that is not a number is no wait, and a wait is bounded
+// to a second, however many digits it has.
 struct DelayRow {
     const wchar_t *field;
     int64_t waitMs; // at least, after each byte; -1: none
@@ -92,6 +97,9 @@ const DelayRow DELAY_ROWS[] = {
     {L"abc", -1, 4, &M6},
     // All bits set would be the platform's endless wait.
     {L"4294967295", 1000, 2, &M5},
+    // Beyond 32 bits the platform translates nothing: still a long wait, bounded.
+    {L"4294967296", 1000, 2, &M5},
+    {L"99999999999", 1000, 2, &M5},
 };
 
 class WriteDelay : public CommandTest {};
@@ -129,6 +137,9 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
                 // Bounded: well short of the next whole second.
                 EXPECT_LT(a.waitUs, (row.waitMs + 500) * 1000);
             }
+        }
+        if (row.waitMs >= 0 && !programmed.empty()) {
+            ExpectWaitsCloseToTheDelay(programmed, static_cast<uint32_t>(row.waitMs));
         }
         const Bytes chip = Chip();
         if (row.result == &M5) {

@@ -1,4 +1,5 @@
 #include "files/image_file.h"
+#include "tests/support/read_only_file.h"
 
 #include <gtest/gtest.h>
 
@@ -239,15 +240,9 @@ TEST_F(ImageFileTest, WriteToAReadOnlyFileFailsAndChangesNothing) {
     const std::wstring path = Path(L"read-only.bin");
     const Bytes content = Pattern(0x800, 0x13);
     MakeFile(path, content);
-    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    // Wine keeps the read-only attribute as the Unix write permission, which
-    // does not stop root: there the file opens for writing like any other.
-    HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe != INVALID_HANDLE_VALUE) {
-        CloseHandle(probe);
-        GTEST_SKIP() << "this system opens read-only files for writing (Wine as root)";
-    }
+    const ReadOnlyFile readOnly(path);
+    if (!readOnly.Holds())
+        GTEST_SKIP() << readOnly.Problem();
 
     const Bytes block = Pattern(0x800, 0x99);
     EXPECT_EQ(-1, WriteFileBlock(path.c_str(), block.data(), 0, 0x800));

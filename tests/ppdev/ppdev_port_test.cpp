@@ -2,6 +2,7 @@
 // its port trace step for step against the recording port's, its messages
 // for every open that fails, and the port released and closed on every way out.
 #include "tests/ppdev/child_process.h"
+#include "tests/ppdev/fake_run_folder.h"
 #include "tests/ppdev/ppdev_session.h"
 #include "tests/ppdev/trace_file.h"
 
@@ -10,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -23,34 +22,17 @@ const Lines CLEAN_RUN = {"open ok", "PPEXCL ok", "PPCLAIM ok exclusive", "PPRELE
 
 class FakeParportTest : public ::testing::Test {
   protected:
-    FakeParportTest() {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::string(PPDEV_RUN_DIR) + "/" + info->test_suite_name() + "." + info->name();
-        mkdir(PPDEV_RUN_DIR, 0755);
-        mkdir(dir_.c_str(), 0755);
-        for (const char *file : {"/log", "/trace", "/chip", "/probe.out", "/probe.err"})
-            std::remove((dir_ + file).c_str());
-    }
+    std::string Path(const char *file) const { return folder_.Path(file); }
 
-    std::string Path(const char *file) const { return dir_ + "/" + file; }
-
-    // The probe with the fake preloaded, and the fake's files in this test's folder.
+    // The probe, with the fake preloaded unless told otherwise.
     std::unique_ptr<ChildProcess> StartProbe(const Lines &args, const Lines &env = {},
                                              bool preload = true) const {
         Lines argv = {PPDEV_PROBE};
         argv.insert(argv.end(), args.begin(), args.end());
         Lines vars = env;
-        if (preload) {
-            // The fake comes ahead of the sanitizer runtime, which would
-            // otherwise refuse to start.
-            const char *asan = std::getenv("ASAN_OPTIONS");
-            vars.push_back("LD_PRELOAD=" FAKE_PARPORT_LIBRARY);
-            vars.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") +
-                           "verify_asan_link_order=0");
-            vars.push_back("FAKE_PARPORT_LOG=" + Path("log"));
-            vars.push_back("FAKE_PARPORT_TRACE=" + Path("trace"));
-            vars.push_back("FAKE_PARPORT_CHIP=" + Path("chip"));
-        }
+        if (preload)
+            for (const std::string &v : folder_.PreloadEnvironment())
+                vars.push_back(v);
         return std::make_unique<ChildProcess>(argv, vars, Path("probe"));
     }
 
@@ -62,7 +44,8 @@ class FakeParportTest : public ::testing::Test {
         return code;
     }
 
-    std::string dir_, out_, err_;
+    FakeRunFolder folder_;
+    std::string out_, err_;
 };
 
 ChipImage StartingChip() {
@@ -100,8 +83,8 @@ TEST_F(FakeParportTest, SessionTraceIsTheRecordingPortsStepForStep) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove(Path("trace").c_str());
-        std::remove(Path("log").c_str());
+        folder_.Remove("trace");
+        folder_.Remove("log");
         WriteChip(Path("chip"), StartingChip());
         char offset[8], length[8];
         std::snprintf(offset, sizeof offset, "%X", c.block.chipOffset);
@@ -194,7 +177,7 @@ TEST_F(FakeParportTest, FailedOpensNameTheDeviceAndTheCure) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove(Path("log").c_str());
+        folder_.Remove("log");
         EXPECT_EQ(4, RunProbe({c.device, "open"}, c.env, !c.env.empty()));
         EXPECT_EQ(c.message + "\n", err_);
         EXPECT_EQ(std::string("failure ") + c.kind + "\n", out_);

@@ -43,11 +43,7 @@ std::string TraceNow(const ProgramRun &run) {
 class MainDialog : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(run.Start()) << run.Error(); }
-    void TearDown() override {
-        if (run.Running()) {
-            EXPECT_EQ(run.ClickToExit(), 0u);
-        }
-    }
+    void TearDown() override { run.Finish(); }
 
     HWND Item(int id) const { return run.Item(id); }
     HWND Focus() const { return FocusOf(run.ThreadId()); }
@@ -82,7 +78,18 @@ class MainDialogFocus : public MainDialog {
 };
 
 TEST_F(MainDialog, IdlesTheBoardOnceBeforeTheDialogIsShown) {
-    EXPECT_EQ(TraceNow(run), FormatSteps(IDLE_BOARD));
+    BoardTrace trace(run.TracePath());
+    EXPECT_EQ(FormatSteps(Steps(trace.ReadNew())), FormatSteps(IDLE_BOARD));
+    // Before any window at all: the simulated board notes where the process's
+    // first window was created, and all sixteen writes come before that.
+    std::vector<size_t> windowAt;
+    std::string notes;
+    for (const TraceNote &note : trace.Notes()) {
+        notes += "\n  after " + std::to_string(note.at) + " accesses: " + note.text;
+        if (note.text == "# first window")
+            windowAt.push_back(note.at);
+    }
+    EXPECT_EQ(windowAt, std::vector<size_t>{IDLE_BOARD.size()}) << "the trace's notes:" << notes;
 }
 
 TEST_F(MainDialog, DialogWindowIsTheTemplatesOne) {

@@ -2,6 +2,8 @@
 // the three hexadecimal fields while the box is ticked, nothing while it is not.
 // One program run takes a whole table: set the fields, click, look at what
 // the command showed, answer it, next row.
+#include "driver/chip_cycles.h"
+#include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/dialog_access.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <optional>
 
 namespace ui_test {
@@ -22,7 +25,14 @@ const std::wstring DEFAULT_TITLE = L"Ошибка";
 struct TransferCommand {
     const char *name;
     int id;
+    // What the command shows once past its parameters, with the path field
+    // empty as it stays here: Read reads the chip and cannot store it, Write
+    // and Compare cannot read the file.
+    const wchar_t *followOn;
 };
+
+const wchar_t *const NOT_STORED = L"Ошибка записи в файл!";
+const wchar_t *const FILE_NOT_READ = L"Ошибка чтения файла!";
 
 void PrintTo(const TransferCommand &command, std::ostream *out) {
     *out << command.name;
@@ -110,11 +120,7 @@ class TransferParams : public ::testing::TestWithParam<TransferCommand> {
         ASSERT_TRUE(run.Start()) << run.Error();
         trace.emplace(run.TracePath());
     }
-    void TearDown() override {
-        if (run.Running()) {
-            EXPECT_EQ(run.ClickToExit(), 0u);
-        }
-    }
+    void TearDown() override { run.Finish(); }
 
     HWND Item(int id) const { return run.Item(id); }
 
@@ -134,19 +140,30 @@ class TransferParams : public ::testing::TestWithParam<TransferCommand> {
     }
 
     // Runs the command on the fields as they stand and checks what it showed:
-    // an accepted row shows no parameter message (a command that goes on may
-    // show its own result, which is answered); a refused one shows exactly
-    // one message, the parameter one, and touches neither the board nor the fields.
+    // an accepted row goes on to the command's own next step (Read takes the
+    // block from the chip); a refused one shows exactly one message, the
+    // parameter one, and touches neither the board nor the fields.
     void ExpectCommandOutcome(const FieldsRow &row) {
         trace->ReadNew(); // what earlier commands did
+        const bool ticked = CheckState(Item(IDC_EXTRA)) == BST_CHECKED;
         CommandOptions options;
         options.readIcons = row.lookAtIcon;
         const CommandResult result = RunCommand(run, GetParam().id, options);
         ASSERT_TRUE(result.finished) << Describe(result);
 
         if (row.accepted) {
-            for (const BoxInfo &box : result.boxes)
-                EXPECT_NE(box.text, PARAMS_MESSAGE) << Describe(result);
+            ASSERT_EQ(result.boxes.size(), 1u) << Describe(result);
+            EXPECT_EQ(result.boxes[0].text, GetParam().followOn) << Describe(result);
+            const std::vector<PortAccess> touched = trace->ReadNew();
+            std::vector<uint16_t> expected;
+            if (GetParam().id == IDC_READ)
+                expected = ticked ? wire::Addresses(static_cast<uint16_t>(
+                                                        std::wcstoul(row.chipOffset, nullptr, 16)),
+                                                    std::wcstoul(row.length, nullptr, 16))
+                                  : wire::Addresses(0, CHIP_SIZE);
+            EXPECT_EQ(wire::AddressesOf(wire::ChipAccesses(touched), wire::ChipAccess::Read),
+                      expected)
+                << "chip bytes read";
             return;
         }
         ASSERT_EQ(result.boxes.size(), 1u) << Describe(result);
@@ -204,9 +221,9 @@ TEST_P(TransferParams, UntickedFieldsAreNotRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, TransferParams,
-                         ::testing::Values(TransferCommand{"Read", IDC_READ},
-                                           TransferCommand{"Write", IDC_WRITE},
-                                           TransferCommand{"Compare", IDC_COMPARE}),
+                         ::testing::Values(TransferCommand{"Read", IDC_READ, NOT_STORED},
+                                           TransferCommand{"Write", IDC_WRITE, FILE_NOT_READ},
+                                           TransferCommand{"Compare", IDC_COMPARE, FILE_NOT_READ}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

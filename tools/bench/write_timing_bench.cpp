@@ -6,8 +6,8 @@
 //   cd build/win32 && ../../cmake/wine-run.sh tools/bench/write_timing_bench.exe
 // (the build folder's own Wine prefix, and a virtual display when there is none)
 // (about a minute: the write runs twice, with the trace and without it).
+#include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
-#include "tests/ui/harness/chip_trace.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/dialog_access.h"
 #include "tests/ui/harness/program_run.h"
@@ -27,6 +27,8 @@
 namespace {
 
 using namespace ui_test;
+using wire::ChipAccess;
+using wire::ChipAccesses;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t CHIP_BYTES = 0x800;
@@ -62,7 +64,7 @@ struct WritePhase {
     size_t programmed = 0;
     std::vector<uint64_t> waitsUs;
     // From each byte's write strobe to the next access: the simulated board
-    // saves its chip file in between.
+    // puts the byte into its mapped chip file in between.
     std::vector<uint64_t> afterStrobeUs;
     uint64_t firstByteUs = 0; // the first programmed byte's write strobe
     uint64_t lastWaitEndUs = 0;
@@ -182,8 +184,8 @@ bool BenchWrite(const Bytes &image, bool trace) {
                         (phase.lastWaitEndUs - phase.firstByteUs) / 1e6,
                         (phase.lastAccessUs - phase.lastWaitEndUs) / 1e6);
             const double outside = (phase.lastWaitEndUs - phase.firstByteUs - total) / 1e3;
-            std::printf("  per byte outside its wait: %.3f ms, of which the simulated board's "
-                        "save of its chip file after the strobe takes a median %.3f ms\n",
+            std::printf("  per byte outside its wait: %.3f ms; from the write strobe to the next "
+                        "access (the simulated board storing the byte): median %.3f ms\n",
                         outside / waits.size(), Ms(afterStrobe[afterStrobe.size() / 2]));
         }
     }

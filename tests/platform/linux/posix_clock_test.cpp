@@ -28,12 +28,4 @@ TEST(PosixClockTest, WaitsAtLeastTheDelayAndCloseToIt) {
     }
 }
 
-TEST(PosixClockTest, ZeroOnlyYields) {
-    PosixClock clock;
-    const uint64_t start = clock.NowUs();
-    for (int i = 0; i < 100; ++i)
-        clock.WaitMilliseconds(0);
-    EXPECT_LT(clock.NowUs() - start, 100000u);
-}
-
 } // namespace

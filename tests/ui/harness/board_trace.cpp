@@ -30,7 +30,7 @@ std::vector<PortAccess> BoardTrace::ReadNew() {
     for (size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
         const std::string line = text.substr(begin, end - begin);
         if (!line.empty() && line[0] == '#') {
-            notes_.push_back(line);
+            notes_.push_back({accessesSeen_ + accesses.size(), line});
             continue;
         }
         unsigned long long us = 0;
@@ -42,6 +42,7 @@ std::vector<PortAccess> BoardTrace::ReadNew() {
         accesses.push_back({us, kind, static_cast<uint16_t>(port), static_cast<uint8_t>(value)});
     }
     offset_ += begin;
+    accessesSeen_ += accesses.size();
     return accesses;
 }
 

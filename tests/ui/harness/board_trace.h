@@ -1,7 +1,10 @@
 // The simulated board's trace of port accesses (X2816SIM_TRACE), one line per
 // access: "<microseconds since load> <W|R> <port, 3 hex digits> <value, 2 hex digits>".
-// Lines that start with '#' are the board's notes about its settings.
+// Lines that start with '#' are the board's notes: about its settings, and
+// "# first window" where the program's first window was created.
 #pragma once
+
+#include "tests/support/wire_decoder.h"
 
 #include <cstdint>
 #include <string>
@@ -9,11 +12,13 @@
 
 namespace ui_test {
 
-struct PortAccess {
-    uint64_t us = 0;
-    char kind = 'W'; // 'W' write, 'R' read, '?' a line that does not parse
-    uint16_t port = 0;
-    uint8_t value = 0;
+// A line that does not parse shows up as kind '?'.
+using wire::PortAccess;
+
+// A note line and where it stood: after the first `at` accesses of the trace.
+struct TraceNote {
+    size_t at = 0;
+    std::string text;
 };
 
 // What a test compares: the kind, port and value, not the time.
@@ -34,12 +39,13 @@ class BoardTrace {
     // The accesses added since the last call (the first call: since the start).
     std::vector<PortAccess> ReadNew();
     // The notes seen so far.
-    const std::vector<std::string> &Notes() const { return notes_; }
+    const std::vector<TraceNote> &Notes() const { return notes_; }
 
   private:
     std::wstring path_;
     uint64_t offset_ = 0;
-    std::vector<std::string> notes_;
+    size_t accessesSeen_ = 0;
+    std::vector<TraceNote> notes_;
 };
 
 // The whole trace as it stands; a missing file reads as empty.

@@ -4,6 +4,7 @@
 #include "tests/ui/harness/message_box.h"
 #include "tests/ui/harness/program_run.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace ui_test {
@@ -82,6 +83,26 @@ TEST(BoxProbe, EnterOnTheDefaultButtonAnswersIt) {
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(AnswerBoxWithKey(box, VK_RETURN));
     EXPECT_EQ(run.WaitForExit(), static_cast<DWORD>(IDNO));
+}
+
+// The end of every window test rests on this: a program that is gone by the
+// test's end, here one that exits once its box is answered, fails the test.
+TEST(ProgramRunEnd, AProgramThatEndedByItselfFailsTheTest) {
+    ProgramRun run;
+    RunOptions options;
+    options.exe = WindowsPath(BOX_PROBE_EXE);
+    options.caption = L"box probe";
+    options.arguments = L"0"; // MB_OK
+    ASSERT_TRUE(run.Start(options)) << run.Error();
+    {
+        DesktopLock lock(DesktopLock::Mode::Shared); // the box comes, the program goes
+        PostMessageW(run.Dialog(), WM_APP, 0, 0);
+        HWND box = WaitBox(run);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(AnswerBox(box, IDOK));
+        ASSERT_TRUE(WaitUntil([&] { return !run.Running(); }));
+    }
+    EXPECT_NONFATAL_FAILURE(run.Finish(), "the program ended by itself");
 }
 
 } // namespace

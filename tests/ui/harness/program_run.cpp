@@ -1,6 +1,7 @@
 #include "tests/ui/harness/program_run.h"
 
 #include "tests/ui/harness/desktop_lock.h"
+#include "tests/ui/harness/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,7 @@ std::string DescribeWindow(HWND window) {
 }
 
 ProgramRun::~ProgramRun() {
+    Finish();
     if (pi_.hProcess) {
         if (Running()) {
             DesktopLock lock(DesktopLock::Mode::Shared);
@@ -289,7 +291,38 @@ std::optional<DWORD> ProgramRun::WaitForExit(DWORD timeoutMs) {
         return std::nullopt;
     DWORD code = 0;
     GetExitCodeProcess(pi_.hProcess, &code);
+    exitSeen_ = true;
     return code;
+}
+
+void ProgramRun::Finish() {
+    // A run that never showed its dialog has failed in Start already.
+    if (finished_ || exitSeen_ || !dialog_)
+        return;
+    finished_ = true;
+    DWORD code = 0;
+    if (!Running()) {
+        GetExitCodeProcess(pi_.hProcess, &code);
+        ADD_FAILURE() << "the program ended by itself, with exit code " << code
+                      << ", before the end of the test";
+        return;
+    }
+    // EndDialog hides the dialog at once; the process ends a little later.
+    if (!IsWindow(dialog_) || !IsWindowVisible(dialog_)) {
+        ADD_FAILURE() << "the program's dialog is gone before the end of the test; windows:\n"
+                      << DescribeWindows();
+        return;
+    }
+    if (HWND box = FindBox(pi_.dwProcessId, dialog_)) {
+        ADD_FAILURE() << "a window of the dialog is still up at the end of the test: "
+                      << DescribeWindow(box);
+        return;
+    }
+    const std::optional<DWORD> exit = ClickToExit();
+    if (!exit)
+        ADD_FAILURE() << "the program did not end on \"Выход\"; windows:\n" << DescribeWindows();
+    else
+        EXPECT_EQ(*exit, 0u) << "the exit code after \"Выход\"";
 }
 
 std::optional<DWORD> ProgramRun::ClickToExit(int buttonId, DWORD timeoutMs) {

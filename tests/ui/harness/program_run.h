@@ -68,10 +68,16 @@ class ProgramRun {
 
     bool Running() const;
     // The exit code, or nothing if the process still runs after timeoutMs.
+    // A test that sees the exit this way checks the ending itself.
     std::optional<DWORD> WaitForExit(DWORD timeoutMs = 10000);
     // Clicks the dialog's button (IDCANCEL: "Выход") and waits for the exit;
     // under the desktop lock, as the program's windows go away.
     std::optional<DWORD> ClickToExit(int buttonId = IDCANCEL, DWORD timeoutMs = 10000);
+    // The end of a run whose ending the test left to the harness: the program
+    // must still run, with its dialog shown and no box up (a program that
+    // closed its dialog or ended by itself fails the test); then "Выход" ends
+    // it, with exit code 0. Once per run; the destructor calls it otherwise.
+    void Finish();
 
     // The visible top-level windows of the process, one line each, for failure messages.
     std::string DescribeWindows() const;
@@ -85,6 +91,8 @@ class ProgramRun {
     DWORD dialogThread_ = 0;
     std::wstring folder_;
     bool keepFolder_ = false;
+    bool exitSeen_ = false; // WaitForExit gave the test an exit code
+    bool finished_ = false;
     std::wstring chipPath_, tracePath_;
     std::string error_;
 };

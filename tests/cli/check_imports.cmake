@@ -1,19 +1,11 @@
-# x2816.exe is a console program (subsystem 3, Windows CUI) that imports only
-# system DLLs: nothing from inpout32.dll, which it loads at run time when a port
-# base is used, and no MinGW runtime DLL (libstdc++, libgcc, winpthread).
-# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<x2816.exe> -P check_console_exe.cmake
+# x2816.exe imports nothing of inpout32.dll (it loads it when a port base is
+# used, so it starts without it) and needs no MinGW runtime DLL.
+# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<x2816.exe> -P check_imports.cmake
 cmake_policy(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
 endif()
-
-string(REGEX MATCH "\nSubsystem[ \t]+([0-9a-fA-F]+)" line "${dump}")
-set(subsystem "${CMAKE_MATCH_1}")
-if(NOT subsystem STREQUAL "00000003")
-  message(FATAL_ERROR "x2816.exe has subsystem '${subsystem}', expected 00000003 (console)")
-endif()
-
 string(REGEX MATCHALL "DLL Name: [^\n]+" dll_lines "${dump}")
 set(dlls "")
 foreach(line IN LISTS dll_lines)
@@ -27,4 +19,11 @@ foreach(dll IN LISTS dlls)
     message(FATAL_ERROR "x2816.exe imports ${dll}; allowed: ${allowed}")
   endif()
 endforeach()
-message(STATUS "subsystem ${subsystem}; imports: ${dlls}")
+if(NOT "kernel32.dll" IN_LIST dlls)
+  message(FATAL_ERROR "no import table read from ${EXE}: [${dlls}]")
+endif()
+# A console program: the subsystem Windows gives a console and Ctrl-C.
+if(NOT dump MATCHES "Subsystem[ \t]+0*3[ \t]")
+  message(FATAL_ERROR "x2816.exe is not a console program")
+endif()
+message(STATUS "imports: ${dlls}")

@@ -1,0 +1,146 @@
+// Times the real x2816 and prints the figures; it asserts nothing. Two ports:
+// the simulated board in the tool's own process (-p sim:FILE), and the real
+// ppdev adapter over the fake /dev/parport0 (LD_PRELOAD). Write cycle 5 ms,
+// delay 10 ms, each: a whole chip written plainly, against 2048 x 10 ms; the
+// read and the verify of the whole chip; --poll, --skip-same with 16 bytes
+// changed, and --skip-same on a chip already right, against the plain write.
+//   build/host/tools/bench/x2816_bench [sim|ppdev]
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr size_t CHIP = 0x800;
+constexpr double DELAY_S = 0.010;
+
+using Bytes = std::vector<uint8_t>;
+
+struct PortUnderTest {
+    const char *name;
+    std::vector<std::string> args; // -p and its value
+    std::vector<std::string> env;
+};
+
+std::string folder;
+
+void WriteFile(const std::string &name, const Bytes &bytes) {
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// Wall time of one run of x2816, start to exit, in seconds.
+double Run(const PortUnderTest &port, const std::vector<std::string> &args, int &rc) {
+    std::vector<std::string> all{X2816_PATH, "-q"};
+    all.insert(all.end(), port.args.begin(), port.args.end());
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char **e = environ; *e; ++e)
+        envStrings.push_back(*e);
+    envStrings.insert(envStrings.end(), port.env.begin(), port.env.end());
+    std::vector<char *> envp;
+    for (std::string &e : envStrings)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child;
+    if (posix_spawn(&child, X2816_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        std::perror("posix_spawn");
+        std::exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto end = std::chrono::steady_clock::now();
+    rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double Timed(const PortUnderTest &port, const char *what, const std::vector<std::string> &args) {
+    int rc = 0;
+    const double s = Run(port, args, rc);
+    std::printf("  %-40s %8.3f s%s\n", what, s, rc ? "  FAILED" : "");
+    return s;
+}
+
+void Ratio(const char *against, double ratio) {
+    std::printf("  %-40s %8.4f\n", against, ratio);
+}
+
+void Measure(const PortUnderTest &port, const Bytes &image) {
+    const std::string img = folder + "/img.bin";
+    const Bytes erased(CHIP, 0xFF);
+    std::printf("x2816 -p %s, write cycle 5 ms, delay 10 ms:\n", port.name);
+    WriteFile("chip.bin", erased);
+    const double plain = Timed(port, "write, whole chip", {"write", img});
+    Ratio("  against 2048 x 10 ms", plain / (CHIP * DELAY_S));
+    Timed(port, "read, whole chip", {"read", folder + "/out.bin"});
+    Timed(port, "verify, whole chip", {"verify", img});
+
+    WriteFile("chip.bin", erased);
+    Ratio("write --poll: against the plain write",
+          Timed(port, "write --poll, whole chip", {"write", img, "--poll"}) / plain);
+
+    Bytes changed = image;
+    for (size_t i = 0; i < 16; ++i)
+        changed[i * 127] ^= 0x5A;
+    WriteFile("chip.bin", changed);
+    Ratio("  against the plain write",
+          Timed(port, "write --skip-same, 16 bytes differ", {"write", img, "--skip-same"}) / plain);
+    Ratio("  against the plain write",
+          Timed(port, "write --skip-same, chip already right", {"write", img, "--skip-same"}) /
+              plain);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    char templ[] = "/tmp/x2816-bench-XXXXXX";
+    if (!mkdtemp(templ))
+        return 1;
+    folder = templ;
+    const std::string chip = folder + "/chip.bin";
+
+    std::mt19937 random(2816);
+    Bytes image(CHIP);
+    for (uint8_t &b : image)
+        b = static_cast<uint8_t>(random());
+    WriteFile("img.bin", image);
+
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const PortUnderTest ports[] = {
+        {"sim:FILE", {"-p", "sim:" + chip}, {"X2816SIM_WRITE_CYCLE_US=5000"}},
+        // The sanitizer runtime need not come first when the fake is preloaded.
+        {"/dev/parport0 (fake)",
+         {"-p", "/dev/parport0"},
+         {"LD_PRELOAD=" FAKE_PARPORT_LIBRARY, "FAKE_PARPORT_CHIP=" + chip,
+          "FAKE_PARPORT_WRITE_CYCLE_US=5000",
+          std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") +
+              "verify_asan_link_order=0"}},
+    };
+    for (const PortUnderTest &port : ports)
+        if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
+            Measure(port, image);
+
+    for (const char *name : {"img.bin", "chip.bin", "out.bin"})
+        std::remove((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+    return 0;
+}
