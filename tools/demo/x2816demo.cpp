@@ -11,10 +11,10 @@
 //   x2816demo.exe --screenshots <folder>
 //       Only the dialog as it starts and with the extra parameters shown, as
 //       dialog.bmp and dialog-extra.bmp in <folder> (which holds the program).
-#include "tools/demo/screenshot.h"
 #include "tests/ui/harness/command.h"
 #include "tests/ui/harness/dialog_access.h"
 #include "tests/ui/harness/program_run.h"
+#include "tools/demo/screenshot.h"
 #include "ui/resource.h"
 
 #include <windows.h>
