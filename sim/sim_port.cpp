@@ -36,15 +36,17 @@ bool SimPort::OpenTrace(const std::string &path) {
     if (trace_)
         std::fclose(trace_);
     trace_ = std::fopen(path.c_str(), "w");
-    if (trace_)
-        std::setvbuf(trace_, nullptr, _IOLBF, 256);
     return trace_ != nullptr;
 }
 
 void SimPort::Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value) {
-    if (trace_)
-        std::fprintf(trace_, "%llu %c %03X %02X\n",
-                     static_cast<unsigned long long>(nowUs - startUs_), direction, port, value);
+    if (!trace_)
+        return;
+    std::fprintf(trace_, "%llu %c %03X %02X\n", static_cast<unsigned long long>(nowUs - startUs_),
+                 direction, port, value);
+    // Read while the tool runs: each line whole and at once. (Line buffering
+    // would do on glibc, but the Windows C runtime takes it for full buffering.)
+    std::fflush(trace_);
 }
 
 bool SimPort::Flush() {
