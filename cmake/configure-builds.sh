@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the build folders: build/host (native, with
-# sanitizers) and build/win32 (MinGW-w64 i686, tests under Wine).
+# sanitizers) and build/win32 (MinGW-w64 i686, tests under Wine). Two builds
+# are made at the same time: each has serial stretches (configuring, linking
+# the large test programs) that the other fills.
 # Usage: cmake/configure-builds.sh [host] [win32]   (both when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,5 +20,20 @@ for b in "${builds[@]}"; do
           -DCMAKE_BUILD_TYPE=Release >/dev/null ;;
     *) echo "unknown build: $b" >&2; exit 2 ;;
   esac
-  cmake --build "build/$b" -j"$jobs"
 done
+
+logs=()
+pids=()
+for b in "${builds[@]}"; do
+  log=$(mktemp)
+  logs+=("$log")
+  cmake --build "build/$b" -j"$jobs" >"$log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!builds[@]}"; do
+  wait "${pids[$i]}" || status=1
+  cat "${logs[$i]}"
+  rm -f "${logs[$i]}"
+done
+exit $status
