@@ -25,14 +25,16 @@ void WaitMilliseconds(uint32_t ms) {
         return;
     }
     // Sleep may end up to a tick late but never early; sleeping one millisecond
-    // short and yielding up to the deadline keeps the wait at least ms and
-    // close to it.
+    // short and spinning up to the deadline keeps the wait at least ms and
+    // close to it. A spin, not Sleep(0): on a busy machine each Sleep(0) hands
+    // the core to another thread for a whole time slice, and the waits grew
+    // from 10 to 13 ms.
     static const int64_t perSecond = TicksPerSecond();
     const int64_t deadline = Ticks() + static_cast<int64_t>(ms) * perSecond / 1000;
     if (ms > 1)
         Sleep(ms - 1);
     while (Ticks() < deadline)
-        Sleep(0);
+        YieldProcessor();
 }
 
 uint64_t Win32Clock::NowUs() {

@@ -92,7 +92,7 @@ struct DelayRow {
 
 const DelayRow DELAY_ROWS[] = {
     {L"20", 20, 4, &M5},
-    // No wait: the chip's 5 ms write cycle swallows the next byte.
+    // No wait: the chip's write cycle swallows the next byte.
     {L"", -1, 4, &M6},
     {L"abc", -1, 4, &M6},
     // All bits set would be the platform's endless wait.
@@ -105,7 +105,9 @@ const DelayRow DELAY_ROWS[] = {
 class WriteDelay : public CommandTest {};
 
 TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
-    ASSERT_TRUE(Start(CHIP));
+    // A write cycle of 15 ms: below the shortest delay of the rows, and far
+    // above the time a byte takes without a wait, on a busy machine too.
+    ASSERT_TRUE(Start(CHIP, {{L"X2816SIM_WRITE_CYCLE_US", L"15000"}}));
     const std::wstring path = File(L"образ.bin");
     ASSERT_TRUE(WriteBytes(path, IMAGE));
     SetPath(path);
