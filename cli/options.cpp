@@ -143,13 +143,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
         }
 
         if (port.empty()) {
-            o.port = DefaultPortSpec();
+            o.port = DefaultPortChoice();
         } else {
             std::string error;
-            const auto spec = ParsePortSpec(port, error);
-            if (!spec)
+            const auto choice = ParsePortChoice(port, error);
+            if (!choice)
                 throw UsageError{"--port: " + error};
-            o.port = *spec;
+            o.port = *choice;
         }
 
         if (!chipOffset.empty())

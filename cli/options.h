@@ -19,7 +19,7 @@ struct Options {
     // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
     // .srec .mot S-records, anything else raw.
     image::ImageFormat format = image::ImageFormat::Raw;
-    PortSpec port;
+    PortChoice port;
     uint32_t chipOffset = 0;
     uint32_t fileOffset = 0;
     bool fileOffsetGiven = false; // read: the block goes into the file in place

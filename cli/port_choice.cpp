@@ -32,7 +32,7 @@ std::string Narrow(const std::wstring &text) {
     return out;
 }
 
-OpenedPort OpenSim(const PortSpec &spec, Clock &clock, std::string &error) {
+OpenedPort OpenSim(const PortChoice &choice, Clock &clock, std::string &error) {
     SimEnvironment env;
     env.writeCycleUs = Wide(Environment("X2816SIM_WRITE_CYCLE_US"));
     env.fault = Wide(Environment("X2816SIM_FAULT"));
@@ -42,7 +42,7 @@ OpenedPort OpenSim(const PortSpec &spec, Clock &clock, std::string &error) {
         error = "sim: " + Narrow(settings.problems.front());
         return {};
     }
-    auto sim = std::make_unique<SimPort>(clock, settings.board, spec.chipFile);
+    auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile);
     if (!sim->ChipProblem().empty()) {
         error = "sim: " + sim->ChipProblem();
         return {};
@@ -57,28 +57,28 @@ OpenedPort OpenSim(const PortSpec &spec, Clock &clock, std::string &error) {
 
 } // namespace
 
-PortSpec DefaultPortSpec() {
-    PortSpec spec;
+PortChoice DefaultPortChoice() {
+    PortChoice choice;
 #ifdef _WIN32
-    spec.kind = PortSpec::IoBase;
-    spec.base = 0x378;
+    choice.kind = PortChoice::IoBase;
+    choice.base = 0x378;
 #else
-    spec.kind = PortSpec::Device;
-    spec.device = "/dev/parport0";
+    choice.kind = PortChoice::Device;
+    choice.device = "/dev/parport0";
 #endif
-    return spec;
+    return choice;
 }
 
-std::optional<PortSpec> ParsePortSpec(const std::string &text, std::string &error) {
-    PortSpec spec;
+std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &error) {
+    PortChoice choice;
     if (text == "sim" || text.rfind("sim:", 0) == 0) {
-        spec.kind = PortSpec::Sim;
-        spec.chipFile = text == "sim" ? SIM_CHIP_FILE : text.substr(4);
-        if (spec.chipFile.empty()) {
+        choice.kind = PortChoice::Sim;
+        choice.chipFile = text == "sim" ? SIM_CHIP_FILE : text.substr(4);
+        if (choice.chipFile.empty()) {
             error = "sim: needs a chip file after the colon";
             return std::nullopt;
         }
-        return spec;
+        return choice;
     }
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const auto base = ParseNumber(text);
@@ -87,9 +87,9 @@ std::optional<PortSpec> ParsePortSpec(const std::string &text, std::string &erro
             error = "'" + text + "' is no I/O base: 0x1 to 0xFFFD, e.g. 0x378";
             return std::nullopt;
         }
-        spec.kind = PortSpec::IoBase;
-        spec.base = static_cast<uint16_t>(*base);
-        return spec;
+        choice.kind = PortChoice::IoBase;
+        choice.base = static_cast<uint16_t>(*base);
+        return choice;
     }
     if (text.rfind("/dev/", 0) == 0) {
 #ifdef _WIN32
@@ -98,29 +98,29 @@ std::optional<PortSpec> ParsePortSpec(const std::string &text, std::string &erro
                 "e.g. 0x378";
         return std::nullopt;
 #else
-        spec.kind = PortSpec::Device;
-        spec.device = text;
-        return spec;
+        choice.kind = PortChoice::Device;
+        choice.device = text;
+        return choice;
 #endif
     }
     error = "'" + text + "' is none of /dev/parportN, 0xHHHH, sim, sim:FILE";
     return std::nullopt;
 }
 
-OpenedPort OpenPort(const PortSpec &spec, Clock &clock, std::string &error) {
-    switch (spec.kind) {
-    case PortSpec::Sim:
-        return OpenSim(spec, clock, error);
-    case PortSpec::IoBase: {
+OpenedPort OpenPort(const PortChoice &choice, Clock &clock, std::string &error) {
+    switch (choice.kind) {
+    case PortChoice::Sim:
+        return OpenSim(choice, clock, error);
+    case PortChoice::IoBase: {
 #ifdef _WIN32
-        return {LoadedInpout32Port::Open(spec.base, error), {}};
+        return {LoadedInpout32Port::Open(choice.base, error), {}};
 #else
-        return {RawIoPort::Open(spec.base, error), {}};
+        return {RawIoPort::Open(choice.base, error), {}};
 #endif
     }
-    case PortSpec::Device: {
+    case PortChoice::Device: {
 #ifndef _WIN32 // the parser gives Device on Linux only
-        std::unique_ptr<PpdevPort> ppdev = PpdevPort::Open(spec.device, error);
+        std::unique_ptr<PpdevPort> ppdev = PpdevPort::Open(choice.device, error);
         if (!ppdev)
             return {};
         const PpdevPort *watched = ppdev.get();

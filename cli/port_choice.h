@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-struct PortSpec {
+struct PortChoice {
     enum Kind { Device, IoBase, Sim } kind = Sim;
     std::string device;   // Device: the ppdev node, e.g. /dev/parport0
     uint16_t base = 0;    // IoBase: the data register; status and control follow it
@@ -22,9 +22,9 @@ struct PortSpec {
 constexpr char SIM_CHIP_FILE[] = "x2816sim-chip.bin";
 
 // The platform's default: /dev/parport0 on Linux, LPT1's 0x378 on Windows.
-PortSpec DefaultPortSpec();
+PortChoice DefaultPortChoice();
 // nullopt with error set when text is none of the forms.
-std::optional<PortSpec> ParsePortSpec(const std::string &text, std::string &error);
+std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &error);
 
 struct OpenedPort {
     std::unique_ptr<Port> port; // empty when it could not be opened
@@ -36,4 +36,4 @@ struct OpenedPort {
 // Opens the port, puts nothing on it yet. On failure: an empty port and error
 // naming the port and the cure. The sim's settings come from X2816SIM_WRITE_CYCLE_US,
 // X2816SIM_FAULT and X2816SIM_TRACE (the live access log), as for the simulated DLL.
-OpenedPort OpenPort(const PortSpec &spec, Clock &clock, std::string &error);
+OpenedPort OpenPort(const PortChoice &choice, Clock &clock, std::string &error);

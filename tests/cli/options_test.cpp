@@ -30,7 +30,7 @@ TEST(OptionsTest, BlockAndPortForms) {
         std::string file;
         uint32_t chipOffset, length, fileOffset;
         bool fileOffsetGiven;
-        PortSpec::Kind kind;
+        PortChoice::Kind kind;
         std::string where; // device, chip file, or the base in hex
     } cases[] = {
         {{"read", "a.bin"},
@@ -40,7 +40,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          0x800,
          0,
          false,
-         PortSpec::Device,
+         PortChoice::Device,
          "/dev/parport0"},
         // Options before and after the command, hex and decimal numbers.
         {{"--chip-offset", "0x7FE", "write", "a.bin", "--file-offset", "16", "-p", "sim"},
@@ -50,7 +50,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          2,
          16,
          true,
-         PortSpec::Sim,
+         PortChoice::Sim,
          "x2816sim-chip.bin"},
         {{"verify", "-p", "sim:c.bin", "b.bin", "--length", "3", "--chip-offset", "0x1fe"},
          Command::Verify,
@@ -59,7 +59,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          3,
          0,
          false,
-         PortSpec::Sim,
+         PortChoice::Sim,
          "c.bin"},
         {{"blank", "--chip-offset", "2047", "-p", "/dev/parport1"},
          Command::Blank,
@@ -68,7 +68,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          1,
          0,
          false,
-         PortSpec::Device,
+         PortChoice::Device,
          "/dev/parport1"},
         {{"checksum", "-p", "0xD010"},
          Command::Checksum,
@@ -77,7 +77,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          0x800,
          0,
          false,
-         PortSpec::IoBase,
+         PortChoice::IoBase,
          "D010"},
         {{"checksum", "f.bin", "--file-offset", "0"},
          Command::Checksum,
@@ -86,7 +86,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          0x800,
          0,
          true,
-         PortSpec::Device,
+         PortChoice::Device,
          "/dev/parport0"},
         {{"erase", "--length", "0x800"},
          Command::Erase,
@@ -95,7 +95,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          0x800,
          0,
          false,
-         PortSpec::Device,
+         PortChoice::Device,
          "/dev/parport0"},
     };
     for (const Case &c : cases) {
@@ -111,9 +111,9 @@ TEST(OptionsTest, BlockAndPortForms) {
         EXPECT_EQ(c.kind, o.port.kind);
         char base[8];
         std::snprintf(base, sizeof base, "%X", o.port.base);
-        const std::string where = o.port.kind == PortSpec::Device ? o.port.device
-                                  : o.port.kind == PortSpec::Sim  ? o.port.chipFile
-                                                                  : base;
+        const std::string where = o.port.kind == PortChoice::Device ? o.port.device
+                                  : o.port.kind == PortChoice::Sim  ? o.port.chipFile
+                                                                    : base;
         EXPECT_EQ(c.where, where);
         EXPECT_EQ("", p.err);
     }
