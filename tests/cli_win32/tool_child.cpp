@@ -1,5 +1,6 @@
 #include "tests/cli_win32/tool_child.h"
 
+#include "tests/ui/harness/file_bytes.h"
 #include "tests/ui/harness/program_run.h"
 
 #include <gtest/gtest.h>
@@ -118,33 +119,12 @@ ToolFolder::~ToolFolder() {
 }
 
 void ToolFolder::Write(const std::wstring &name, const Bytes &bytes) const {
-    HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    const bool ok =
-        file != INVALID_HANDLE_VALUE &&
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    if (file != INVALID_HANDLE_VALUE)
-        CloseHandle(file);
-    if (!ok)
+    if (!ui_test::WriteBytes(Path(name), bytes))
         ADD_FAILURE() << "cannot write " << ui_test::Utf8(Path(name));
 }
 
 std::optional<Bytes> ToolFolder::Read(const std::wstring &name) const {
-    // The simulated DLL may still hold the chip file open for writing.
-    HANDLE file = CreateFileW(Path(name).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    Bytes bytes;
-    uint8_t chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    CloseHandle(file);
-    return bytes;
+    return ui_test::ReadBytes(Path(name));
 }
 
 std::vector<std::wstring> ToolFolder::Names() const {

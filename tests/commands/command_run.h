@@ -7,6 +7,7 @@
 #include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
 #include "tests/ui/harness/command.h"
+#include "tests/ui/harness/file_bytes.h"
 #include "tests/ui/harness/message_box.h"
 #include "tests/ui/harness/program_run.h"
 
@@ -26,16 +27,15 @@ using wire::ChipAccess;
 using wire::ChipAccesses;
 using wire::Format;
 
-using Bytes = std::vector<uint8_t>;
+using ui_test::Bytes;
 using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
 
 constexpr uint32_t CHIP_BYTES = 0x800;
 
 // Bytes that differ from their neighbours; two seeds give bytes that differ at every index.
 Bytes Pattern(size_t size, uint8_t seed);
-// A file's bytes; nothing when it cannot be opened.
-std::optional<Bytes> ReadBytes(const std::wstring &path);
-bool WriteBytes(const std::wstring &path, const Bytes &bytes);
+using ui_test::ReadBytes;
+using ui_test::WriteBytes;
 bool Exists(const std::wstring &path);
 
 // What one of the program's boxes shows.
