@@ -3,18 +3,8 @@
 # no MinGW runtime DLL, only the system's own.
 # Usage: cmake -DOBJDUMP=<objdump> -DEXE=<x2816prog.exe> -P check_imports.cmake
 cmake_policy(VERSION 3.25)
-execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
-endif()
-
-string(REGEX MATCHALL "DLL Name: [^\n]+" dll_lines "${dump}")
-set(dlls "")
-foreach(line IN LISTS dll_lines)
-  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
-  string(TOLOWER "${dll}" dll)
-  list(APPEND dlls "${dll}")
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_imports.cmake)
+read_pe_imports(${OBJDUMP} ${EXE})
 set(allowed inpout32.dll kernel32.dll user32.dll comdlg32.dll winmm.dll msvcrt.dll)
 foreach(dll IN LISTS dlls)
   if(NOT dll IN_LIST allowed)
