@@ -38,6 +38,22 @@ PORT: /dev/parportN (ppdev), 0xHHHH (an I/O base), sim or sim:FILE (the
 simulated board, its chip kept in FILE, default x2816sim-chip.bin).
 Exit codes: 0 success, 1 a difference, 2 usage, 3 file, 4 port, 130 interrupted.)";
 
+// Where each option acts; given to any other command it is a usage error. The
+// port, the block and -q belong to every command; a checksum of a FILE reads
+// no chip, but its block still comes from the chip's offsets.
+enum class Scope { AnyCommand, WithFile, Programs };
+
+struct OptionScope {
+    const char *name;
+    Scope scope;
+};
+
+constexpr OptionScope OPTION_SCOPES[] = {
+    {"--file-offset", Scope::WithFile}, {"--format", Scope::WithFile},
+    {"--delay", Scope::Programs},       {"--poll", Scope::Programs},
+    {"--skip-same", Scope::Programs},
+};
+
 struct UsageError {
     std::string message;
 };
@@ -115,6 +131,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     try {
         app.parse(argc, argv);
 
+        // An empty value is never the default: `-p ""` from an unset variable
+        // must not quietly reach /dev/parport0.
+        for (const CLI::Option *option : app.get_options())
+            for (const std::string &value : option->results())
+                if (value.empty() && !option->get_lnames().empty())
+                    throw UsageError{"--" + option->get_lnames().front() + ": the value is empty"};
+
         Options o;
         const CommandName *command = nullptr;
         for (const CommandName &c : COMMANDS)
@@ -124,14 +147,29 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
             throw UsageError{"unknown command '" + words[0] +
                              "': read, write, verify, blank, erase or checksum"};
         o.command = command->command;
+        if (command->file == CommandName::NoFile && words.size() > 1)
+            throw UsageError{std::string(command->name) + " takes no file: '" + words[1] + "'"};
         if (words.size() > 2)
             throw UsageError{"too many arguments: '" + words[2] + "'"};
-        if (words.size() == 2) {
-            if (command->file == CommandName::NoFile)
-                throw UsageError{std::string(command->name) + " takes no file"};
+        if (words.size() == 2 && words[1].empty())
+            throw UsageError{std::string(command->name) + ": the FILE name is empty"};
+        if (words.size() == 2)
             o.file = words[1];
-        } else if (command->file == CommandName::NeedsFile) {
+        else if (command->file == CommandName::NeedsFile)
             throw UsageError{std::string(command->name) + " needs a FILE"};
+
+        const bool programs = o.command == Command::Write || o.command == Command::Erase;
+        for (const OptionScope &scope : OPTION_SCOPES) {
+            if (app.get_option(scope.name)->count() == 0)
+                continue;
+            const std::string what =
+                std::string(scope.name) + " does not apply to " + command->name;
+            if (scope.scope == Scope::Programs && !programs)
+                throw UsageError{what + ": only to write and erase"};
+            if (scope.scope == Scope::WithFile && o.file.empty())
+                throw UsageError{what + (command->file == CommandName::MayHaveFile
+                                             ? " without a FILE"
+                                             : ": only to a command with a FILE")};
         }
 
         if (!format.empty()) {
@@ -174,7 +212,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
             throw UsageError{"the block of " + Hex(o.length) + " bytes at " + Hex(o.chipOffset) +
                              " ends past the chip's 0x800 bytes"};
         }
-        if (o.fileOffsetGiven && o.fileOffset > UINT32_MAX - o.length)
+        // The block may end at the last 32-bit address, 0xFFFFFFFF, and no further.
+        if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)
             throw UsageError{"--file-offset " + Hex(o.fileOffset) +
                              ": the block would end past 4 GiB in the file"};
 
@@ -189,10 +228,6 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
         o.quiet = quiet;
         if (o.poll && o.delayMs < 1)
             throw UsageError{"--delay with --poll is the longest wait for one byte: at least 1 ms"};
-        const bool programs = o.command == Command::Write || o.command == Command::Erase;
-        if ((o.poll || o.skipSame) && !programs)
-            throw UsageError{std::string(o.poll ? "--poll" : "--skip-same") +
-                             " applies to write and erase only"};
         result.options = o;
     } catch (const CLI::CallForHelp &) {
         out << app.help();

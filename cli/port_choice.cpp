@@ -57,6 +57,10 @@ OpenedPort OpenSim(const PortChoice &choice, Clock &clock, std::string &error) {
 
 } // namespace
 
+bool IsParallelPortBase(uint32_t base) {
+    return base >= 0x100 && base <= 0xFFFC && base % 4 == 0;
+}
+
 PortChoice DefaultPortChoice() {
     PortChoice choice;
 #ifdef _WIN32
@@ -82,9 +86,9 @@ std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &
     }
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const auto base = ParseNumber(text);
-        // The three registers sit at base, base + 1 and base + 2.
-        if (!base || *base == 0 || *base > 0xFFFD) {
-            error = "'" + text + "' is no I/O base: 0x1 to 0xFFFD, e.g. 0x378";
+        if (!base || !IsParallelPortBase(*base)) {
+            error = "'" + text +
+                    "' is no parallel-port base: 0x100 to 0xFFFC and a multiple of 4, e.g. 0x378";
             return std::nullopt;
         }
         choice.kind = PortChoice::IoBase;

@@ -21,6 +21,12 @@ struct PortChoice {
 
 constexpr char SIM_CHIP_FILE[] = "x2816sim-chip.bin";
 
+// Below 0x100 sit the DMA and interrupt controllers and the timer: a typo such
+// as 0x37 must never reach them as root. Parallel ports (ISA at 0x278, 0x378,
+// 0x3BC; PCI and PCIe cards, e.g. 0xD010) start on a multiple of 4, and their
+// three registers end within the 16-bit I/O space.
+bool IsParallelPortBase(uint32_t base);
+
 // The platform's default: /dev/parport0 on Linux, LPT1's 0x378 on Windows.
 PortChoice DefaultPortChoice();
 // nullopt with error set when text is none of the forms.

@@ -88,6 +88,16 @@ TEST(OptionsTest, BlockAndPortForms) {
          true,
          PortChoice::Device,
          "/dev/parport0"},
+        // The block may end at the last byte of the 32-bit file space.
+        {{"read", "a.hex", "--file-offset", "0xFFFFF800"},
+         Command::Read,
+         "a.hex",
+         0,
+         0x800,
+         0xFFFFF800,
+         true,
+         PortChoice::Device,
+         "/dev/parport0"},
         {{"erase", "--length", "0x800"},
          Command::Erase,
          "",
@@ -144,8 +154,28 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
     } cases[] = {
         {{"format"}, "unknown command 'format': read, write, verify, blank, erase or checksum"},
         {{"read"}, "read needs a FILE"},
-        {{"blank", "x.bin"}, "blank takes no file"},
+        {{"blank", "x.bin"}, "blank takes no file: 'x.bin'"},
         {{"checksum", "a", "b"}, "too many arguments: 'b'"},
+        {{"erase", "x", "y"}, "erase takes no file: 'x'"},
+        {{"read", ""}, "read: the FILE name is empty"},
+        // An empty value is not the default.
+        {{"blank", "-p", ""}, "--port: the value is empty"},
+        {{"blank", "--length", ""}, "--length: the value is empty"},
+        {{"write", "a", "-d", ""}, "--delay: the value is empty"},
+        {{"read", "a", "--format", ""}, "--format: the value is empty"},
+        {{"verify", "a", "--chip-offset", ""}, "--chip-offset: the value is empty"},
+        // An option that does not apply to the command, by the same rule for each.
+        {{"blank", "--file-offset", "0x10"},
+         "--file-offset does not apply to blank: only to a command with a FILE"},
+        {{"erase", "-f", "ihex"},
+         "--format does not apply to erase: only to a command with a FILE"},
+        {{"checksum", "--file-offset", "0"},
+         "--file-offset does not apply to checksum without a FILE"},
+        {{"read", "a", "-d", "5"}, "--delay does not apply to read: only to write and erase"},
+        {{"verify", "a", "--poll"}, "--poll does not apply to verify: only to write and erase"},
+        {{"checksum", "--skip-same"},
+         "--skip-same does not apply to checksum: only to write and erase"},
+        {{"blank", "--poll"}, "--poll does not apply to blank: only to write and erase"},
         {{"read", "a", "--length", "0"}, "--length must be at least 1"},
         {{"read", "a", "--chip-offset", "0x800"},
          "--chip-offset 0x800 is past the chip's last byte 0x7FF"},
@@ -160,21 +190,21 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
          "--length: '0x' is not a number (decimal, or hexadecimal with 0x), up to 32 bits"},
         {{"read", "a", "--file-offset", "0xFFFFFFFF"},
          "--file-offset 0xFFFFFFFF: the block would end past 4 GiB in the file"},
+        {{"read", "a", "--file-offset", "0xFFFFF801"},
+         "--file-offset 0xFFFFF801: the block would end past 4 GiB in the file"},
+        {{"read", "a", "--file-offset", "0xFFFFFFFF", "--chip-offset", "0x7FE"},
+         "--file-offset 0xFFFFFFFF: the block would end past 4 GiB in the file"},
         {{"write", "a", "-d", "1001"}, "--delay 1001: at most 1000 ms"},
         {{"write", "a", "-d", "-1"},
          "--delay: '-1' is not a number (decimal, or hexadecimal "
          "with 0x), up to 32 bits"},
         {{"write", "a", "--poll", "-d", "0"},
          "--delay with --poll is the longest wait for one byte: at least 1 ms"},
-        {{"verify", "a", "--skip-same"}, "--skip-same applies to write and erase only"},
-        {{"read", "a", "--poll"}, "--poll applies to write and erase only"},
         {{"read", "a", "-p", "lpt1"},
          "--port: 'lpt1' is none of /dev/parportN, 0xHHHH, sim, "
          "sim:FILE"},
         {{"read", "a", "-p", "sim:"}, "--port: sim: needs a chip file after the colon"},
-        {{"read", "a", "-p", "0xFFFE"},
-         "--port: '0xFFFE' is no I/O base: 0x1 to 0xFFFD, e.g. "
-         "0x378"},
+
         {{"read", "a", "--bogus"}, "The following argument was not expected: --bogus"},
         {{}, "command is required"},
     };
@@ -185,6 +215,28 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
         EXPECT_EQ("x2816: " + c.message + "\nRun x2816 --help for the commands and options.\n",
                   p.err);
         EXPECT_EQ("", p.out);
+    }
+}
+
+// Raw I/O and inpout32 reach any I/O port as root: a base below 0x100 (the
+// DMA and interrupt controllers), off a multiple of 4, or whose registers
+// would pass 0xFFFF is refused before anything is opened.
+TEST(OptionsTest, PortBasesAreParallelPortBasesOnly) {
+    for (const char *good : {"0x278", "0x378", "0x3BC", "0xD010", "0x100", "0xFFFC", "0xd010"}) {
+        const Parsed p = Parse({"blank", "-p", good});
+        ASSERT_TRUE(p.result.options) << good << ": " << p.err;
+        EXPECT_EQ(PortChoice::IoBase, p.result.options->port.kind);
+        EXPECT_EQ(std::stoul(good, nullptr, 16), p.result.options->port.base) << good;
+    }
+    for (const char *bad :
+         {"0x37", "0x0", "0xFC", "0x379", "0x37A", "0x3BE", "0xFFFD", "0xFFFE", "0x10000"}) {
+        const Parsed p = Parse({"blank", "-p", bad});
+        EXPECT_FALSE(p.result.options) << bad;
+        EXPECT_EQ(EXIT_USAGE, p.result.exitCode);
+        EXPECT_EQ("x2816: --port: '" + std::string(bad) +
+                      "' is no parallel-port base: 0x100 to 0xFFFC and a multiple of 4, e.g. "
+                      "0x378\nRun x2816 --help for the commands and options.\n",
+                  p.err);
     }
 }
 
