@@ -425,10 +425,11 @@ TEST(X2816RunTest, RecordFilesPatchTheirBytesAndRoundTrip) {
     // Three bytes at 0x10 and one at 0x7FF; S-records: two bytes at 0x8100.
     folder.Write("patch.hex", Of(":03001000A1B2C3D7\n:0107FF00D425\n:00000001FF\n"));
     folder.Write("patch.s19", Of("S1058100EEEE9D\nS9030000FC\n"));
-    const std::vector<std::string> sim{"-p", "sim:chip.bin", "-d", "1"};
     const std::vector<std::string> quick{"X2816SIM_WRITE_CYCLE_US=0"};
     auto run = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), sim.begin(), sim.end());
+        if (args[0] == "write")
+            args.insert(args.end(), {"-d", "1"});
+        args.insert(args.begin(), {"-p", "sim:chip.bin"});
         return folder.Run(args, quick);
     };
 
