@@ -1,8 +1,8 @@
 // x2816: the platform's clock, port and console wired to the tool's commands.
-#include "cli/interrupt.h"
 #include "cli/options.h"
 #include "cli/precise_clock.h"
 #include "cli/tool.h"
+#include "platform/interrupt.h"
 
 #include <iostream>
 
@@ -21,7 +21,7 @@ int main(int argc, char **argv) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
     if (!parsed.options)
         return parsed.exitCode;
-    const Options &options = *parsed.options;
+    const ToolOptions &options = *parsed.options;
 
 #ifdef _WIN32
     Win32Clock clock;

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "base/hex_digits.h"
+#include "cli/number_text.h"
 #include "core/transfer.h"
 
 #include <CLI/CLI.hpp>
@@ -13,17 +15,17 @@ constexpr char VERSION[] = "x2816 1.0";
 
 struct CommandName {
     const char *name;
-    Command command;
+    ToolCommand command;
     enum { NoFile, NeedsFile, MayHaveFile } file;
 };
 
 constexpr CommandName COMMANDS[] = {
-    {"read", Command::Read, CommandName::NeedsFile},
-    {"write", Command::Write, CommandName::NeedsFile},
-    {"verify", Command::Verify, CommandName::NeedsFile},
-    {"blank", Command::Blank, CommandName::NoFile},
-    {"erase", Command::Erase, CommandName::NoFile},
-    {"checksum", Command::Checksum, CommandName::MayHaveFile},
+    {"read", ToolCommand::Read, CommandName::NeedsFile},
+    {"write", ToolCommand::Write, CommandName::NeedsFile},
+    {"verify", ToolCommand::Verify, CommandName::NeedsFile},
+    {"blank", ToolCommand::Blank, CommandName::NoFile},
+    {"erase", ToolCommand::Erase, CommandName::NoFile},
+    {"checksum", ToolCommand::Checksum, CommandName::MayHaveFile},
 };
 
 constexpr char COMMAND_LIST[] = R"(Commands:
@@ -65,37 +67,7 @@ uint32_t NumberOption(const std::string &name, const std::string &text) {
                      "' is not a number (decimal, or hexadecimal with 0x), up to 32 bits"};
 }
 
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
 } // namespace
-
-std::optional<uint32_t> ParseNumber(const std::string &text) {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const size_t start = hex ? 2 : 0;
-    if (text.size() == start)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        const char c = text[i];
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + digit;
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
-    return static_cast<uint32_t>(value);
-}
 
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
                                    std::ostream &err) {
@@ -138,7 +110,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
                 if (value.empty() && !option->get_lnames().empty())
                     throw UsageError{"--" + option->get_lnames().front() + ": the value is empty"};
 
-        Options o;
+        ToolOptions o;
         const CommandName *command = nullptr;
         for (const CommandName &c : COMMANDS)
             if (words[0] == c.name)
@@ -158,7 +130,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
         else if (command->file == CommandName::NeedsFile)
             throw UsageError{std::string(command->name) + " needs a FILE"};
 
-        const bool programs = o.command == Command::Write || o.command == Command::Erase;
+        const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
         for (const OptionScope &scope : OPTION_SCOPES) {
             if (app.get_option(scope.name)->count() == 0)
                 continue;
@@ -173,12 +145,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
         }
 
         if (!format.empty()) {
-            const auto named = image::ParseImageFormat(format);
+            const auto named = ParseImageFormat(format);
             if (!named)
                 throw UsageError{"--format: '" + format + "' is none of raw, ihex, srec"};
             o.format = *named;
         } else {
-            o.format = image::ImageFormatFromPath(o.file);
+            o.format = ImageFormatFromPath(o.file);
         }
 
         if (port.empty()) {
@@ -205,16 +177,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
         case BlockCheck::Ok:
             break;
         case BlockCheck::EmptyBlock:
-            throw UsageError{length.empty() ? "--chip-offset " + Hex(o.chipOffset) +
+            throw UsageError{length.empty() ? "--chip-offset " + HexNumber(o.chipOffset) +
                                                   " is past the chip's last byte 0x7FF"
                                             : std::string("--length must be at least 1")};
         case BlockCheck::PastChipEnd:
-            throw UsageError{"the block of " + Hex(o.length) + " bytes at " + Hex(o.chipOffset) +
-                             " ends past the chip's 0x800 bytes"};
+            throw UsageError{"the block of " + HexNumber(o.length) + " bytes at " +
+                             HexNumber(o.chipOffset) + " ends past the chip's 0x800 bytes"};
         }
         // The block may end at the last 32-bit address, 0xFFFFFFFF, and no further.
         if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)
-            throw UsageError{"--file-offset " + Hex(o.fileOffset) +
+            throw UsageError{"--file-offset " + HexNumber(o.fileOffset) +
                              ": the block would end past 4 GiB in the file"};
 
         if (!delay.empty()) {

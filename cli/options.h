@@ -11,14 +11,14 @@
 #include <optional>
 #include <string>
 
-enum class Command { Read, Write, Verify, Blank, Erase, Checksum };
+enum class ToolCommand { Read, Write, Verify, Blank, Erase, Checksum };
 
-struct Options {
-    Command command = Command::Read;
+struct ToolOptions {
+    ToolCommand command = ToolCommand::Read;
     std::string file; // empty for blank, erase and a checksum of the chip
     // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
     // .srec .mot S-records, anything else raw.
-    image::ImageFormat format = image::ImageFormat::Raw;
+    ImageFormat format = ImageFormat::Raw;
     PortChoice port;
     uint32_t chipOffset = 0;
     uint32_t fileOffset = 0;
@@ -41,7 +41,7 @@ enum ExitCode : int {
 };
 
 struct ParsedCommandLine {
-    std::optional<Options> options; // empty: nothing to run, exit with exitCode
+    std::optional<ToolOptions> options; // empty: nothing to run, exit with exitCode
     int exitCode = EXIT_OK;
 };
 
@@ -49,6 +49,3 @@ struct ParsedCommandLine {
 // what is wrong and a hint to --help (exit 2).
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
                                    std::ostream &err);
-
-// A decimal number, or hexadecimal after 0x; nothing else, and no more than 32 bits.
-std::optional<uint32_t> ParseNumber(const std::string &text);

@@ -1,6 +1,7 @@
 #include "cli/port_choice.h"
 
-#include "cli/options.h"
+#include "cli/number_text.h"
+#include "driver/board_registers.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
 
@@ -65,7 +66,7 @@ PortChoice DefaultPortChoice() {
     PortChoice choice;
 #ifdef _WIN32
     choice.kind = PortChoice::IoBase;
-    choice.base = 0x378;
+    choice.base = DATA_PORT;
 #else
     choice.kind = PortChoice::Device;
     choice.device = "/dev/parport0";

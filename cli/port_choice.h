@@ -19,8 +19,6 @@ struct PortChoice {
     std::string chipFile; // Sim: the chip's content, a raw 2048-byte file
 };
 
-constexpr char SIM_CHIP_FILE[] = "x2816sim-chip.bin";
-
 // Below 0x100 sit the DMA and interrupt controllers and the timer: a typo such
 // as 0x37 must never reach them as root. Parallel ports (ISA at 0x278, 0x378,
 // 0x3BC; PCI and PCIe cards, e.g. 0xD010) start on a multiple of 4, and their

@@ -8,7 +8,8 @@ namespace {
 constexpr uint64_t REDRAW_US = 100000; // 10 times a second
 constexpr int BAR_WIDTH = 24;
 
-std::string Seconds(double s) {
+// "12.3 s": the progress line keeps one form, so its width does not jump.
+std::string FormatTenths(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", s);
     return text;
@@ -30,9 +31,9 @@ std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total
                   static_cast<int>(fraction * 100), done, total);
     line += numbers;
     const double elapsed = static_cast<double>(elapsedUs) / 1e6;
-    line += Seconds(elapsed);
+    line += FormatTenths(elapsed);
     if (done > 0 && done < total)
-        line += ", " + Seconds(elapsed / done * (total - done)) + " left";
+        line += ", " + FormatTenths(elapsed / done * (total - done)) + " left";
     return line;
 }
 

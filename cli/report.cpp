@@ -36,7 +36,7 @@ void PrintNotBlank(std::ostream &out, const Comparison &comparison) {
     out << d.size() << " of " << comparison.compared << " bytes are not 0xFF\n";
 }
 
-std::string Seconds(uint64_t us) {
+std::string FormatDuration(uint64_t us) {
     char text[32];
     if (us >= 1000000)
         std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(us) / 1e6);

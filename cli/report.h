@@ -16,7 +16,7 @@ void PrintDifferences(std::ostream &out, const Comparison &comparison);
 void PrintNotBlank(std::ostream &out, const Comparison &comparison);
 
 // "20.6 s", or "31 ms" under a second
-std::string Seconds(uint64_t us);
+std::string FormatDuration(uint64_t us);
 // "busy per byte min 4.9 ms, median 5.0 ms, max 5.1 ms"; empty with no byte polled.
 std::string BusySummary(const PollRecord &polled);
 // "0x1A3" for the block's start in summaries.

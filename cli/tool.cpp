@@ -1,6 +1,6 @@
 #include "cli/tool.h"
 
-#include "cli/image_files.h"
+#include "cli/command_file.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "core/checksum.h"
@@ -11,15 +11,15 @@
 
 namespace {
 
-const char *Label(Phase phase) {
+const char *Label(TransferPhase phase) {
     switch (phase) {
-    case Phase::ReadBefore:
+    case TransferPhase::ReadBefore:
         return "read first";
-    case Phase::Program:
+    case TransferPhase::Program:
         return "program";
-    case Phase::ReadBack:
+    case TransferPhase::ReadBack:
         return "read back";
-    case Phase::Read:
+    case TransferPhase::Read:
         break;
     }
     return "read";
@@ -35,7 +35,7 @@ std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
 
 class ToolRun {
   public:
-    ToolRun(const Options &options, Clock &clock, const ToolIo &io)
+    ToolRun(const ToolOptions &options, Clock &clock, const ToolIo &io)
         : o_(options), clock_(clock), io_(io),
           bar_(io.err, clock, io.errIsTerminal && !options.quiet) {}
 
@@ -51,7 +51,7 @@ class ToolRun {
     // command: interrupted (saying `after` what), or the port failed.
     std::optional<int> ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after);
 
-    bool Progress(Phase phase, uint32_t done, uint32_t total);
+    bool Progress(TransferPhase phase, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &interruptedMessage);
     // Reports an access that failed on the way, even on the last byte.
@@ -66,10 +66,10 @@ class ToolRun {
             io_.err << line << '\n';
     }
     void Error(const std::string &message) { io_.err << "x2816: " << message << '\n'; }
-    std::string Elapsed() const { return Seconds(clock_.NowUs() - startUs_); }
+    std::string Elapsed() const { return FormatDuration(clock_.NowUs() - startUs_); }
     // For a record file: how much of the image the block took.
     std::string ImageUse() const {
-        if (!image_ || o_.format == image::ImageFormat::Raw)
+        if (!image_ || o_.format == ImageFormat::Raw)
             return std::string();
         return std::to_string(image_->block.DefinedCount()) +
                " of the image's bytes in the block, " + std::to_string(image_->outside) +
@@ -79,20 +79,20 @@ class ToolRun {
         return std::to_string(o_.length) + " bytes at " + BlockAddress(o_.chipOffset);
     }
 
-    const Options &o_;
+    const ToolOptions &o_;
     Clock &clock_;
     const ToolIo &io_;
     ProgressBar bar_;
     const LoadedImage *image_ = nullptr;
     std::function<std::string()> portFailure_;
     uint64_t startUs_ = 0;
-    Phase lastPhase_ = Phase::Read;
+    TransferPhase lastPhase_ = TransferPhase::Read;
     uint32_t lastDone_ = 0;
 };
 
 int ToolRun::Run(const PortOpener &openPort) {
     std::optional<LoadedImage> image;
-    if (!o_.file.empty() && o_.command != Command::Read) {
+    if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::string error;
         image = LoadImage(o_, error);
         if (!image) {
@@ -102,7 +102,7 @@ int ToolRun::Run(const PortOpener &openPort) {
     }
     if (image)
         image_ = &*image;
-    if (o_.command == Command::Checksum && image)
+    if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
 
     std::string error;
@@ -118,23 +118,23 @@ int ToolRun::Run(const PortOpener &openPort) {
     ChipCycles cycles(registers, clock_);
 
     switch (o_.command) {
-    case Command::Read:
+    case ToolCommand::Read:
         return Read(cycles);
-    case Command::Write:
+    case ToolCommand::Write:
         return Program(cycles, image->block);
-    case Command::Verify:
+    case ToolCommand::Verify:
         return Compare(cycles, image->block);
-    case Command::Blank:
+    case ToolCommand::Blank:
         return Compare(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
-    case Command::Erase:
+    case ToolCommand::Erase:
         return Program(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
-    case Command::Checksum:
+    case ToolCommand::Checksum:
         return Checksum(cycles);
     }
     return EXIT_USAGE;
 }
 
-bool ToolRun::Progress(Phase phase, uint32_t done, uint32_t total) {
+bool ToolRun::Progress(TransferPhase phase, uint32_t done, uint32_t total) {
     lastPhase_ = phase;
     lastDone_ = done;
     bar_.Update(Label(phase), done, total);
@@ -164,8 +164,10 @@ int ToolRun::ChecksumOfFile(const LoadedImage &image) {
 }
 
 std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after) {
-    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
-    read = ReadBlock(cycles, o_.chipOffset, o_.length, Phase::Read, hook);
+    auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
+        return Progress(p, done, total);
+    };
+    read = ReadBlock(cycles, o_.chipOffset, o_.length, TransferPhase::Read, hook);
     if (read.interrupted)
         return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
                        " bytes read" + after);
@@ -194,8 +196,8 @@ int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
     if (const std::optional<int> ended = ReadWholeBlock(cycles, read, ""))
         return *ended;
     const Comparison comparison = CompareImage(expected, read.bytes.data());
-    const bool blank = o_.command == Command::Blank;
-    if (comparison.Result() == Outcome::Differs) {
+    const bool blank = o_.command == ToolCommand::Blank;
+    if (comparison.Result() == TransferOutcome::Differs) {
         if (blank)
             PrintNotBlank(io_.err, comparison);
         else
@@ -222,16 +224,18 @@ int ToolRun::Checksum(ChipCycles &cycles) {
 }
 
 int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
-    auto hook = [this](Phase p, uint32_t done, uint32_t total) { return Progress(p, done, total); };
+    auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
+        return Progress(p, done, total);
+    };
     const WriteOptions options{o_.delayMs, o_.poll, o_.skipSame};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     const std::string total = std::to_string(report.toProgram);
-    if (report.outcome == Outcome::Interrupted) {
+    if (report.outcome == TransferOutcome::Interrupted) {
         switch (lastPhase_) {
-        case Phase::ReadBefore:
+        case TransferPhase::ReadBefore:
             return Stopped("while reading the chip first, " + std::to_string(lastDone_) + " of " +
                            std::to_string(image.Length()) + " bytes read; nothing programmed");
-        case Phase::ReadBack:
+        case TransferPhase::ReadBack:
             return Stopped("all " + total + " bytes programmed, the read-back stopped after " +
                            std::to_string(lastDone_) + " of " + std::to_string(image.Length()));
         default:
@@ -247,7 +251,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     if (PortFailed())
         return EXIT_PORT;
 
-    if (report.outcome == Outcome::Differs) {
+    if (report.outcome == TransferOutcome::Differs) {
         if (report.polled.timedOut > 0)
             io_.err << report.polled.timedOut << " of " << report.programmed
                     << " bytes were still busy after the " << o_.delayMs << " ms delay\n";
@@ -255,7 +259,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
         return EXIT_DIFFERS;
     }
 
-    const bool erase = o_.command == Command::Erase;
+    const bool erase = o_.command == ToolCommand::Erase;
     std::string line = std::string(erase ? "erased" : "wrote") + " and verified " +
                        std::to_string(report.readBack.compared) + " bytes at " +
                        BlockAddress(o_.chipOffset) + " in " + Elapsed();
@@ -275,7 +279,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 
 } // namespace
 
-int RunTool(const Options &options, const PortOpener &openPort, Clock &clock, const ToolIo &io) {
+int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock,
+            const ToolIo &io) {
     ToolRun run(options, clock, io);
     return run.Run(openPort);
 }

@@ -24,4 +24,4 @@ struct ToolIo {
 using PortOpener = std::function<OpenedPort(std::string &error)>;
 
 // Runs the command and returns its exit code (ExitCode).
-int RunTool(const Options &options, const PortOpener &openPort, Clock &clock, const ToolIo &io);
+int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock, const ToolIo &io);

@@ -9,15 +9,16 @@ BlockCheck CheckBlock(uint32_t chipOffset, uint32_t length) {
     return BlockCheck::Ok;
 }
 
-Outcome WriteAndVerify(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
-                       uint32_t length, uint32_t delayMs) {
+TransferOutcome WriteAndVerify(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
+                               uint32_t length, uint32_t delayMs) {
     cycles.WriteChip(buffer, chipOffset, length, delayMs);
     return CompareBlock(cycles, buffer, chipOffset, length);
 }
 
-Outcome CompareBlock(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
-                     uint32_t length) {
-    return cycles.VerifyChip(buffer, chipOffset, length) == 0 ? Outcome::Match : Outcome::Differs;
+TransferOutcome CompareBlock(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
+                             uint32_t length) {
+    return cycles.VerifyChip(buffer, chipOffset, length) == 0 ? TransferOutcome::Match
+                                                              : TransferOutcome::Differs;
 }
 
 uint32_t BlockImage::DefinedCount() const {
@@ -47,7 +48,7 @@ Comparison CompareImage(const BlockImage &image, const uint8_t *chip) {
     return c;
 }
 
-BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, Phase phase,
+BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, TransferPhase phase,
                     const ProgressHook &progress) {
     BlockRead read;
     read.bytes.resize(length);
@@ -68,9 +69,10 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
     const uint32_t length = image.Length();
     std::vector<uint8_t> before;
     if (options.skipSame) {
-        BlockRead read = ReadBlock(cycles, image.chipOffset, length, Phase::ReadBefore, progress);
+        BlockRead read =
+            ReadBlock(cycles, image.chipOffset, length, TransferPhase::ReadBefore, progress);
         if (read.interrupted) {
-            report.outcome = Outcome::Interrupted;
+            report.outcome = TransferOutcome::Interrupted;
             return report;
         }
         before = std::move(read.bytes);
@@ -90,19 +92,21 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
 
     ByteHook hook;
     if (progress)
-        hook = [&](uint32_t done) { return progress(Phase::Program, done, report.toProgram); };
+        hook = [&](uint32_t done) {
+            return progress(TransferPhase::Program, done, report.toProgram);
+        };
     report.programmed = cycles.ProgramSteps(steps.data(), steps.size(),
                                             {options.delayMs, options.poll}, &report.polled, hook);
     if (report.programmed > 0)
         report.lastProgrammed = steps[report.programmed - 1].address;
     if (report.programmed < report.toProgram) {
-        report.outcome = Outcome::Interrupted;
+        report.outcome = TransferOutcome::Interrupted;
         return report;
     }
 
-    BlockRead back = ReadBlock(cycles, image.chipOffset, length, Phase::ReadBack, progress);
+    BlockRead back = ReadBlock(cycles, image.chipOffset, length, TransferPhase::ReadBack, progress);
     if (back.interrupted) {
-        report.outcome = Outcome::Interrupted;
+        report.outcome = TransferOutcome::Interrupted;
         return report;
     }
     report.readBack = CompareImage(image, back.bytes.data());

@@ -26,7 +26,7 @@ constexpr uint32_t BoundWriteDelay(uint32_t ms) {
     return ms < MAX_WRITE_DELAY_MS ? ms : MAX_WRITE_DELAY_MS;
 }
 
-enum class Outcome {
+enum class TransferOutcome {
     Match,      // the chip's block equals the data
     Differs,    // at least one byte differs
     Interrupted // stopped on request between two bytes
@@ -34,10 +34,10 @@ enum class Outcome {
 
 // The dialog's commands, on the cycles as they are: the read-back stops at the
 // first difference and says nothing of where.
-Outcome WriteAndVerify(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
-                       uint32_t length, uint32_t delayMs);
-Outcome CompareBlock(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
-                     uint32_t length);
+TransferOutcome WriteAndVerify(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
+                               uint32_t length, uint32_t delayMs);
+TransferOutcome CompareBlock(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
+                             uint32_t length);
 
 // A block of chip bytes of which only the defined ones take part: all of them
 // for a raw file, those an image file gives for a sparse one.
@@ -61,15 +61,17 @@ struct Difference {
 struct Comparison {
     uint32_t compared = 0; // defined bytes compared
     std::vector<Difference> differences;
-    Outcome Result() const { return differences.empty() ? Outcome::Match : Outcome::Differs; }
+    TransferOutcome Result() const {
+        return differences.empty() ? TransferOutcome::Match : TransferOutcome::Differs;
+    }
 };
 
 // Compares the image's defined bytes with chip[0..Length()) of the same block.
 Comparison CompareImage(const BlockImage &image, const uint8_t *chip);
 
 // Where a long command is: told after every byte; answering false stops it.
-enum class Phase { ReadBefore, Program, ReadBack, Read };
-using ProgressHook = std::function<bool(Phase phase, uint32_t done, uint32_t total)>;
+enum class TransferPhase { ReadBefore, Program, ReadBack, Read };
+using ProgressHook = std::function<bool(TransferPhase phase, uint32_t done, uint32_t total)>;
 
 struct BlockRead {
     std::vector<uint8_t> bytes; // fewer than asked when interrupted
@@ -77,7 +79,7 @@ struct BlockRead {
 };
 
 // Reads the whole block with the read cycle, so every difference can be found in memory.
-BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, Phase phase,
+BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, TransferPhase phase,
                     const ProgressHook &progress);
 
 struct WriteOptions {
@@ -87,7 +89,7 @@ struct WriteOptions {
 };
 
 struct WriteReport {
-    Outcome outcome = Outcome::Match;
+    TransferOutcome outcome = TransferOutcome::Match;
     uint32_t toProgram = 0;      // bytes planned for programming
     uint32_t programmed = 0;     // bytes programmed
     uint32_t alreadyRight = 0;   // skipped: the chip held them already

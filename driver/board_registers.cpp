@@ -11,20 +11,26 @@ void BoardRegisters::LatchWrite(BoardRegister reg, uint32_t value) {
 }
 
 void BoardRegisters::ProgrammerInit() {
-    AddressCounter = {0, 0};
+    address_ = {0, 0};
     LatchWrite(REG_CONTROL, CTRL_IDLE);
     LatchWrite(REG_DATA, 0xFFFFFFFFu);
     LatchWrite(REG_ADDR_HIGH, WRITE_STROBE_BIT);
     LatchWrite(REG_ADDR_LOW, 0x00);
 }
 
+void BoardRegisters::LoadAddress(uint32_t address) {
+    address_ = {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8)};
+    LatchWrite(REG_ADDR_LOW, address); // only the low 8 bits reach the register
+    LatchWrite(REG_ADDR_HIGH, (address >> 8) | WRITE_STROBE_BIT);
+}
+
 void BoardRegisters::AdvanceAddress() {
-    AddressCounter.low = static_cast<uint8_t>(AddressCounter.low + 1);
-    const bool carry = AddressCounter.low == 0;
-    LatchWrite(REG_ADDR_LOW, AddressCounter.low);
+    address_.low = static_cast<uint8_t>(address_.low + 1);
+    const bool carry = address_.low == 0;
+    LatchWrite(REG_ADDR_LOW, address_.low);
     if (carry) {
-        AddressCounter.high = static_cast<uint8_t>(AddressCounter.high + 1);
-        LatchWrite(REG_ADDR_HIGH, AddressCounter.high | WRITE_STROBE_BIT);
+        address_.high = static_cast<uint8_t>(address_.high + 1);
+        LatchWrite(REG_ADDR_HIGH, address_.high | WRITE_STROBE_BIT);
     }
 }
 

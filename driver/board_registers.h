@@ -7,11 +7,17 @@
 
 #include <cstdint>
 
+// A parallel port's three registers from its base: data, status, control.
+constexpr uint16_t STATUS_OFFSET = 1;
+constexpr uint16_t CONTROL_OFFSET = 2;
+
 // LPT1's register block, where the dialog's port library reaches the board. Other
 // adapters put the same three registers at a base of their own.
-constexpr uint16_t DATA_PORT = 0x378;    // written only: the value for a board register
-constexpr uint16_t STATUS_PORT = 0x379;  // read only: bits 4-7 carry half a chip byte
-constexpr uint16_t CONTROL_PORT = 0x37A; // written only: register select, strobe, nibble select
+constexpr uint16_t DATA_PORT = 0x378; // written only: the value for a board register
+constexpr uint16_t STATUS_PORT =
+    DATA_PORT + STATUS_OFFSET; // read only: bits 4-7 carry half a chip byte
+constexpr uint16_t CONTROL_PORT =
+    DATA_PORT + CONTROL_OFFSET; // written only: register select, strobe, nibble select
 
 // Bit 0 of CONTROL_PORT: set for exactly one write to load the selected register.
 constexpr uint8_t STROBE_BIT = 0x01;
@@ -50,13 +56,20 @@ class BoardRegisters {
   public:
     explicit BoardRegisters(Port &port) : port_(port) {}
 
-    ChipAddress AddressCounter = {0, 0};
+    // The address the board's registers hold, as the driver last loaded them.
+    ChipAddress Address() const { return address_; }
+    // Takes address as the registers' without loading them: for a caller that
+    // knows the board holds it already (tests start the counter anywhere).
+    void AssumeAddress(ChipAddress address) { address_ = address; }
 
     // Loads one board register with the low 8 bits of value: four port writes.
     void LatchWrite(BoardRegister reg, uint32_t value);
     // Puts the board into its idle state and the counter to address 0.
     void ProgrammerInit();
-    // Steps AddressCounter and loads the address registers to match.
+    // Loads both address registers with address (below CHIP_SIZE), the chip's
+    // write strobe high.
+    void LoadAddress(uint32_t address);
+    // Steps the counter and loads the address registers to match.
     void AdvanceAddress();
     // Selects one half of the chip's byte and reads it: status bits 4-7, the
     // rest cleared (bits 0-3 are not wired).
@@ -64,4 +77,5 @@ class BoardRegisters {
 
   private:
     Port &port_;
+    ChipAddress address_ = {0, 0};
 };

@@ -8,15 +8,12 @@ constexpr uint32_t CHIP_ADDRESS_MASK = CHIP_SIZE - 1;
 
 // Every cycle sets the address itself, so no cycle depends on an earlier one.
 void ChipCycles::StartCycle(uint32_t chipOffset) {
-    const uint32_t a = chipOffset & CHIP_ADDRESS_MASK;
-    registers_.AddressCounter = {static_cast<uint8_t>(a & 0xFF), static_cast<uint8_t>(a >> 8)};
-    registers_.LatchWrite(REG_ADDR_LOW, a); // only the low 8 bits reach the register
-    registers_.LatchWrite(REG_ADDR_HIGH, (a >> 8) | WRITE_STROBE_BIT);
+    registers_.LoadAddress(chipOffset & CHIP_ADDRESS_MASK);
 }
 
 // Loads the byte and pulses the chip's write strobe; the board is back at rest after it.
 void ChipCycles::WriteByte(uint8_t b) {
-    const uint8_t high = registers_.AddressCounter.high;
+    const uint8_t high = registers_.Address().high;
     registers_.LatchWrite(REG_DATA, b);
     registers_.LatchWrite(REG_CONTROL, CTRL_WRITE);
     registers_.LatchWrite(REG_ADDR_HIGH, high);                    // write strobe low
@@ -60,7 +57,7 @@ int32_t ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint3
     StartCycle(chipOffset);
     for (uint32_t i = 0; i < length; ++i) {
         // On a difference the board stays as it is: the read value latched and
-        // AddressCounter at the differing byte.
+        // the address counter at the differing byte.
         if (ReadByte() != buffer[i])
             return -1;
         registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
@@ -106,7 +103,7 @@ uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,
     bool started = false;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t address = steps[i].address & CHIP_ADDRESS_MASK;
-        if (!started || registers_.AddressCounter.Value() != address)
+        if (!started || registers_.Address().Value() != address)
             StartCycle(address);
         started = true;
         WriteByte(steps[i].value);

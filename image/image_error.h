@@ -3,11 +3,7 @@
 
 #include <string>
 
-namespace image {
-
 struct ImageError {
     unsigned line;       // 1-based; a missing end record names the line after the last
     std::string message; // plain words, no file name, hex values in upper case
 };
-
-} // namespace image

@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-namespace image {
-
 namespace {
 
 struct Extension {
@@ -12,7 +10,7 @@ struct Extension {
     ImageFormat format;
 };
 
-constexpr std::array<Extension, 8> kExtensions = {{
+constexpr std::array<Extension, 8> EXTENSIONS = {{
     {"hex", ImageFormat::IntelHex},
     {"ihx", ImageFormat::IntelHex},
     {"ihex", ImageFormat::IntelHex},
@@ -47,11 +45,9 @@ ImageFormat ImageFormatFromPath(std::string_view path) {
     for (char &c : extension) // ASCII only: no locale decides what a file name means
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    for (const Extension &known : kExtensions) {
+    for (const Extension &known : EXTENSIONS) {
         if (extension == known.name)
             return known.format;
     }
     return ImageFormat::Raw;
 }
-
-} // namespace image

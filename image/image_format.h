@@ -5,8 +5,6 @@
 #include <optional>
 #include <string_view>
 
-namespace image {
-
 enum class ImageFormat { Raw, IntelHex, SRecord };
 
 // "raw", "ihex" or "srec", exactly; nullopt for anything else.
@@ -15,5 +13,3 @@ std::optional<ImageFormat> ParseImageFormat(std::string_view name);
 // By the extension, in any case: .hex .ihx .ihex are Intel HEX; .s19 .s28 .s37
 // .srec .mot are S-records; everything else, no extension included, is raw.
 ImageFormat ImageFormatFromPath(std::string_view path);
-
-} // namespace image

@@ -6,33 +6,31 @@
 #include <utility>
 #include <vector>
 
-namespace image {
-
 namespace {
 
 enum RecordType : uint8_t {
-    kData = 0x00,
-    kEnd = 0x01,
-    kSegmentAddress = 0x02,
-    kSegmentStart = 0x03,
-    kLinearAddress = 0x04,
-    kLinearStart = 0x05,
+    RECORD_DATA = 0x00,
+    RECORD_END = 0x01,
+    RECORD_SEGMENT_ADDRESS = 0x02,
+    RECORD_SEGMENT_START = 0x03,
+    RECORD_LINEAR_ADDRESS = 0x04,
+    RECORD_LINEAR_START = 0x05,
 };
 
 // Length byte, two address bytes, type and checksum.
-constexpr size_t kRecordOverhead = 5;
-constexpr size_t kBytesPerRecord = 16;
+constexpr size_t RECORD_OVERHEAD = 5;
+constexpr size_t BYTES_PER_RECORD = 16;
 
 // The data length each fixed record must have, or nullopt for data and unknown types.
 std::optional<size_t> FixedLength(uint8_t type) {
     switch (type) {
-    case kEnd:
+    case RECORD_END:
         return 0;
-    case kSegmentAddress:
-    case kLinearAddress:
+    case RECORD_SEGMENT_ADDRESS:
+    case RECORD_LINEAR_ADDRESS:
         return 2;
-    case kSegmentStart:
-    case kLinearStart:
+    case RECORD_SEGMENT_START:
+    case RECORD_LINEAR_START:
         return 4;
     default:
         return std::nullopt;
@@ -41,13 +39,13 @@ std::optional<size_t> FixedLength(uint8_t type) {
 
 const char *RecordName(uint8_t type) {
     switch (type) {
-    case kEnd:
+    case RECORD_END:
         return "an end record (01)";
-    case kSegmentAddress:
+    case RECORD_SEGMENT_ADDRESS:
         return "an extended segment address record (02)";
-    case kSegmentStart:
+    case RECORD_SEGMENT_START:
         return "a start segment address record (03)";
-    case kLinearAddress:
+    case RECORD_LINEAR_ADDRESS:
         return "an extended linear address record (04)";
     default:
         return "a start linear address record (05)";
@@ -64,14 +62,14 @@ void AppendRecord(std::string &out, uint16_t offset, uint8_t type, const uint8_t
                   size_t count, std::string_view eol) {
     uint8_t sum = static_cast<uint8_t>(count + (offset >> 8) + offset + type);
     out += ':';
-    AppendHex(out, static_cast<uint32_t>(count), 2);
-    AppendHex(out, offset, 4);
-    AppendHex(out, type, 2);
+    AppendHexDigits(out, static_cast<uint32_t>(count), 2);
+    AppendHexDigits(out, offset, 4);
+    AppendHexDigits(out, type, 2);
     for (size_t i = 0; i < count; ++i) {
-        AppendHex(out, data[i], 2);
+        AppendHexDigits(out, data[i], 2);
         sum = static_cast<uint8_t>(sum + data[i]);
     }
-    AppendHex(out, static_cast<uint8_t>(-sum), 2);
+    AppendHexDigits(out, static_cast<uint8_t>(-sum), 2);
     out += eol;
 }
 
@@ -79,29 +77,29 @@ void AppendRecord(std::string &out, uint16_t offset, uint8_t type, const uint8_t
 
 std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out) {
     SparseImage image;
-    LineReader lines(text);
+    RecordLineReader lines(text);
     std::vector<uint8_t> bytes;
     uint32_t base = 0;
     bool segmented = false; // the last address record was an 02
-    unsigned end_line = 0;
-    while (const std::optional<TextLine> line = lines.Next()) {
+    unsigned endLine = 0;
+    while (const std::optional<RecordLine> line = lines.Next()) {
         const unsigned n = line->number;
         if (line->text.empty())
             continue;
-        if (end_line != 0)
-            return ImageError{n, "a line after the end record on line " + std::to_string(end_line)};
+        if (endLine != 0)
+            return ImageError{n, "a line after the end record on line " + std::to_string(endLine)};
         if (line->text[0] != ':')
             return ImageError{n, "the line does not start with ':' (it starts with " +
                                      DescribeChar(line->text[0]) + ")"};
         if (auto fault = DecodeHexBytes(line->text.substr(1), 2, bytes))
             return ImageError{n, *fault};
-        if (bytes.size() < kRecordOverhead)
+        if (bytes.size() < RECORD_OVERHEAD)
             return ImageError{n, "record too short: " + std::to_string(bytes.size()) +
                                      " bytes, the shortest record has 5"};
         const size_t count = bytes[0];
-        if (bytes.size() != count + kRecordOverhead)
+        if (bytes.size() != count + RECORD_OVERHEAD)
             return ImageError{n, "the length byte says " + DataBytes(count) + ", the line holds " +
-                                     DataBytes(bytes.size() - kRecordOverhead)};
+                                     DataBytes(bytes.size() - RECORD_OVERHEAD)};
         uint8_t sum = 0;
         for (size_t i = 0; i + 1 < bytes.size(); ++i)
             sum = static_cast<uint8_t>(sum + bytes[i]);
@@ -112,13 +110,13 @@ std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out) 
         const uint32_t offset = static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
         const uint8_t type = bytes[3];
         const uint8_t *data = bytes.data() + 4;
-        if (type > kLinearStart)
-            return ImageError{n, "unknown record type " + Hex(type, 2)};
+        if (type > RECORD_LINEAR_START)
+            return ImageError{n, "unknown record type " + HexDigits(type, 2)};
         if (const std::optional<size_t> fixed = FixedLength(type); fixed && count != *fixed)
             return ImageError{n, std::string(RecordName(type)) + " has " + DataBytes(*fixed) +
                                      ", this one has " + DataBytes(count)};
         switch (type) {
-        case kData:
+        case RECORD_DATA:
             if (!segmented && count != 0 && uint64_t{base} + offset + count - 1 > 0xFFFFFFFFu)
                 return ImageError{n, PastTheTopMessage(base + offset, count)};
             for (size_t i = 0; i < count; ++i) {
@@ -129,14 +127,14 @@ std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out) 
                     return ImageError{n, TwiceDefinedMessage(address, *image.At(address), data[i])};
             }
             break;
-        case kEnd:
-            end_line = n;
+        case RECORD_END:
+            endLine = n;
             break;
-        case kSegmentAddress:
+        case RECORD_SEGMENT_ADDRESS:
             base = (static_cast<uint32_t>(data[0]) << 8 | data[1]) << 4;
             segmented = true;
             break;
-        case kLinearAddress:
+        case RECORD_LINEAR_ADDRESS:
             base = (static_cast<uint32_t>(data[0]) << 8 | data[1]) << 16;
             segmented = false;
             break;
@@ -144,7 +142,7 @@ std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out) 
             break;
         }
     }
-    if (end_line == 0)
+    if (endLine == 0)
         return ImageError{lines.LineAfterLast(), "no end record (:00000001FF) in the file"};
     out = std::move(image);
     return std::nullopt;
@@ -153,24 +151,22 @@ std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out) 
 std::string WriteIntelHex(const SparseImage &image, std::string_view eol) {
     std::string out;
     uint32_t page = 0; // upper 16 address bits in force; 0 until an 04 says otherwise
-    uint8_t data[kBytesPerRecord];
+    uint8_t data[BYTES_PER_RECORD];
     for (auto it = image.begin(); it != image.end();) {
         const uint32_t first = it->first;
         size_t count = 0;
         do {
             data[count++] = it->second;
             ++it;
-        } while (it != image.end() && count < kBytesPerRecord && it->first == first + count &&
+        } while (it != image.end() && count < BYTES_PER_RECORD && it->first == first + count &&
                  ((first + count) & 0xFFFFu) != 0);
         if (first >> 16 != page) {
             page = first >> 16;
             const uint8_t upper[2] = {static_cast<uint8_t>(page >> 8), static_cast<uint8_t>(page)};
-            AppendRecord(out, 0, kLinearAddress, upper, 2, eol);
+            AppendRecord(out, 0, RECORD_LINEAR_ADDRESS, upper, 2, eol);
         }
-        AppendRecord(out, static_cast<uint16_t>(first), kData, data, count, eol);
+        AppendRecord(out, static_cast<uint16_t>(first), RECORD_DATA, data, count, eol);
     }
-    AppendRecord(out, 0, kEnd, nullptr, 0, eol);
+    AppendRecord(out, 0, RECORD_END, nullptr, 0, eol);
     return out;
 }
-
-} // namespace image

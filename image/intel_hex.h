@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace image {
-
 // Reads a whole file. On success out is replaced by the file's bytes and nullopt
 // comes back; on the first fault out is left as it was.
 //
@@ -27,5 +25,3 @@ std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out);
 // 64 KiB page, an 04 record before the first record of each page but page 0, and
 // the end record. Every line ends with eol ("\n" or "\r\n").
 std::string WriteIntelHex(const SparseImage &image, std::string_view eol);
-
-} // namespace image

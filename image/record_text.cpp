@@ -1,7 +1,5 @@
 #include "image/record_text.h"
 
-namespace image {
-
 namespace {
 
 int DigitValue(char c) {
@@ -16,7 +14,7 @@ int DigitValue(char c) {
 
 } // namespace
 
-std::optional<TextLine> LineReader::Next() {
+std::optional<RecordLine> RecordLineReader::Next() {
     if (done_ || rest_.empty())
         return std::nullopt;
     std::string_view line = rest_;
@@ -30,7 +28,7 @@ std::optional<TextLine> LineReader::Next() {
     }
     const size_t kept = line.find_last_not_of(" \t\r");
     line = kept == std::string_view::npos ? std::string_view() : line.substr(0, kept + 1);
-    return TextLine{++number_, line};
+    return RecordLine{++number_, line};
 }
 
 std::optional<std::string> DecodeHexBytes(std::string_view digits, unsigned column,
@@ -50,37 +48,23 @@ std::optional<std::string> DecodeHexBytes(std::string_view digits, unsigned colu
     return std::nullopt;
 }
 
-void AppendHex(std::string &out, uint32_t value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out += kDigits[(value >> shift) & 0xF];
-}
-
-std::string Hex(uint32_t value, int digits) {
-    std::string text;
-    AppendHex(text, value, digits);
-    return text;
-}
-
 std::string DescribeChar(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte > 0x20 && byte < 0x7F)
         return std::string("'") + c + "'";
-    return "(byte 0x" + Hex(byte, 2) + ")";
+    return "(byte 0x" + HexDigits(byte, 2) + ")";
 }
 
-std::string ChecksumMessage(uint8_t in_file, uint8_t computed) {
-    return "checksum is " + Hex(in_file, 2) + ", the record needs " + Hex(computed, 2);
+std::string ChecksumMessage(uint8_t inFile, uint8_t computed) {
+    return "checksum is " + HexDigits(inFile, 2) + ", the record needs " + HexDigits(computed, 2);
 }
 
 std::string TwiceDefinedMessage(uint32_t address, uint8_t held, uint8_t given) {
-    return "address " + Hex(address, 8) + " already holds " + Hex(held, 2) +
-           ", this record gives " + Hex(given, 2);
+    return "address " + HexDigits(address, 8) + " already holds " + HexDigits(held, 2) +
+           ", this record gives " + HexDigits(given, 2);
 }
 
 std::string PastTheTopMessage(uint32_t first, size_t count) {
-    return "the record's " + std::to_string(count) + " bytes from " + Hex(first, 8) +
+    return "the record's " + std::to_string(count) + " bytes from " + HexDigits(first, 8) +
            " run past address FFFFFFFF";
 }
-
-} // namespace image

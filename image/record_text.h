@@ -2,6 +2,8 @@
 // wording of the faults found in them.
 #pragma once
 
+#include "base/hex_digits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,18 +11,16 @@
 #include <string_view>
 #include <vector>
 
-namespace image {
-
-struct TextLine {
+struct RecordLine {
     unsigned number;       // 1-based
     std::string_view text; // without its line end and trailing spaces, tabs and CRs
 };
 
 // Splits at '\n', so LF and CRLF files read alike; a last line needs no newline.
-class LineReader {
+class RecordLineReader {
   public:
-    explicit LineReader(std::string_view text) : rest_(text) {}
-    std::optional<TextLine> Next();
+    explicit RecordLineReader(std::string_view text) : rest_(text) {}
+    std::optional<RecordLine> Next();
     // Where a missing end record is reported: the line after the file's last one.
     unsigned LineAfterLast() const { return number_ + 1; }
 
@@ -35,15 +35,9 @@ class LineReader {
 std::optional<std::string> DecodeHexBytes(std::string_view digits, unsigned column,
                                           std::vector<uint8_t> &bytes);
 
-// Upper-case digits, zero-padded to digits places, appended to out.
-void AppendHex(std::string &out, uint32_t value, int digits);
-std::string Hex(uint32_t value, int digits);
-
 // A character as a message shows it: 'G' when printable, else its byte value.
 std::string DescribeChar(char c);
 
-std::string ChecksumMessage(uint8_t in_file, uint8_t computed);
+std::string ChecksumMessage(uint8_t inFile, uint8_t computed);
 std::string TwiceDefinedMessage(uint32_t address, uint8_t held, uint8_t given);
 std::string PastTheTopMessage(uint32_t first, size_t count);
-
-} // namespace image

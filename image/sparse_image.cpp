@@ -1,7 +1,5 @@
 #include "image/sparse_image.h"
 
-namespace image {
-
 bool SparseImage::Set(uint32_t address, uint8_t value) {
     // Files list their bytes in ascending order, so the end is the usual place.
     const size_t before = bytes_.size();
@@ -16,8 +14,8 @@ std::optional<uint8_t> SparseImage::At(uint32_t address) const {
     return it->second;
 }
 
-std::vector<Range> SparseImage::Ranges() const {
-    std::vector<Range> ranges;
+std::vector<AddressRange> SparseImage::Ranges() const {
+    std::vector<AddressRange> ranges;
     for (const auto &entry : bytes_) {
         // A run ending at 0xFFFFFFFF makes the sum wrap to 0, but no address follows it.
         if (!ranges.empty() && ranges.back().first + ranges.back().count == entry.first)
@@ -27,5 +25,3 @@ std::vector<Range> SparseImage::Ranges() const {
     }
     return ranges;
 }
-
-} // namespace image

@@ -10,11 +10,9 @@
 #include <optional>
 #include <vector>
 
-namespace image {
-
 // A run of consecutive defined addresses. count is at least 1; a run of the whole
 // 4 GiB space cannot be held in memory, so count never needs the 33rd bit.
-struct Range {
+struct AddressRange {
     uint32_t first;
     uint32_t count;
 };
@@ -36,7 +34,7 @@ class SparseImage {
     const_iterator end() const { return bytes_.end(); }
 
     // The maximal runs of defined addresses, in ascending order.
-    std::vector<Range> Ranges() const;
+    std::vector<AddressRange> Ranges() const;
 
     bool operator==(const SparseImage &other) const { return bytes_ == other.bytes_; }
     bool operator!=(const SparseImage &other) const { return bytes_ != other.bytes_; }
@@ -44,5 +42,3 @@ class SparseImage {
   private:
     std::map<uint32_t, uint8_t> bytes_;
 };
-
-} // namespace image

@@ -8,13 +8,11 @@
 #include <utility>
 #include <vector>
 
-namespace image {
-
 namespace {
 
-constexpr size_t kBytesPerRecord = 16;
+constexpr size_t BYTES_PER_RECORD = 16;
 // The length byte counts address, data and checksum, and is one byte itself.
-constexpr size_t kMaxAfterLength = 255;
+constexpr size_t MAX_AFTER_LENGTH = 255;
 
 // Address bytes of each record type, 0 for S4 and anything not a digit.
 size_t AddressBytes(char type) {
@@ -56,20 +54,20 @@ std::string Bytes(size_t count) {
 
 void AppendRecord(std::string &out, char type, uint32_t address, const uint8_t *data, size_t count,
                   std::string_view eol) {
-    const size_t address_bytes = AddressBytes(type);
-    const size_t length = address_bytes + count + 1;
+    const size_t addressBytes = AddressBytes(type);
+    const size_t length = addressBytes + count + 1;
     auto sum = static_cast<uint8_t>(length);
     out += 'S';
     out += type;
-    AppendHex(out, static_cast<uint32_t>(length), 2);
-    for (size_t i = address_bytes; i-- > 0;)
+    AppendHexDigits(out, static_cast<uint32_t>(length), 2);
+    for (size_t i = addressBytes; i-- > 0;)
         sum = static_cast<uint8_t>(sum + (address >> (8 * i)));
-    AppendHex(out, address, static_cast<int>(2 * address_bytes));
+    AppendHexDigits(out, address, static_cast<int>(2 * addressBytes));
     for (size_t i = 0; i < count; ++i) {
-        AppendHex(out, data[i], 2);
+        AppendHexDigits(out, data[i], 2);
         sum = static_cast<uint8_t>(sum + data[i]);
     }
-    AppendHex(out, static_cast<uint8_t>(~sum), 2);
+    AppendHexDigits(out, static_cast<uint8_t>(~sum), 2);
     out += eol;
 }
 
@@ -77,27 +75,27 @@ void AppendRecord(std::string &out, char type, uint32_t address, const uint8_t *
 
 std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
     SparseImage image;
-    LineReader lines(text);
+    RecordLineReader lines(text);
     std::vector<uint8_t> bytes;
-    uint32_t data_records = 0;
-    unsigned end_line = 0;
-    char end_type = 0;
-    while (const std::optional<TextLine> line = lines.Next()) {
+    uint32_t dataRecords = 0;
+    unsigned endLine = 0;
+    char endType = 0;
+    while (const std::optional<RecordLine> line = lines.Next()) {
         const unsigned n = line->number;
         const std::string_view record = line->text;
         if (record.empty())
             continue;
-        if (end_line != 0)
-            return ImageError{n, std::string("a line after the S") + end_type +
-                                     " end record on line " + std::to_string(end_line)};
+        if (endLine != 0)
+            return ImageError{n, std::string("a line after the S") + endType +
+                                     " end record on line " + std::to_string(endLine)};
         if (record[0] != 'S')
             return ImageError{n, "the line does not start with 'S' (it starts with " +
                                      DescribeChar(record[0]) + ")"};
         if (record.size() < 2)
             return ImageError{n, "the record has no type after 'S'"};
         const char type = record[1];
-        const size_t address_bytes = AddressBytes(type);
-        if (address_bytes == 0) {
+        const size_t addressBytes = AddressBytes(type);
+        if (addressBytes == 0) {
             const bool printable = type > 0x20 && type < 0x7F;
             return ImageError{n, printable ? std::string("unknown record type S") + type
                                            : "unknown record type: 'S' followed by " +
@@ -119,17 +117,17 @@ std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
             return ImageError{n, ChecksumMessage(bytes.back(), needed)};
 
         const bool fixed = !IsData(type) && type != '0'; // counts and terminations
-        if (fixed && length != address_bytes + 1)
-            return ImageError{n, RecordName(type) + " has exactly " + Bytes(address_bytes + 1) +
+        if (fixed && length != addressBytes + 1)
+            return ImageError{n, RecordName(type) + " has exactly " + Bytes(addressBytes + 1) +
                                      " after its length byte, this one has " + Bytes(length)};
-        if (length < address_bytes + 1)
-            return ImageError{n, RecordName(type) + " needs at least " + Bytes(address_bytes + 1) +
+        if (length < addressBytes + 1)
+            return ImageError{n, RecordName(type) + " needs at least " + Bytes(addressBytes + 1) +
                                      " after its length byte, this one has " + Bytes(length)};
         uint32_t address = 0;
-        for (size_t i = 1; i <= address_bytes; ++i)
+        for (size_t i = 1; i <= addressBytes; ++i)
             address = address << 8 | bytes[i];
-        const uint8_t *data = bytes.data() + 1 + address_bytes;
-        const size_t count = length - address_bytes - 1;
+        const uint8_t *data = bytes.data() + 1 + addressBytes;
+        const size_t count = length - addressBytes - 1;
 
         if (IsData(type)) {
             if (count != 0 && uint64_t{address} + count - 1 > 0xFFFFFFFFu)
@@ -139,19 +137,19 @@ std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
                 if (!image.Set(at, data[i]))
                     return ImageError{n, TwiceDefinedMessage(at, *image.At(at), data[i])};
             }
-            ++data_records;
+            ++dataRecords;
         } else if (IsCount(type)) {
-            if (address != data_records)
+            if (address != dataRecords)
                 return ImageError{n, "the record count is " + std::to_string(address) +
-                                         ", the file has " + std::to_string(data_records) +
-                                         (data_records == 1 ? " data record" : " data records") +
+                                         ", the file has " + std::to_string(dataRecords) +
+                                         (dataRecords == 1 ? " data record" : " data records") +
                                          " before it"};
         } else if (IsEnd(type)) {
-            end_line = n;
-            end_type = type;
+            endLine = n;
+            endType = type;
         }
     }
-    if (end_line == 0)
+    if (endLine == 0)
         return ImageError{lines.LineAfterLast(), "no end record (S7, S8 or S9) in the file"};
     out = std::move(image);
     return std::nullopt;
@@ -159,20 +157,20 @@ std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
 
 std::string WriteSRecord(const SparseImage &image, std::string_view header, std::string_view eol) {
     std::string out;
-    const size_t header_bytes = std::min(header.size(), kMaxAfterLength - 3);
-    AppendRecord(out, '0', 0, reinterpret_cast<const uint8_t *>(header.data()), header_bytes, eol);
+    const size_t headerBytes = std::min(header.size(), MAX_AFTER_LENGTH - 3);
+    AppendRecord(out, '0', 0, reinterpret_cast<const uint8_t *>(header.data()), headerBytes, eol);
 
     const uint32_t last = image.Empty() ? 0 : std::prev(image.end())->first;
     const char type = last <= 0xFFFFu ? '1' : last <= 0xFFFFFFu ? '2' : '3';
     uint32_t records = 0;
-    uint8_t data[kBytesPerRecord];
+    uint8_t data[BYTES_PER_RECORD];
     for (auto it = image.begin(); it != image.end();) {
         const uint32_t first = it->first;
         size_t count = 0;
         do {
             data[count++] = it->second;
             ++it;
-        } while (it != image.end() && count < kBytesPerRecord && it->first == first + count);
+        } while (it != image.end() && count < BYTES_PER_RECORD && it->first == first + count);
         AppendRecord(out, type, first, data, count, eol);
         ++records;
     }
@@ -184,5 +182,3 @@ std::string WriteSRecord(const SparseImage &image, std::string_view header, std:
     AppendRecord(out, static_cast<char>('9' + '1' - type), 0, nullptr, 0, eol);
     return out;
 }
-
-} // namespace image

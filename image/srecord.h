@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace image {
-
 // Reads a whole file. On success out is replaced by the file's bytes and nullopt
 // comes back; on the first fault out is left as it was. The S0 header is ignored;
 // an S5/S6 must give the number of S1/S2/S3 records before it. Data records of
@@ -24,5 +22,3 @@ std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out);
 // count (S6 above 0xFFFF records) and the matching S9/S8/S7 with start address 0.
 // Every line ends with eol ("\n" or "\r\n").
 std::string WriteSRecord(const SparseImage &image, std::string_view header, std::string_view eol);
-
-} // namespace image

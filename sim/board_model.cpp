@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr uint16_t DATA_PORT = 0x378;
-constexpr uint16_t STATUS_PORT = 0x379;
-constexpr uint16_t CONTROL_PORT = 0x37A;
-
 constexpr uint8_t STROBE = 0x01;
 constexpr uint8_t NIBBLE_HIGH =
     0x02; // control bit 1 picks the chip's high half onto the status lines
@@ -33,9 +29,9 @@ uint16_t SimBoard::LatchedAddress() const {
 void SimBoard::Out(uint64_t nowUs, uint16_t port, uint8_t value) {
     if (settings_.fault == BoardFault::NoBoard)
         return;
-    if (port == DATA_PORT) {
+    if (port == SIM_DATA_PORT) {
         dataPort_ = value;
-    } else if (port == CONTROL_PORT) {
+    } else if (port == SIM_CONTROL_PORT) {
         const bool rising = !(controlPort_ & STROBE) && (value & STROBE);
         controlPort_ = value;
         if (rising)
@@ -95,7 +91,7 @@ uint8_t SimBoard::Noise() {
 }
 
 uint8_t SimBoard::In(uint64_t nowUs, uint16_t port) {
-    if (port != STATUS_PORT)
+    if (port != SIM_STATUS_PORT)
         return 0xFF;
     if (settings_.fault == BoardFault::NoBoard)
         return static_cast<uint8_t>(0xF0 | Noise());

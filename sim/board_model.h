@@ -23,6 +23,11 @@ struct BoardSettings {
     bool stuckHigh = false; // StuckDataBit: the level it is held at
 };
 
+// The model keeps its own copy of the board's constants, apart from driver/, so
+// that a test shows when the driver and the board disagree.
+constexpr uint16_t SIM_DATA_PORT = 0x378; // LPT1, where the port library reaches the board
+constexpr uint16_t SIM_STATUS_PORT = 0x379;
+constexpr uint16_t SIM_CONTROL_PORT = 0x37A;
 constexpr uint32_t SIM_CHIP_SIZE = 0x800;
 using ChipImage = std::array<uint8_t, SIM_CHIP_SIZE>;
 

@@ -2,13 +2,6 @@
 
 #include <fstream>
 
-namespace {
-
-// The board model answers at the LPT1 port numbers.
-constexpr uint16_t SIM_DATA = 0x378, SIM_STATUS = 0x379, SIM_CONTROL = 0x37A;
-
-} // namespace
-
 SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPath)
     : clock_(clock), startUs_(clock.NowUs()), board_(settings), chipPath_(std::move(chipPath)) {
     if (board_.LoadChip(chipPath_)) {
@@ -55,19 +48,19 @@ bool SimPort::Flush() {
 
 void SimPort::WriteData(uint32_t value) {
     const uint64_t now = clock_.NowUs();
-    Trace(now, 'W', SIM_DATA, static_cast<uint8_t>(value));
-    board_.Out(now, SIM_DATA, static_cast<uint8_t>(value));
+    Trace(now, 'W', SIM_DATA_PORT, static_cast<uint8_t>(value));
+    board_.Out(now, SIM_DATA_PORT, static_cast<uint8_t>(value));
 }
 
 void SimPort::WriteControl(uint32_t value) {
     const uint64_t now = clock_.NowUs();
-    Trace(now, 'W', SIM_CONTROL, static_cast<uint8_t>(value));
-    board_.Out(now, SIM_CONTROL, static_cast<uint8_t>(value));
+    Trace(now, 'W', SIM_CONTROL_PORT, static_cast<uint8_t>(value));
+    board_.Out(now, SIM_CONTROL_PORT, static_cast<uint8_t>(value));
 }
 
 uint8_t SimPort::ReadStatus() {
     const uint64_t now = clock_.NowUs();
-    const uint8_t value = board_.In(now, SIM_STATUS);
-    Trace(now, 'R', SIM_STATUS, value);
+    const uint8_t value = board_.In(now, SIM_STATUS_PORT);
+    Trace(now, 'R', SIM_STATUS_PORT, value);
     return value;
 }

@@ -56,7 +56,10 @@ std::wstring ModuleFolder(const std::wstring &modulePath) {
 
 SimSettings ParseSimSettings(const SimEnvironment &env) {
     SimSettings s;
-    s.chipPath = env.chip.empty() ? ModuleFolder(env.modulePath) + SIM_DEFAULT_CHIP_FILE : env.chip;
+    s.chipPath = env.chip.empty()
+                     ? ModuleFolder(env.modulePath) +
+                           std::wstring(SIM_CHIP_FILE, SIM_CHIP_FILE + sizeof SIM_CHIP_FILE - 1)
+                     : env.chip;
     s.tracePath = env.trace;
     if (!env.writeCycleUs.empty()) {
         if (const auto us = ParseDecimal(env.writeCycleUs))

@@ -25,6 +25,7 @@ struct SimSettings {
     std::vector<std::wstring> problems;
 };
 
-constexpr wchar_t SIM_DEFAULT_CHIP_FILE[] = L"x2816sim-chip.bin";
+// The chip file's default name, beside the DLL or in the tool's folder.
+constexpr char SIM_CHIP_FILE[] = "x2816sim-chip.bin";
 
 SimSettings ParseSimSettings(const SimEnvironment &env);

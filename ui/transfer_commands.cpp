@@ -3,11 +3,11 @@
 #include "command_input.h"
 #include "core/transfer.h"
 #include "delay_field.h"
-#include "files/image_file.h"
 #include "hex_text.h"
 #include "platform/win32/win32_clock.h"
 #include "resource.h"
 #include "transfer_params.h"
+#include "ui/raw_block_file.h"
 
 #include <cstddef>
 
@@ -127,14 +127,14 @@ void OnWriteChip(HWND dialog) {
                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     const uint32_t delayMs = BoundWriteDelay(ReadDelayField(dialog));
-    Outcome outcome;
+    TransferOutcome outcome;
     {
         const BusyCommand busy;
         PreciseWaits precise;
         outcome =
             WriteAndVerify(*DialogChip, BlockBuffer, params->chipOffset, params->length, delayMs);
     }
-    if (outcome == Outcome::Match)
+    if (outcome == TransferOutcome::Match)
         Report(dialog, L"Запись успешно завершена!", MB_OK);
     else
         Report(dialog, L"Ошибка записи!", MB_ICONERROR);
@@ -144,12 +144,12 @@ void OnCompare(HWND dialog) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params || !LoadFileBlock(dialog, *params))
         return;
-    Outcome outcome;
+    TransferOutcome outcome;
     {
         const BusyCommand busy;
         outcome = CompareBlock(*DialogChip, BlockBuffer, params->chipOffset, params->length);
     }
-    if (outcome == Outcome::Match)
+    if (outcome == TransferOutcome::Match)
         Report(dialog, L"Данные совпадают!", MB_OK);
     else
         Report(dialog, L"Ошибка сравнения!", MB_ICONERROR);

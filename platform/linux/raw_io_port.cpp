@@ -1,5 +1,8 @@
 #include "raw_io_port.h"
 
+#include "base/hex_digits.h"
+#include "driver/board_registers.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,16 +20,10 @@ namespace {
 // Data, status and control.
 constexpr unsigned long REGISTER_COUNT = 3;
 
-std::string Hex(uint16_t base) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%X", base);
-    return text;
-}
-
 } // namespace
 
 std::string RawIoOpenError(uint16_t base, int error) {
-    const std::string where = "raw I/O at " + Hex(base);
+    const std::string where = "raw I/O at " + HexNumber(base);
     switch (error) {
     case EPERM:
         return where + " needs root (or use /dev/parport0)";
@@ -58,17 +55,17 @@ void RawIoPort::WriteData(uint32_t value) {
 }
 
 void RawIoPort::WriteControl(uint32_t value) {
-    outb(static_cast<unsigned char>(value), static_cast<uint16_t>(base_ + 2));
+    outb(static_cast<unsigned char>(value), static_cast<uint16_t>(base_ + CONTROL_OFFSET));
 }
 
 uint8_t RawIoPort::ReadStatus() {
-    return inb(static_cast<uint16_t>(base_ + 1));
+    return inb(static_cast<uint16_t>(base_ + STATUS_OFFSET));
 }
 
 #else
 
 std::unique_ptr<RawIoPort> RawIoPort::Open(uint16_t base, std::string &error) {
-    error = "raw I/O at " + Hex(base) + " exists only on x86 machines (use /dev/parport0)";
+    error = "raw I/O at " + HexNumber(base) + " exists only on x86 machines (use /dev/parport0)";
     return nullptr;
 }
 

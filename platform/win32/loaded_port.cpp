@@ -1,5 +1,7 @@
 #include "loaded_port.h"
 
+#include "driver/board_registers.h"
+
 namespace {
 
 template <class F> F Export(HMODULE library, const char *name) {
@@ -45,9 +47,9 @@ void LoadedInpout32Port::WriteData(uint32_t value) {
 }
 
 void LoadedInpout32Port::WriteControl(uint32_t value) {
-    out_(static_cast<short>(base_ + 2), static_cast<short>(value));
+    out_(static_cast<short>(base_ + CONTROL_OFFSET), static_cast<short>(value));
 }
 
 uint8_t LoadedInpout32Port::ReadStatus() {
-    return static_cast<uint8_t>(in_(static_cast<short>(base_ + 1)));
+    return static_cast<uint8_t>(in_(static_cast<short>(base_ + STATUS_OFFSET)));
 }

@@ -26,7 +26,7 @@ Parsed Parse(std::vector<const char *> args) {
 TEST(OptionsTest, BlockAndPortForms) {
     struct Case {
         std::vector<const char *> args;
-        Command command;
+        ToolCommand command;
         std::string file;
         uint32_t chipOffset, length, fileOffset;
         bool fileOffsetGiven;
@@ -34,7 +34,7 @@ TEST(OptionsTest, BlockAndPortForms) {
         std::string where; // device, chip file, or the base in hex
     } cases[] = {
         {{"read", "a.bin"},
-         Command::Read,
+         ToolCommand::Read,
          "a.bin",
          0,
          0x800,
@@ -44,7 +44,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          "/dev/parport0"},
         // Options before and after the command, hex and decimal numbers.
         {{"--chip-offset", "0x7FE", "write", "a.bin", "--file-offset", "16", "-p", "sim"},
-         Command::Write,
+         ToolCommand::Write,
          "a.bin",
          0x7FE,
          2,
@@ -53,7 +53,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          PortChoice::Sim,
          "x2816sim-chip.bin"},
         {{"verify", "-p", "sim:c.bin", "b.bin", "--length", "3", "--chip-offset", "0x1fe"},
-         Command::Verify,
+         ToolCommand::Verify,
          "b.bin",
          0x1FE,
          3,
@@ -62,7 +62,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          PortChoice::Sim,
          "c.bin"},
         {{"blank", "--chip-offset", "2047", "-p", "/dev/parport1"},
-         Command::Blank,
+         ToolCommand::Blank,
          "",
          0x7FF,
          1,
@@ -71,7 +71,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          PortChoice::Device,
          "/dev/parport1"},
         {{"checksum", "-p", "0xD010"},
-         Command::Checksum,
+         ToolCommand::Checksum,
          "",
          0,
          0x800,
@@ -80,7 +80,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          PortChoice::IoBase,
          "D010"},
         {{"checksum", "f.bin", "--file-offset", "0"},
-         Command::Checksum,
+         ToolCommand::Checksum,
          "f.bin",
          0,
          0x800,
@@ -90,7 +90,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          "/dev/parport0"},
         // The block may end at the last byte of the 32-bit file space.
         {{"read", "a.hex", "--file-offset", "0xFFFFF800"},
-         Command::Read,
+         ToolCommand::Read,
          "a.hex",
          0,
          0x800,
@@ -99,7 +99,7 @@ TEST(OptionsTest, BlockAndPortForms) {
          PortChoice::Device,
          "/dev/parport0"},
         {{"erase", "--length", "0x800"},
-         Command::Erase,
+         ToolCommand::Erase,
          "",
          0,
          0x800,
@@ -111,7 +111,7 @@ TEST(OptionsTest, BlockAndPortForms) {
     for (const Case &c : cases) {
         const Parsed p = Parse(c.args);
         ASSERT_TRUE(p.result.options) << c.args[0] << ": " << p.err;
-        const Options &o = *p.result.options;
+        const ToolOptions &o = *p.result.options;
         EXPECT_EQ(c.command, o.command);
         EXPECT_EQ(c.file, o.file);
         EXPECT_EQ(c.chipOffset, o.chipOffset);

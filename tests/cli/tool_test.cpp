@@ -116,18 +116,18 @@ class ToolTest : public ::testing::Test {
     }
     ~ToolTest() override { std::remove(imagePath.c_str()); }
 
-    Options Block(Command command, uint32_t chipOffset, uint32_t length) {
-        Options o;
+    ToolOptions Block(ToolCommand command, uint32_t chipOffset, uint32_t length) {
+        ToolOptions o;
         o.command = command;
         o.chipOffset = chipOffset;
         o.fileOffset = chipOffset; // the image file holds the whole chip
         o.length = length;
-        if (command == Command::Write || command == Command::Verify)
+        if (command == ToolCommand::Write || command == ToolCommand::Verify)
             o.file = imagePath;
         return o;
     }
 
-    int Run(const Options &o) {
+    int Run(const ToolOptions &o) {
         opened = 0;
         out.str("");
         err.str("");
@@ -165,7 +165,7 @@ class ToolTest : public ::testing::Test {
 TEST_F(ToolTest, SkipSameReadsFirstThenProgramsOnlyTheDifferingBytes) {
     board = SimBoard(BoardSettings{0, BoardFault::None, 0, false});
     ChipHoldsImageExcept({{0x012, 0x00}, {0x015, 0xFF}, {0x016, 0x00}});
-    Options o = Block(Command::Write, 0x010, 8);
+    ToolOptions o = Block(ToolCommand::Write, 0x010, 8);
     o.skipSame = true;
     o.delayMs = 3;
     EXPECT_EQ(EXIT_OK, Run(o)) << err.str();
@@ -176,7 +176,7 @@ TEST_F(ToolTest, SkipSameReadsFirstThenProgramsOnlyTheDifferingBytes) {
 
 TEST_F(ToolTest, PlainWriteProgramsEveryByteInOrderThenReadsBack) {
     board = SimBoard(BoardSettings{0, BoardFault::None, 0, false});
-    Options o = Block(Command::Write, 0x7FE, 2);
+    ToolOptions o = Block(ToolCommand::Write, 0x7FE, 2);
     o.delayMs = 1;
     EXPECT_EQ(EXIT_OK, Run(o));
     EXPECT_EQ("P7FE=F5 w1 P7FF=FC w1 R7FE-7FF", Cycles(port.events));
@@ -186,7 +186,7 @@ TEST_F(ToolTest, PollReadsTheByteUntilBitSevenTurnsInsteadOfWaiting) {
     // 20 us per access and a 600 us write cycle: the chip is busy for a few reads.
     board = SimBoard(BoardSettings{600, BoardFault::None, 0, false});
     port.accessUs = 20;
-    Options o = Block(Command::Erase, 0x1FF, 2);
+    ToolOptions o = Block(ToolCommand::Erase, 0x1FF, 2);
     board.Chip()[0x1FF] = board.Chip()[0x200] = 0x00;
     o.poll = true;
     o.delayMs = 10;
@@ -199,7 +199,7 @@ TEST_F(ToolTest, PollReadsTheByteUntilBitSevenTurnsInsteadOfWaiting) {
 
 TEST_F(ToolTest, PollOnAChipThatNeverFinishesTimesOutEachByteAndReportsIt) {
     board = SimBoard(BoardSettings{5000, BoardFault::IgnoresWrites, 0, false});
-    Options o = Block(Command::Write, 0x100, 3);
+    ToolOptions o = Block(ToolCommand::Write, 0x100, 3);
     o.poll = true;
     o.delayMs = 1;
     EXPECT_EQ(EXIT_DIFFERS, Run(o));
@@ -210,7 +210,7 @@ TEST_F(ToolTest, PollOnAChipThatNeverFinishesTimesOutEachByteAndReportsIt) {
 }
 
 TEST_F(ToolTest, InterruptStopsAfterTheCurrentByteWithTheBoardAtRest) {
-    Options o = Block(Command::Write, 0x000, 0x800);
+    ToolOptions o = Block(ToolCommand::Write, 0x000, 0x800);
     port.interruptInWait = 291; // Ctrl-C during the wait after byte 291
     EXPECT_EQ(EXIT_INTERRUPTED, Run(o));
     EXPECT_EQ("interrupted: 291 of 2048 bytes programmed, up to 0x122\n", err.str());
@@ -223,7 +223,7 @@ TEST_F(ToolTest, InterruptStopsAfterTheCurrentByteWithTheBoardAtRest) {
 }
 
 TEST_F(ToolTest, InterruptedReadLeavesTheFileAsItWas) {
-    Options o = Block(Command::Read, 0, 0x800);
+    ToolOptions o = Block(ToolCommand::Read, 0, 0x800);
     o.file = imagePath;
     port.flag = true;
     EXPECT_EQ(EXIT_INTERRUPTED, Run(o));
@@ -234,7 +234,7 @@ TEST_F(ToolTest, InterruptedReadLeavesTheFileAsItWas) {
 }
 
 TEST_F(ToolTest, FileErrorsComeBeforeThePortIsOpened) {
-    Options o = Block(Command::Verify, 0x700, 0x100);
+    ToolOptions o = Block(ToolCommand::Verify, 0x700, 0x100);
     o.fileOffset = 0x701; // the file has 0x800 bytes, the block needs 0x801
     EXPECT_EQ(EXIT_FILE, Run(o));
     EXPECT_EQ("x2816: " + imagePath +
@@ -256,7 +256,7 @@ TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
             return ++checks > healthyChecks ? "PPRSTATUS on /dev/parport0 failed: No such device"
                                             : std::string();
         };
-        Options o = Block(Command::Read, 0, 0x800);
+        ToolOptions o = Block(ToolCommand::Read, 0, 0x800);
         o.file = imagePath + ".out";
         std::remove(o.file.c_str());
         EXPECT_EQ(EXIT_PORT, Run(o)) << healthyChecks;
@@ -266,7 +266,7 @@ TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
 }
 
 TEST_F(ToolTest, PortThatCannotOpenIsExitFour) {
-    Options o = Block(Command::Blank, 0, 0x800);
+    ToolOptions o = Block(ToolCommand::Blank, 0, 0x800);
     std::ostringstream e;
     const ToolIo io{out, e};
     EXPECT_EQ(EXIT_PORT, RunTool(

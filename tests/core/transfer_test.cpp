@@ -78,18 +78,20 @@ TEST_F(ProgramImageTest, SkipSameReadsFirstAndProgramsOnlyWhatDiffers) {
 
     WriteOptions options;
     options.skipSame = true;
-    std::vector<Phase> phases;
+    std::vector<TransferPhase> phases;
     const WriteReport report =
-        ProgramImage(cycles, image, options, [&](Phase phase, uint32_t, uint32_t) {
+        ProgramImage(cycles, image, options, [&](TransferPhase phase, uint32_t, uint32_t) {
             if (phases.empty() || phases.back() != phase)
                 phases.push_back(phase);
             return true;
         });
-    EXPECT_EQ(Outcome::Match, report.outcome);
+    EXPECT_EQ(TransferOutcome::Match, report.outcome);
     EXPECT_EQ(5u, report.programmed);
     EXPECT_EQ(0x200u - 5, report.alreadyRight);
     EXPECT_EQ(0x200u, report.readBack.compared);
-    EXPECT_EQ((std::vector<Phase>{Phase::ReadBefore, Phase::Program, Phase::ReadBack}), phases);
+    EXPECT_EQ((std::vector<TransferPhase>{TransferPhase::ReadBefore, TransferPhase::Program,
+                                          TransferPhase::ReadBack}),
+              phases);
     EXPECT_EQ(std::vector<uint32_t>(std::begin(changed), std::end(changed)),
               Programmed(port.events));
     for (uint32_t i = 0; i < image.Length(); ++i)
@@ -102,7 +104,7 @@ TEST_F(ProgramImageTest, OnlyDefinedBytesAreProgrammedAndCompared) {
         image.defined[i] = i % 4 == 0;
     board.Chip()[0x01] = 0x42; // undefined: neither touched nor compared
     const WriteReport report = ProgramImage(cycles, image, WriteOptions{}, {});
-    EXPECT_EQ(Outcome::Match, report.outcome);
+    EXPECT_EQ(TransferOutcome::Match, report.outcome);
     EXPECT_EQ(8u, report.programmed);
     EXPECT_EQ(8u, report.readBack.compared);
     EXPECT_EQ((std::vector<uint32_t>{0, 4, 8, 12, 16, 20, 24, 28}), Programmed(port.events));
@@ -115,7 +117,7 @@ TEST_F(ProgramImageTest, ReadBackListsEveryDifferenceWithItsAddress) {
     for (uint32_t i = 0; i < 0x10; ++i)
         image.bytes[i] = static_cast<uint8_t>(i); // odd bytes need data line 0
     const WriteReport report = ProgramImage(cycles, image, WriteOptions{}, {});
-    EXPECT_EQ(Outcome::Differs, report.outcome);
+    EXPECT_EQ(TransferOutcome::Differs, report.outcome);
     ASSERT_EQ(8u, report.readBack.differences.size());
     for (size_t k = 0; k < 8; ++k) {
         const Difference &d = report.readBack.differences[k];
@@ -126,11 +128,11 @@ TEST_F(ProgramImageTest, ReadBackListsEveryDifferenceWithItsAddress) {
 
 TEST_F(ProgramImageTest, AStopBetweenBytesSaysHowFarItGot) {
     const BlockImage image = Image(0x010, 0x40, 3);
-    const WriteReport report =
-        ProgramImage(cycles, image, WriteOptions{}, [](Phase phase, uint32_t done, uint32_t) {
-            return phase != Phase::Program || done < 5;
-        });
-    EXPECT_EQ(Outcome::Interrupted, report.outcome);
+    const WriteReport report = ProgramImage(cycles, image, WriteOptions{},
+                                            [](TransferPhase phase, uint32_t done, uint32_t) {
+                                                return phase != TransferPhase::Program || done < 5;
+                                            });
+    EXPECT_EQ(TransferOutcome::Interrupted, report.outcome);
     EXPECT_EQ(5u, report.programmed);
     EXPECT_EQ(0x014u, report.lastProgrammed);
     EXPECT_EQ(image.bytes[4], board.Chip()[0x014]);

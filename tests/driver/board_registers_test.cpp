@@ -6,7 +6,7 @@ namespace {
 using RegistersTest = PortTest;
 
 TEST_F(RegistersTest, ProgrammerInitMakesTheSixteenWritesOfTheIdleState) {
-    AddressCounter = {0x34, 0x05};
+    registers.AssumeAddress({0x34, 0x05});
     const std::vector<PortEvent> expected = {
         // REG_CONTROL <- CTRL_IDLE
         W(0x378, 0xC0),
@@ -31,16 +31,16 @@ TEST_F(RegistersTest, ProgrammerInitMakesTheSixteenWritesOfTheIdleState) {
     };
     ProgrammerInit();
     EXPECT_TRACE(expected, port.events);
-    EXPECT_EQ(0, AddressCounter.low);
-    EXPECT_EQ(0, AddressCounter.high);
+    EXPECT_EQ(0, registers.Address().low);
+    EXPECT_EQ(0, registers.Address().high);
 
     // A second init is the same 16 writes and resets the counter again.
-    AddressCounter = {0xFF, 0x07};
+    registers.AssumeAddress({0xFF, 0x07});
     port.Clear();
     ProgrammerInit();
     EXPECT_TRACE(expected, port.events);
-    EXPECT_EQ(0, AddressCounter.low);
-    EXPECT_EQ(0, AddressCounter.high);
+    EXPECT_EQ(0, registers.Address().low);
+    EXPECT_EQ(0, registers.Address().high);
 
     // The board model agrees on the idle state.
     EXPECT_EQ(0xC0, board.Register(REG_CONTROL));
@@ -86,23 +86,24 @@ TEST_F(RegistersTest, AdvanceAddressLoadsHighByteOnlyOnACarry) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("from 0x" + std::to_string(c.from));
-        AddressCounter = {static_cast<uint8_t>(c.from & 0xFF), static_cast<uint8_t>(c.from >> 8)};
+        registers.AssumeAddress(
+            {static_cast<uint8_t>(c.from & 0xFF), static_cast<uint8_t>(c.from >> 8)});
         port.Clear();
         AdvanceAddress();
         EXPECT_TRACE(c.loads, port.events);
-        EXPECT_EQ(c.low, AddressCounter.low);
-        EXPECT_EQ(c.high, AddressCounter.high);
+        EXPECT_EQ(c.low, registers.Address().low);
+        EXPECT_EQ(c.high, registers.Address().high);
     }
 }
 
 TEST_F(RegistersTest, HighByteIsNotLimitedToThreeBits) {
-    AddressCounter = {0xFF, 0xFF};
+    registers.AssumeAddress({0xFF, 0xFF});
     AdvanceAddress();
-    EXPECT_EQ(0x00, AddressCounter.high); // wraps at 8 bits only
-    AddressCounter = {0xFF, 0x08};
+    EXPECT_EQ(0x00, registers.Address().high); // wraps at 8 bits only
+    registers.AssumeAddress({0xFF, 0x08});
     port.Clear();
     AdvanceAddress();
-    EXPECT_EQ(0x09, AddressCounter.high);
+    EXPECT_EQ(0x09, registers.Address().high);
     EXPECT_TRACE(Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, 0x09)}), port.events);
 }
 

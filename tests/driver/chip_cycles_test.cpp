@@ -83,8 +83,8 @@ TEST_F(CycleTest, BlockAcrossA256ByteBoundaryReloadsTheHighRegisterFirst) {
         Load(REG_ADDR_LOW, 0x01),
     });
     EXPECT_TRACE(expected, port.events);
-    EXPECT_EQ(0x01, AddressCounter.low);
-    EXPECT_EQ(0x02, AddressCounter.high);
+    EXPECT_EQ(0x01, registers.Address().low);
+    EXPECT_EQ(0x02, registers.Address().high);
 
     // The read cycles make the same start and advance loads around their byte reads.
     board.Chip()[0x1FE] = 0x11;
@@ -112,8 +112,8 @@ TEST_F(CycleTest, BlockAcrossA256ByteBoundaryReloadsTheHighRegisterFirst) {
 TEST_F(CycleTest, BlockEndingAtTheChipEndLeavesHighByteAtEight) {
     uint8_t block[2] = {};
     ReadChip(block, 0x7FE, 2);
-    EXPECT_EQ(0x00, AddressCounter.low);
-    EXPECT_EQ(0x08, AddressCounter.high);
+    EXPECT_EQ(0x00, registers.Address().low);
+    EXPECT_EQ(0x08, registers.Address().high);
     const std::vector<PortEvent> tail =
         Trace({Load(REG_ADDR_LOW, 0x00), Load(REG_ADDR_HIGH, 0x08)});
     const std::vector<PortEvent> last(port.events.end() - 8, port.events.end());
@@ -135,8 +135,8 @@ TEST_F(CycleTest, DifferenceAtTheFirstByteStopsWithNoFurtherAccess) {
     port.statusScript = {0xD0, 0x30}; // 0x3D
     EXPECT_EQ(-1, VerifyChip(block, 0x123, 4));
     EXPECT_TRACE(Trace({Start(0x123), ByteRead(0xD0, 0x30)}), port.events);
-    EXPECT_EQ(0x23, AddressCounter.low);
-    EXPECT_EQ(0x01, AddressCounter.high);
+    EXPECT_EQ(0x23, registers.Address().low);
+    EXPECT_EQ(0x01, registers.Address().high);
     EXPECT_EQ(CTRL_READ, board.Register(REG_CONTROL)); // no CTRL_IDLE after a difference
 }
 
@@ -224,7 +224,7 @@ TEST_F(CycleTest, StepsOfAWholeBlockMakeExactlyTheWriteTrace) {
 
 TEST_F(CycleTest, StepsJumpByLoadingTheAddressLikeACycleStart) {
     // After a difference the counter sits elsewhere: the first step loads its own address.
-    AddressCounter = {0x10, 0x00};
+    registers.AssumeAddress({0x10, 0x00});
     const ProgramStep steps[] = {{0x010, 0xA1}, {0x011, 0xA2}, {0x1FF, 0xA3}, {0x7FF, 0xA4}};
     EXPECT_EQ(4u, cycles.ProgramSteps(steps, 4, {7, false}));
     EXPECT_TRACE(Trace({Start(0x010), ByteWriteAt(0x010, 0xA1, 7), Advance(0x010),

@@ -38,7 +38,7 @@ TEST_F(RoundTripTest, WriteVerifyReadOverBlocks) {
                 ASSERT_EQ(before[a], board.Chip()[a]) << "address " << a;
             }
         }
-        EXPECT_EQ(b.offset + b.length, AddressCounter.high * 256u + AddressCounter.low);
+        EXPECT_EQ(b.offset + b.length, registers.Address().high * 256u + registers.Address().low);
         EXPECT_EQ(CTRL_IDLE, board.Register(REG_CONTROL));
     }
 }

@@ -14,8 +14,8 @@ struct Block {
     std::vector<uint8_t> bytes;
 };
 
-inline image::SparseImage MakeImage(const std::vector<Block> &blocks) {
-    image::SparseImage made;
+inline SparseImage MakeImage(const std::vector<Block> &blocks) {
+    SparseImage made;
     for (const Block &block : blocks) {
         for (size_t i = 0; i < block.bytes.size(); ++i)
             made.Set(block.first + static_cast<uint32_t>(i), block.bytes[i]);
@@ -24,10 +24,10 @@ inline image::SparseImage MakeImage(const std::vector<Block> &blocks) {
 }
 
 // "00000700: 01 02 03 | 10000000: FF" -- the runs with their first bytes.
-inline std::string Show(const image::SparseImage &shown) {
+inline std::string Show(const SparseImage &shown) {
     std::string text;
     char buffer[16];
-    for (const image::Range &range : shown.Ranges()) {
+    for (const AddressRange &range : shown.Ranges()) {
         std::snprintf(buffer, sizeof buffer, "%s%08X:", text.empty() ? "" : " | ",
                       static_cast<unsigned>(range.first));
         text += buffer;

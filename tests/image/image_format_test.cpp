@@ -3,16 +3,14 @@
 
 #include <gtest/gtest.h>
 
-using image::ImageFormat;
-
 namespace {
 
 TEST(ImageFormatTest, NamesAreExactlyRawIhexSrec) {
-    EXPECT_EQ(ImageFormat::Raw, image::ParseImageFormat("raw"));
-    EXPECT_EQ(ImageFormat::IntelHex, image::ParseImageFormat("ihex"));
-    EXPECT_EQ(ImageFormat::SRecord, image::ParseImageFormat("srec"));
+    EXPECT_EQ(ImageFormat::Raw, ParseImageFormat("raw"));
+    EXPECT_EQ(ImageFormat::IntelHex, ParseImageFormat("ihex"));
+    EXPECT_EQ(ImageFormat::SRecord, ParseImageFormat("srec"));
     for (const char *name : {"", "RAW", "Ihex", "hex", "s19", "srec ", "bin", "intel"})
-        EXPECT_FALSE(image::ParseImageFormat(name).has_value()) << "'" << name << "'";
+        EXPECT_FALSE(ParseImageFormat(name).has_value()) << "'" << name << "'";
 }
 
 TEST(ImageFormatTest, ExtensionDecidesInAnyCaseAndRawIsTheRest) {
@@ -43,7 +41,7 @@ TEST(ImageFormatTest, ExtensionDecidesInAnyCaseAndRawIsTheRest) {
         {".hex", ImageFormat::IntelHex},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.format, image::ImageFormatFromPath(c.path)) << "'" << c.path << "'";
+        EXPECT_EQ(c.format, ImageFormatFromPath(c.path)) << "'" << c.path << "'";
 }
 
 } // namespace

@@ -8,11 +8,6 @@
 
 #include <string>
 
-using image::ImageError;
-using image::ReadIntelHex;
-using image::SparseImage;
-using image::WriteIntelHex;
-
 namespace {
 
 // ":" + body + its checksum: the two's complement of the byte sum.
@@ -25,7 +20,7 @@ std::string Rec(const std::string &body) {
     return ":" + body + checksum;
 }
 
-const std::string kEnd = ":00000001FF";
+const std::string RECORD_END = ":00000001FF";
 
 struct ReadCase {
     const char *what;
@@ -36,47 +31,47 @@ struct ReadCase {
 TEST(IntelHexReadTest, PlacesBytesAsTheAddressRecordsSay) {
     const ReadCase cases[] = {
         {"data records at their offsets",
-         Rec("03000000010203") + "\n" + Rec("02070000AABB") + "\n" + kEnd + "\n",
+         Rec("03000000010203") + "\n" + Rec("02070000AABB") + "\n" + RECORD_END + "\n",
          {{0, {1, 2, 3}}, {0x700, {0xAA, 0xBB}}}},
-        {"only the end record", kEnd + "\n", {}},
-        {"an empty data record defines nothing", Rec("00123400") + "\n" + kEnd, {}},
+        {"only the end record", RECORD_END + "\n", {}},
+        {"an empty data record defines nothing", Rec("00123400") + "\n" + RECORD_END, {}},
         {"04 sets the upper 16 bits",
-         Rec("020000041000") + "\n" + Rec("02001000A1A2") + "\n" + kEnd,
+         Rec("020000041000") + "\n" + Rec("02001000A1A2") + "\n" + RECORD_END,
          {{0x10000010, {0xA1, 0xA2}}}},
         {"02 sets a segment base of 16 times its value",
-         Rec("020000021234") + "\n" + Rec("01000500C3") + "\n" + kEnd,
+         Rec("020000021234") + "\n" + Rec("01000500C3") + "\n" + RECORD_END,
          {{0x12345, {0xC3}}}},
         {"the last address record wins",
          Rec("020000040001") + "\n" + Rec("020000021000") + "\n" + Rec("0100100001") + "\n" +
-             Rec("020000040003") + "\n" + Rec("0100100002") + "\n" + kEnd,
+             Rec("020000040003") + "\n" + Rec("0100100002") + "\n" + RECORD_END,
          {{0x10010, {1}}, {0x30010, {2}}}},
         {"with no address record a record runs on past 64 KiB",
-         Rec("04FFFE0001020304") + "\n" + kEnd,
+         Rec("04FFFE0001020304") + "\n" + RECORD_END,
          {{0xFFFE, {1, 2, 3, 4}}}},
         {"under 04 a record runs on into the next 64 KiB",
-         Rec("020000040001") + "\n" + Rec("04FFFE0001020304") + "\n" + kEnd,
+         Rec("020000040001") + "\n" + Rec("04FFFE0001020304") + "\n" + RECORD_END,
          {{0x1FFFE, {1, 2, 3, 4}}}},
         {"under 02 a record wraps within its segment",
-         Rec("020000021000") + "\n" + Rec("04FFFE0001020304") + "\n" + kEnd,
+         Rec("020000021000") + "\n" + Rec("04FFFE0001020304") + "\n" + RECORD_END,
          {{0x1FFFE, {1, 2}}, {0x10000, {3, 4}}}},
         {"the highest segment reaches past 1 MiB",
-         Rec("02000002FFFF") + "\n" + Rec("02FFFE000102") + "\n" + kEnd,
+         Rec("02000002FFFF") + "\n" + Rec("02FFFE000102") + "\n" + RECORD_END,
          {{0x10FFEE, {1, 2}}}},
         {"a record may end on the last address",
-         Rec("02000004FFFF") + "\n" + Rec("02FFFE000102") + "\n" + kEnd,
+         Rec("02000004FFFF") + "\n" + Rec("02FFFE000102") + "\n" + RECORD_END,
          {{0xFFFFFFFE, {1, 2}}}},
         {"start address records are ignored",
          Rec("0400000300001234") + "\n" + Rec("0400000512345678") + "\n" + Rec("0100000077") +
-             "\n" + kEnd,
+             "\n" + RECORD_END,
          {{0, {0x77}}}},
         {"the same byte twice with the same value",
-         Rec("020000001122") + "\n" + Rec("0100010022") + "\n" + kEnd,
+         Rec("020000001122") + "\n" + Rec("0100010022") + "\n" + RECORD_END,
          {{0, {0x11, 0x22}}}},
         {"lower-case digits", ":0200000004ab4f\n:00000001ff\n", {{0, {0x04, 0xAB}}}},
         {"CRLF, blank lines, trailing spaces and tabs, no final newline",
-         "\r\n" + Rec("0100000055") + " \t \r\n\n  \t\r\n" + kEnd + "\t",
+         "\r\n" + Rec("0100000055") + " \t \r\n\n  \t\r\n" + RECORD_END + "\t",
          {{0, {0x55}}}},
-        {"blank lines after the end record", kEnd + "\n\n \r\n", {}},
+        {"blank lines after the end record", RECORD_END + "\n\n \r\n", {}},
     };
     for (const ReadCase &c : cases) {
         SparseImage image;
@@ -95,46 +90,48 @@ struct FaultCase {
 TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
     const std::string good = Rec("0100000001") + "\n"; // one line, defines address 0
     const FaultCase cases[] = {
-        {good + ":0100000G01FE\n" + kEnd, 2, "bad hex digit 'G' in column 9"},
-        {":01000000 01FE\n" + kEnd, 1, "bad hex digit (byte 0x20) in column 10"},
+        {good + ":0100000G01FE\n" + RECORD_END, 2, "bad hex digit 'G' in column 9"},
+        {":01000000 01FE\n" + RECORD_END, 1, "bad hex digit (byte 0x20) in column 10"},
         {":010000000\xC0"
          "FE\n" +
-             kEnd,
+             RECORD_END,
          1, "bad hex digit (byte 0xC0) in column 11"},
-        {":0100000001F\n" + kEnd, 1, "odd number of hex digits (11)"},
+        {":0100000001F\n" + RECORD_END, 1, "odd number of hex digits (11)"},
         {":00000001\n", 1, "record too short: 4 bytes, the shortest record has 5"},
         {":\n", 1, "record too short: 0 bytes, the shortest record has 5"},
-        {":0200000001FD\n" + kEnd, 1,
+        {":0200000001FD\n" + RECORD_END, 1,
          "the length byte says 2 data bytes, the line holds 1 data byte"},
-        {":000000000102FD\n" + kEnd, 1,
+        {":000000000102FD\n" + RECORD_END, 1,
          "the length byte says no data bytes, the line holds 2 data bytes"},
-        {"\n\r\n:0100000001FF\r\n" + kEnd, 3, "checksum is FF, the record needs FE"},
+        {"\n\r\n:0100000001FF\r\n" + RECORD_END, 3, "checksum is FF, the record needs FE"},
         {":00000001FE\n", 1, "checksum is FE, the record needs FF"},
-        {":00000006FA\n" + kEnd, 1, "unknown record type 06"},
-        {":00000080" + std::string("80") + "\n" + kEnd, 1, "unknown record type 80"},
+        {":00000006FA\n" + RECORD_END, 1, "unknown record type 06"},
+        {":00000080" + std::string("80") + "\n" + RECORD_END, 1, "unknown record type 80"},
         {"S1040000FB\n", 1, "the line does not start with ':' (it starts with 'S')"},
-        {good + " " + kEnd, 2, "the line does not start with ':' (it starts with (byte 0x20))"},
-        {kEnd + "\n\n" + good, 3, "a line after the end record on line 1"},
-        {kEnd + "\n" + kEnd + "\n", 2, "a line after the end record on line 1"},
+        {good + " " + RECORD_END, 2,
+         "the line does not start with ':' (it starts with (byte 0x20))"},
+        {RECORD_END + "\n\n" + good, 3, "a line after the end record on line 1"},
+        {RECORD_END + "\n" + RECORD_END + "\n", 2, "a line after the end record on line 1"},
         {good, 2, "no end record (:00000001FF) in the file"},
         {"", 1, "no end record (:00000001FF) in the file"},
         {good + good.substr(0, good.size() - 1), 3, "no end record (:00000001FF) in the file"},
         {good + "\n\t\n", 4, "no end record (:00000001FF) in the file"},
-        {Rec("020000000102") + "\n" + Rec("0200000001EE") + "\n" + kEnd, 2,
+        {Rec("020000000102") + "\n" + Rec("0200000001EE") + "\n" + RECORD_END, 2,
          "address 00000001 already holds 02, this record gives EE"},
-        {Rec("020000021000") + "\n" + Rec("0100000001") + "\n" + Rec("02FFFF0055AA") + "\n" + kEnd,
+        {Rec("020000021000") + "\n" + Rec("0100000001") + "\n" + Rec("02FFFF0055AA") + "\n" +
+             RECORD_END,
          3, "address 00010000 already holds 01, this record gives AA"},
-        {Rec("02000004FFFF") + "\n" + Rec("04FFFE0001020304") + "\n" + kEnd, 2,
+        {Rec("02000004FFFF") + "\n" + Rec("04FFFE0001020304") + "\n" + RECORD_END, 2,
          "the record's 4 bytes from FFFFFFFE run past address FFFFFFFF"},
         {Rec("0100000100") + "\n", 1,
          "an end record (01) has no data bytes, this one has 1 data byte"},
-        {Rec("03000002000000") + "\n" + kEnd, 1,
+        {Rec("03000002000000") + "\n" + RECORD_END, 1,
          "an extended segment address record (02) has 2 data bytes, this one has 3 data bytes"},
-        {Rec("0100000400") + "\n" + kEnd, 1,
+        {Rec("0100000400") + "\n" + RECORD_END, 1,
          "an extended linear address record (04) has 2 data bytes, this one has 1 data byte"},
-        {Rec("020000030000") + "\n" + kEnd, 1,
+        {Rec("020000030000") + "\n" + RECORD_END, 1,
          "a start segment address record (03) has 4 data bytes, this one has 2 data bytes"},
-        {Rec("00000005") + "\n" + kEnd, 1,
+        {Rec("00000005") + "\n" + RECORD_END, 1,
          "a start linear address record (05) has 4 data bytes, this one has no data bytes"},
     };
     for (const FaultCase &c : cases) {
@@ -150,7 +147,7 @@ TEST(IntelHexReadTest, ReplacesTheImageOnSuccessAndLeavesItOnAFault) {
     SparseImage image = MakeImage({{0x700, {9}}});
     ASSERT_TRUE(ReadIntelHex(Rec("0100000001") + "\n" + Rec("0100010002"), image));
     EXPECT_EQ(MakeImage({{0x700, {9}}}), image);
-    ASSERT_FALSE(ReadIntelHex(Rec("0100000001") + "\n" + kEnd, image));
+    ASSERT_FALSE(ReadIntelHex(Rec("0100000001") + "\n" + RECORD_END, image));
     EXPECT_EQ(MakeImage({{0, {1}}}), image);
 }
 

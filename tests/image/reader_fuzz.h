@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string_view>
 
-using Reader = std::optional<image::ImageError> (*)(std::string_view, image::SparseImage &);
+using Reader = std::optional<ImageError> (*)(std::string_view, SparseImage &);
 
 inline int FuzzReader(Reader read, const uint8_t *data, size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
-    image::SparseImage parsed;
+    SparseImage parsed;
     parsed.Set(0x12345678, 0x5A); // a fault must leave it
-    const image::SparseImage before = parsed;
-    if (const std::optional<image::ImageError> error = read(text, parsed)) {
+    const SparseImage before = parsed;
+    if (const std::optional<ImageError> error = read(text, parsed)) {
         // The lines of the file; a missing end record is reported on the one after.
         auto lines = static_cast<unsigned>(std::count(text.begin(), text.end(), '\n'));
         if (!text.empty() && text.back() != '\n')
@@ -27,10 +27,10 @@ inline int FuzzReader(Reader read, const uint8_t *data, size_t size) {
         return 0;
     }
     for (const char *eol : {"\n", "\r\n"}) {
-        image::SparseImage again;
-        if (image::ReadIntelHex(image::WriteIntelHex(parsed, eol), again) || again != parsed)
+        SparseImage again;
+        if (ReadIntelHex(WriteIntelHex(parsed, eol), again) || again != parsed)
             std::abort();
-        if (image::ReadSRecord(image::WriteSRecord(parsed, "x2816", eol), again) || again != parsed)
+        if (ReadSRecord(WriteSRecord(parsed, "x2816", eol), again) || again != parsed)
             std::abort();
     }
     return 0;

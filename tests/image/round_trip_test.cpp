@@ -11,9 +11,6 @@
 #include <random>
 #include <string>
 
-using image::ImageError;
-using image::SparseImage;
-
 namespace {
 
 std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
@@ -53,7 +50,7 @@ TEST(RoundTripTest, IntelHexReadsBackWhatItWrote) {
         for (const char *eol : {"\n", "\r\n"}) {
             SparseImage back;
             const std::optional<ImageError> error =
-                image::ReadIntelHex(image::WriteIntelHex(sample.image, eol), back);
+                ReadIntelHex(WriteIntelHex(sample.image, eol), back);
             ASSERT_FALSE(error) << sample.what << ": line " << error->line << ": "
                                 << error->message;
             EXPECT_EQ(sample.image, back) << sample.what << ": " << Show(back);
@@ -66,7 +63,7 @@ TEST(RoundTripTest, SRecordReadsBackWhatItWrote) {
         for (const char *eol : {"\n", "\r\n"}) {
             SparseImage back;
             const std::optional<ImageError> error =
-                image::ReadSRecord(image::WriteSRecord(sample.image, "x2816", eol), back);
+                ReadSRecord(WriteSRecord(sample.image, "x2816", eol), back);
             ASSERT_FALSE(error) << sample.what << ": line " << error->line << ": "
                                 << error->message;
             EXPECT_EQ(sample.image, back) << sample.what << ": " << Show(back);

@@ -6,14 +6,11 @@
 #include <utility>
 #include <vector>
 
-using image::Range;
-using image::SparseImage;
-
 namespace {
 
 std::vector<std::pair<uint32_t, uint32_t>> RunsOf(const SparseImage &image) {
     std::vector<std::pair<uint32_t, uint32_t>> runs;
-    for (const Range &range : image.Ranges())
+    for (const AddressRange &range : image.Ranges())
         runs.emplace_back(range.first, range.count);
     return runs;
 }

@@ -18,8 +18,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using image::ImageError;
-using image::SparseImage;
 
 namespace {
 
@@ -110,9 +108,9 @@ TEST(SrecCatOracleTest, ReadsOurFilesToTheSameBytes) {
     bool crlf = false;
     for (const SparseImage &sample : samples) {
         crlf = !crlf;
-        WriteFile(folder / "ours.hex", image::WriteIntelHex(sample, crlf ? "\r\n" : "\n"));
+        WriteFile(folder / "ours.hex", WriteIntelHex(sample, crlf ? "\r\n" : "\n"));
         EXPECT_EQ(sample, SrecCatReads(folder, "ours.hex", "-intel")) << Show(sample);
-        WriteFile(folder / "ours.srec", image::WriteSRecord(sample, "x2816", crlf ? "\n" : "\r\n"));
+        WriteFile(folder / "ours.srec", WriteSRecord(sample, "x2816", crlf ? "\n" : "\r\n"));
         EXPECT_EQ(sample, SrecCatReads(folder, "ours.srec", "-motorola")) << Show(sample);
     }
 
@@ -120,7 +118,7 @@ TEST(SrecCatOracleTest, ReadsOurFilesToTheSameBytes) {
     SparseImage many;
     for (uint32_t address = 0; address < 0x20000; address += 2)
         many.Set(address, static_cast<uint8_t>(address >> 1));
-    WriteFile(folder / "many.srec", image::WriteSRecord(many, "x2816", "\n"));
+    WriteFile(folder / "many.srec", WriteSRecord(many, "x2816", "\n"));
     EXPECT_TRUE(SrecCat(folder, "many.srec -motorola -o many.bin -binary"));
 }
 
@@ -178,7 +176,7 @@ TEST(SrecCatOracleTest, OurReadingOfItsFilesGivesTheSameBytes) {
         const std::string text = ReadFile(folder / "theirs.txt");
         SparseImage ours;
         const std::optional<ImageError> error =
-            c.intel ? image::ReadIntelHex(text, ours) : image::ReadSRecord(text, ours);
+            c.intel ? ReadIntelHex(text, ours) : ReadSRecord(text, ours);
         EXPECT_FALSE(error) << c.output << ": line " << error->line << ": " << error->message;
         EXPECT_EQ(MakeImage(expected), ours) << c.output << ": " << Show(ours);
     }
@@ -200,9 +198,8 @@ TEST(SrecCatOracleTest, RecordsPastA64KiBBoundaryLandWhereSrecCatPutsThem) {
     for (const auto &c : cases) {
         WriteFile(folder / "crossing.txt", c.text);
         SparseImage ours;
-        const std::optional<ImageError> error = c.format[1] == 'i'
-                                                    ? image::ReadIntelHex(c.text, ours)
-                                                    : image::ReadSRecord(c.text, ours);
+        const std::optional<ImageError> error =
+            c.format[1] == 'i' ? ReadIntelHex(c.text, ours) : ReadSRecord(c.text, ours);
         ASSERT_FALSE(error) << c.what << ": " << error->message;
         // srec_cat warns that a wrapped record goes back down; the bytes are what counts.
         EXPECT_EQ(SrecCatReads(folder, "crossing.txt", c.format, true), ours)

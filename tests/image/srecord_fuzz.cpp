@@ -2,5 +2,5 @@
 #include "tests/image/reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    return FuzzReader(image::ReadSRecord, data, size);
+    return FuzzReader(ReadSRecord, data, size);
 }

@@ -9,11 +9,6 @@
 
 #include <string>
 
-using image::ImageError;
-using image::ReadSRecord;
-using image::SparseImage;
-using image::WriteSRecord;
-
 namespace {
 
 // "S" + type + length byte + body + checksum: the ones' complement of the byte
@@ -29,7 +24,7 @@ std::string Rec(char type, const std::string &body) {
     return record + text;
 }
 
-const std::string kEnd = "S9030000FC";
+const std::string RECORD_END = "S9030000FC";
 
 struct ReadCase {
     const char *what;
@@ -41,14 +36,14 @@ TEST(SRecordReadTest, PlacesBytesAtTheAddressesOfEachRecordSize) {
     const ReadCase cases[] = {
         {"S1, S2 and S3 mixed, header ignored",
          Rec('0', "0000783238313600") + "\n" + Rec('1', "0700AABB") + "\n" + Rec('2', "12345601") +
-             "\n" + Rec('3', "100000005A") + "\n" + kEnd + "\n",
+             "\n" + Rec('3', "100000005A") + "\n" + RECORD_END + "\n",
          {{0x700, {0xAA, 0xBB}}, {0x123456, {1}}, {0x10000000, {0x5A}}}},
-        {"a header at any address, and no header", Rec('0', "FFFF00") + "\n" + kEnd, {}},
-        {"only a termination", kEnd, {}},
-        {"an empty data record defines nothing", Rec('1', "1234") + "\n" + kEnd, {}},
+        {"a header at any address, and no header", Rec('0', "FFFF00") + "\n" + RECORD_END, {}},
+        {"only a termination", RECORD_END, {}},
+        {"an empty data record defines nothing", Rec('1', "1234") + "\n" + RECORD_END, {}},
         {"S5 counting the data records before it, empty ones too",
          Rec('1', "000001") + "\n" + Rec('1', "0010") + "\n" + Rec('5', "0002") + "\n" +
-             Rec('1', "000102") + "\n" + Rec('5', "0003") + "\n" + kEnd,
+             Rec('1', "000102") + "\n" + Rec('5', "0003") + "\n" + RECORD_END,
          {{0, {1, 2}}}},
         {"S6 count, S8 end",
          Rec('2', "01000022") + "\n" + Rec('6', "000001") + "\n" + "S804000000FB",
@@ -58,16 +53,16 @@ TEST(SRecordReadTest, PlacesBytesAtTheAddressesOfEachRecordSize) {
          Rec('1', "000033") + "\n" + Rec('9', "1234"),
          {{0, {0x33}}}},
         {"S1 runs past 64 KiB, S3 ends on the last address",
-         Rec('1', "FFFE010203") + "\n" + Rec('3', "FFFFFFFE0405") + "\n" + kEnd,
+         Rec('1', "FFFE010203") + "\n" + Rec('3', "FFFFFFFE0405") + "\n" + RECORD_END,
          {{0xFFFE, {1, 2, 3}}, {0xFFFFFFFE, {4, 5}}}},
         {"the same byte twice with the same value",
-         Rec('1', "00001122") + "\n" + Rec('1', "000122") + "\n" + kEnd,
+         Rec('1', "00001122") + "\n" + Rec('1', "000122") + "\n" + RECORD_END,
          {{0, {0x11, 0x22}}}},
         {"lower-case digits", "S1050000ab4f00\nS9030000fc\n", {{0, {0xAB, 0x4F}}}},
         {"CRLF, blank lines, trailing spaces and tabs, no final newline",
-         "\r\n" + Rec('1', "000055") + " \t \r\n\n  \t\r\n" + kEnd + "\t",
+         "\r\n" + Rec('1', "000055") + " \t \r\n\n  \t\r\n" + RECORD_END + "\t",
          {{0, {0x55}}}},
-        {"blank lines after the termination", kEnd + "\n\n \r\n", {}},
+        {"blank lines after the termination", RECORD_END + "\n\n \r\n", {}},
     };
     for (const ReadCase &c : cases) {
         SparseImage image;
@@ -86,30 +81,32 @@ struct FaultCase {
 TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
     const std::string good = Rec('1', "000001") + "\n"; // one line, defines address 0
     const FaultCase cases[] = {
-        {good + "S10400G0FB\n" + kEnd, 2, "bad hex digit 'G' in column 7"},
-        {"S1040000 FB\n" + kEnd, 1, "bad hex digit (byte 0x20) in column 9"},
-        {"S104000\n" + kEnd, 1, "odd number of hex digits (5)"},
-        {"S4030000FC\n" + kEnd, 1, "unknown record type S4"},
-        {"SX030000FC\n" + kEnd, 1, "unknown record type SX"},
+        {good + "S10400G0FB\n" + RECORD_END, 2, "bad hex digit 'G' in column 7"},
+        {"S1040000 FB\n" + RECORD_END, 1, "bad hex digit (byte 0x20) in column 9"},
+        {"S104000\n" + RECORD_END, 1, "odd number of hex digits (5)"},
+        {"S4030000FC\n" + RECORD_END, 1, "unknown record type S4"},
+        {"SX030000FC\n" + RECORD_END, 1, "unknown record type SX"},
         {"S\x01"
          "030000FC\n" +
-             kEnd,
+             RECORD_END,
          1, "unknown record type: 'S' followed by (byte 0x01)"},
-        {"S\n" + kEnd, 1, "the record has no type after 'S'"},
-        {"S1\n" + kEnd, 1, "the record has no length byte"},
-        {"S1050000FA\n" + kEnd, 1, "the length byte says 5 bytes follow, the line holds 3 bytes"},
-        {"S1030000\n" + kEnd, 1, "the length byte says 3 bytes follow, the line holds 2 bytes"},
-        {"\n\r\nS1030000FF\r\n" + kEnd, 3, "checksum is FF, the record needs FC"},
+        {"S\n" + RECORD_END, 1, "the record has no type after 'S'"},
+        {"S1\n" + RECORD_END, 1, "the record has no length byte"},
+        {"S1050000FA\n" + RECORD_END, 1,
+         "the length byte says 5 bytes follow, the line holds 3 bytes"},
+        {"S1030000\n" + RECORD_END, 1,
+         "the length byte says 3 bytes follow, the line holds 2 bytes"},
+        {"\n\r\nS1030000FF\r\n" + RECORD_END, 3, "checksum is FF, the record needs FC"},
         {"S9030000FD\n", 1, "checksum is FD, the record needs FC"},
-        {Rec('1', "00") + "\n" + kEnd, 1,
+        {Rec('1', "00") + "\n" + RECORD_END, 1,
          "an S1 record needs at least 3 bytes after its length byte, this one has 2 bytes"},
-        {Rec('3', "000000") + "\n" + kEnd, 1,
+        {Rec('3', "000000") + "\n" + RECORD_END, 1,
          "an S3 record needs at least 5 bytes after its length byte, this one has 4 bytes"},
-        {Rec('0', "") + "\n" + kEnd, 1,
+        {Rec('0', "") + "\n" + RECORD_END, 1,
          "an S0 record needs at least 3 bytes after its length byte, this one has 1 byte"},
-        {Rec('5', "000000") + "\n" + kEnd, 1,
+        {Rec('5', "000000") + "\n" + RECORD_END, 1,
          "an S5 record has exactly 3 bytes after its length byte, this one has 4 bytes"},
-        {Rec('6', "0000") + "\n" + kEnd, 1,
+        {Rec('6', "0000") + "\n" + RECORD_END, 1,
          "an S6 record has exactly 4 bytes after its length byte, this one has 3 bytes"},
         {good + Rec('9', "000000"), 2,
          "an S9 record has exactly 3 bytes after its length byte, this one has 4 bytes"},
@@ -117,24 +114,25 @@ TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
          "an S8 record has exactly 4 bytes after its length byte, this one has 3 bytes"},
         {good + Rec('7', "00000000FF"), 2,
          "an S7 record has exactly 5 bytes after its length byte, this one has 6 bytes"},
-        {good + good + Rec('5', "0003") + "\n" + kEnd, 3,
+        {good + good + Rec('5', "0003") + "\n" + RECORD_END, 3,
          "the record count is 3, the file has 2 data records before it"},
-        {Rec('5', "0001") + "\n" + good + kEnd, 1,
+        {Rec('5', "0001") + "\n" + good + RECORD_END, 1,
          "the record count is 1, the file has 0 data records before it"},
-        {good + Rec('6', "010001") + "\n" + kEnd, 2,
+        {good + Rec('6', "010001") + "\n" + RECORD_END, 2,
          "the record count is 65537, the file has 1 data record before it"},
         {":00000001FF\n", 1, "the line does not start with 'S' (it starts with ':')"},
-        {good + " " + kEnd, 2, "the line does not start with 'S' (it starts with (byte 0x20))"},
+        {good + " " + RECORD_END, 2,
+         "the line does not start with 'S' (it starts with (byte 0x20))"},
         {good + "s9030000FC", 2, "the line does not start with 'S' (it starts with 's')"},
-        {kEnd + "\n\n" + good, 3, "a line after the S9 end record on line 1"},
-        {good + "S804000000FB\n" + kEnd, 3, "a line after the S8 end record on line 2"},
+        {RECORD_END + "\n\n" + good, 3, "a line after the S9 end record on line 1"},
+        {good + "S804000000FB\n" + RECORD_END, 3, "a line after the S8 end record on line 2"},
         {good + Rec('5', "0001") + "\n", 3, "no end record (S7, S8 or S9) in the file"},
         {"", 1, "no end record (S7, S8 or S9) in the file"},
         {good + good.substr(0, good.size() - 1), 3, "no end record (S7, S8 or S9) in the file"},
         {good + "\n\t\n", 4, "no end record (S7, S8 or S9) in the file"},
-        {Rec('1', "00000102") + "\n" + Rec('2', "000001EE") + "\n" + kEnd, 2,
+        {Rec('1', "00000102") + "\n" + Rec('2', "000001EE") + "\n" + RECORD_END, 2,
          "address 00000001 already holds 02, this record gives EE"},
-        {Rec('3', "FFFFFFFE010203") + "\n" + kEnd, 1,
+        {Rec('3', "FFFFFFFE010203") + "\n" + RECORD_END, 1,
          "the record's 3 bytes from FFFFFFFE run past address FFFFFFFF"},
     };
     for (const FaultCase &c : cases) {
@@ -150,7 +148,7 @@ TEST(SRecordReadTest, ReplacesTheImageOnSuccessAndLeavesItOnAFault) {
     SparseImage image = MakeImage({{0x700, {9}}});
     ASSERT_TRUE(ReadSRecord(Rec('1', "000001") + "\n" + Rec('1', "000102"), image));
     EXPECT_EQ(MakeImage({{0x700, {9}}}), image);
-    ASSERT_FALSE(ReadSRecord(Rec('1', "000001") + "\n" + kEnd, image));
+    ASSERT_FALSE(ReadSRecord(Rec('1', "000001") + "\n" + RECORD_END, image));
     EXPECT_EQ(MakeImage({{0, {1}}}), image);
 }
 

@@ -53,7 +53,9 @@ namespace {
 constexpr char DEVICE[] = "/dev/parport0";
 
 // The board model answers at LPT1's port numbers, and the trace names them so.
-constexpr uint16_t DATA = 0x378, STATUS = 0x379, CONTROL = 0x37A;
+// The model's own, not the driver's: the fake stands for the board, so a test
+// shows when the driver disagrees with it.
+constexpr uint16_t DATA = SIM_DATA_PORT, STATUS = SIM_STATUS_PORT, CONTROL = SIM_CONTROL_PORT;
 
 // The C library's functions, found past this library.
 template <class F> F Next(const char *name) {

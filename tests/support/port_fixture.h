@@ -33,7 +33,6 @@ class PortTest : public ::testing::Test {
     RecordingPort port;
     BoardRegisters registers{port};
     ChipCycles cycles{registers, port};
-    ChipAddress &AddressCounter = registers.AddressCounter;
 };
 
 // Concatenates trace table rows.

@@ -1,4 +1,4 @@
-#include "files/image_file.h"
+#include "ui/raw_block_file.h"
 
 #include <windows.h>
 

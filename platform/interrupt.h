@@ -1,5 +1,6 @@
 // Ctrl-C asks a running command to stop between two bytes, never inside a
 // cycle: the handler only sets a flag, which the command's progress hook reads.
+// One implementation per platform, in platform/linux and platform/win32.
 #pragma once
 
 #include <atomic>

@@ -1,13 +1,8 @@
-#include "cli/rename_over.h"
+#include "platform/rename_over.h"
 
-#ifdef _WIN32
 #include <windows.h>
-#else
-#include <filesystem>
-#endif
 
 bool RenameOver(const std::string &from, const std::string &to, std::string &reason) {
-#ifdef _WIN32
     // Names from the command line are in the ANSI code page, as fopen and the
     // file streams take them; MinGW's std::filesystem reads narrow names as
     // UTF-8 and fails on every Russian one.
@@ -15,11 +10,4 @@ bool RenameOver(const std::string &from, const std::string &to, std::string &rea
         return true;
     reason = "error " + std::to_string(GetLastError());
     return false;
-#else
-    std::error_code failed;
-    std::filesystem::rename(from, to, failed);
-    if (failed)
-        reason = failed.message();
-    return !failed;
-#endif
 }

@@ -1,8 +1,9 @@
-#include "cli/image_files.h"
+#include "cli/command_file.h"
 
-#include "cli/rename_over.h"
+#include "base/hex_digits.h"
 #include "image/intel_hex.h"
 #include "image/srecord.h"
+#include "platform/rename_over.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,14 +12,6 @@
 #include <iterator>
 
 namespace {
-
-using image::ImageFormat;
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
 
 std::string Reason() {
     return errno ? std::strerror(errno) : "input/output error";
@@ -30,15 +23,17 @@ bool WriteAll(std::ostream &out, const char *bytes, size_t count) {
     return static_cast<bool>(out);
 }
 
-std::optional<LoadedImage> LoadRaw(const Options &options, std::ifstream &in, std::string &error) {
+std::optional<LoadedImage> LoadRaw(const ToolOptions &options, std::ifstream &in,
+                                   std::string &error) {
     const std::string &path = options.file;
     in.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(in.tellg());
     const uint64_t needed = static_cast<uint64_t>(options.fileOffset) + options.length;
     if (size < needed) {
         error = path + " is " + std::to_string(size) + " bytes; the block needs " +
-                std::to_string(options.length) + " bytes from offset " + Hex(options.fileOffset) +
-                ", a file of at least " + std::to_string(needed) + " bytes (or give --length)";
+                std::to_string(options.length) + " bytes from offset " +
+                HexNumber(options.fileOffset) + ", a file of at least " + std::to_string(needed) +
+                " bytes (or give --length)";
         return std::nullopt;
     }
     LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0};
@@ -51,7 +46,7 @@ std::optional<LoadedImage> LoadRaw(const Options &options, std::ifstream &in, st
     return image;
 }
 
-std::optional<LoadedImage> LoadRecords(const Options &options, std::ifstream &in,
+std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream &in,
                                        std::string &error) {
     const std::string &path = options.file;
     const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -59,9 +54,9 @@ std::optional<LoadedImage> LoadRecords(const Options &options, std::ifstream &in
         error = "cannot read " + path + ": " + Reason();
         return std::nullopt;
     }
-    image::SparseImage sparse;
-    const auto fault = options.format == ImageFormat::IntelHex ? image::ReadIntelHex(text, sparse)
-                                                               : image::ReadSRecord(text, sparse);
+    SparseImage sparse;
+    const auto fault = options.format == ImageFormat::IntelHex ? ReadIntelHex(text, sparse)
+                                                               : ReadSRecord(text, sparse);
     if (fault) {
         error = path + ":" + std::to_string(fault->line) + ": " + fault->message;
         return std::nullopt;
@@ -80,12 +75,14 @@ std::optional<LoadedImage> LoadRecords(const Options &options, std::ifstream &in
     }
     if (image.outside == sparse.Size()) {
         const auto ranges = sparse.Ranges();
-        std::string where = sparse.Empty() ? "it holds no data at all"
-                                           : "its data lies at " + Hex(ranges.front().first) + "-" +
-                                                 Hex(ranges.back().first + ranges.back().count - 1);
+        std::string where = sparse.Empty()
+                                ? "it holds no data at all"
+                                : "its data lies at " + HexNumber(ranges.front().first) + "-" +
+                                      HexNumber(ranges.back().first + ranges.back().count - 1);
         error = path + ": no byte of the image falls in the block, image addresses " +
-                Hex(options.fileOffset) + "-" + Hex(options.fileOffset + options.length - 1) +
-                "; " + where + " (give --file-offset)";
+                HexNumber(options.fileOffset) + "-" +
+                HexNumber(options.fileOffset + options.length - 1) + "; " + where +
+                " (give --file-offset)";
         return std::nullopt;
     }
     return image;
@@ -118,7 +115,7 @@ bool Replace(const std::string &path, const std::string &text, std::string &erro
 
 } // namespace
 
-std::optional<LoadedImage> LoadImage(const Options &options, std::string &error) {
+std::optional<LoadedImage> LoadImage(const ToolOptions &options, std::string &error) {
     errno = 0;
     std::ifstream in(options.file, std::ios::binary);
     if (!in) {
@@ -129,16 +126,16 @@ std::optional<LoadedImage> LoadImage(const Options &options, std::string &error)
                                               : LoadRecords(options, in, error);
 }
 
-bool SaveImage(const Options &options, const std::vector<uint8_t> &block, std::string &error) {
+bool SaveImage(const ToolOptions &options, const std::vector<uint8_t> &block, std::string &error) {
     const std::string &path = options.file;
     errno = 0;
     if (options.format != ImageFormat::Raw) {
-        image::SparseImage sparse;
+        SparseImage sparse;
         for (size_t i = 0; i < block.size(); ++i)
             sparse.Set(options.fileOffset + static_cast<uint32_t>(i), block[i]);
         const std::string text = options.format == ImageFormat::IntelHex
-                                     ? image::WriteIntelHex(sparse, RECORD_EOL)
-                                     : image::WriteSRecord(sparse, "x2816", RECORD_EOL);
+                                     ? WriteIntelHex(sparse, RECORD_EOL)
+                                     : WriteSRecord(sparse, "x2816", RECORD_EOL);
         return Replace(path, text, error);
     }
     if (!options.fileOffsetGiven)

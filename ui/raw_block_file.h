@@ -1,5 +1,5 @@
-// Moving a block between an image file and memory. An image file is the chip's
-// bytes and nothing else: no header, a block is `length` bytes at `offset`.
+// Moving a block between one of the dialog's raw files and memory. A raw file is
+// the chip's bytes and nothing else: no header, a block is `length` bytes at `offset`.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Puts a finished file in the place of another in one step, so the old file
-// stays whole until the new one is complete.
+// stays whole until the new one is complete. One implementation per platform,
+// in platform/linux and platform/win32.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-#include "files/image_file.h"
 #include "tests/support/read_only_file.h"
+#include "ui/raw_block_file.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@ struct LoadedImage {
 // address A is chip address A - file offset + chip offset, and only the bytes
 // the file defines inside the block count; none there is an error. On error:
 // nullopt and a message naming the file (and the line) and what is wrong.
-std::optional<LoadedImage> LoadImage(const Options &options, std::string &error);
+std::optional<LoadedImage> LoadImage(const ToolOptions &options, std::string &error);
 
 // Puts the chip block into options.file. Raw without --file-offset, and the
 // record formats always, make the file anew by way of a temporary file in the
@@ -29,7 +29,7 @@ std::optional<LoadedImage> LoadImage(const Options &options, std::string &error)
 // behind; raw with --file-offset puts the block in at that offset and the rest
 // of the file stays. Records carry the image addresses (chip address - chip
 // offset + file offset), 16 bytes each.
-bool SaveImage(const Options &options, const std::vector<uint8_t> &block, std::string &error);
+bool SaveImage(const ToolOptions &options, const std::vector<uint8_t> &block, std::string &error);
 
 // Where the line ends in the files the tool writes: the platform's own way.
 #ifdef _WIN32
