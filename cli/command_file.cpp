@@ -2,14 +2,15 @@
 
 #include "base/hex_digits.h"
 #include "image/intel_hex.h"
+#include "image/record_reader.h"
 #include "image/srecord.h"
 #include "platform/rename_over.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -36,7 +37,7 @@ std::optional<LoadedImage> LoadRaw(const ToolOptions &options, std::ifstream &in
                 " bytes (or give --length)";
         return std::nullopt;
     }
-    LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0};
+    LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
     in.seekg(options.fileOffset);
     in.read(reinterpret_cast<char *>(image.block.bytes.data()), options.length);
     if (in.gcount() != static_cast<std::streamsize>(options.length)) {
@@ -46,45 +47,79 @@ std::optional<LoadedImage> LoadRaw(const ToolOptions &options, std::ifstream &in
     return image;
 }
 
+// The file in pieces; read again from the start when the reader asks.
+class StreamSource final : public TextSource {
+  public:
+    explicit StreamSource(std::istream &in) : in_(in) {}
+    size_t Read(char *buffer, size_t size) override {
+        in_.read(buffer, static_cast<std::streamsize>(size));
+        return static_cast<size_t>(in_.gcount());
+    }
+    bool Rewind() override {
+        in_.clear();
+        return static_cast<bool>(in_.seekg(0));
+    }
+
+  private:
+    std::istream &in_;
+};
+
+// Keeps only the bytes that land in the block: a file of any size costs the
+// block and the reader's few buffers.
+class BlockSink final : public DataSink {
+  public:
+    BlockSink(uint32_t fileOffset, BlockImage &block) : fileOffset_(fileOffset), block_(block) {}
+    void Data(uint32_t address, const uint8_t *bytes, size_t count) override {
+        const uint64_t first = std::max<uint64_t>(address, fileOffset_);
+        const uint64_t end =
+            std::min<uint64_t>(uint64_t{address} + count, uint64_t{fileOffset_} + block_.Length());
+        for (uint64_t at = first; at < end; ++at) {
+            const size_t index = static_cast<size_t>(at - fileOffset_);
+            block_.bytes[index] = bytes[at - address];
+            block_.defined[index] = true;
+        }
+    }
+
+  private:
+    uint32_t fileOffset_;
+    BlockImage &block_;
+};
+
 std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream &in,
                                        std::string &error) {
     const std::string &path = options.file;
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
+    image.block.defined.assign(options.length, false);
+    StreamSource source(in);
+    BlockSink sink(options.fileOffset, image.block);
+    ReadSummary summary;
+    const bool hex = options.format == ImageFormat::IntelHex;
+    const auto fault =
+        ReadRecords(hex ? RecordFormat::IntelHex : RecordFormat::SRecord, source, sink, summary);
     if (in.bad()) {
         error = "cannot read " + path + ": " + Reason();
         return std::nullopt;
     }
-    SparseImage sparse;
-    const auto fault = options.format == ImageFormat::IntelHex ? ReadIntelHex(text, sparse)
-                                                               : ReadSRecord(text, sparse);
     if (fault) {
         error = path + ":" + std::to_string(fault->line) + ": " + fault->message;
         return std::nullopt;
     }
-    LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0};
-    image.block.defined.assign(options.length, false);
-    for (const auto &[address, byte] : sparse) {
-        // Unsigned: an address below the file offset wraps far past the block.
-        const uint32_t index = address - options.fileOffset;
-        if (address < options.fileOffset || index >= options.length) {
-            ++image.outside;
-            continue;
-        }
-        image.block.bytes[index] = byte;
-        image.block.defined[index] = true;
-    }
-    if (image.outside == sparse.Size()) {
-        const auto ranges = sparse.Ranges();
-        std::string where = sparse.Empty()
-                                ? "it holds no data at all"
-                                : "its data lies at " + HexNumber(ranges.front().first) + "-" +
-                                      HexNumber(ranges.back().first + ranges.back().count - 1);
+    const uint32_t inBlock = image.block.DefinedCount();
+    image.outside = summary.defined - inBlock;
+    if (inBlock == 0) {
+        std::string where = summary.defined == 0 ? "it holds no data at all"
+                                                 : "its data lies at " + HexNumber(summary.lowest) +
+                                                       "-" + HexNumber(summary.highest);
         error = path + ": no byte of the image falls in the block, image addresses " +
                 HexNumber(options.fileOffset) + "-" +
                 HexNumber(options.fileOffset + options.length - 1) + "; " + where +
                 " (give --file-offset)";
         return std::nullopt;
     }
+    if (!summary.endRecord)
+        image.warning = path + ": no end record (" +
+                        (hex ? std::string(":00000001FF") : std::string("S7, S8 or S9")) +
+                        "), read up to the end of the file";
     return image;
 }
 

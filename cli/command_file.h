@@ -1,6 +1,7 @@
 // The command's image file and the chip block: loading what write, verify and
 // checksum take from it, and storing what read got from the chip, raw or as
-// Intel HEX or S-records.
+// Intel HEX or S-records. A record file is read as a stream into the block, so
+// its size costs time, not memory.
 #pragma once
 
 #include "cli/options.h"
@@ -13,7 +14,8 @@
 
 struct LoadedImage {
     BlockImage block;     // the chip block with the image's bytes defined
-    uint32_t outside = 0; // image bytes that fall outside the block, left out
+    uint64_t outside = 0; // image bytes that fall outside the block, left out
+    std::string warning;  // what the tool takes on trust, naming the file; empty if nothing
 };
 
 // The block of options.file. Raw: length bytes from the file offset, all of

@@ -100,8 +100,11 @@ int ToolRun::Run(const PortOpener &openPort) {
             return EXIT_FILE;
         }
     }
-    if (image)
+    if (image) {
         image_ = &*image;
+        if (!image->warning.empty() && !o_.quiet)
+            io_.err << "x2816: warning: " << image->warning << '\n';
+    }
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
 

@@ -1,6 +1,9 @@
 #include "image/intel_hex.h"
 
+#include "image/record_parser.h"
 #include "image/record_text.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <utility>
@@ -73,79 +76,91 @@ void AppendRecord(std::string &out, uint16_t offset, uint8_t type, const uint8_t
     out += eol;
 }
 
-} // namespace
+class IntelHexParser final : public RecordParser {
+  public:
+    std::optional<std::string> Parse(std::string_view text, unsigned line,
+                                     std::vector<DataRun> &runs) override;
 
-std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out) {
-    SparseImage image;
-    RecordLineReader lines(text);
-    std::vector<uint8_t> bytes;
-    uint32_t base = 0;
-    bool segmented = false; // the last address record was an 02
-    unsigned endLine = 0;
-    while (const std::optional<RecordLine> line = lines.Next()) {
-        const unsigned n = line->number;
-        if (line->text.empty())
-            continue;
-        if (endLine != 0)
-            return ImageError{n, "a line after the end record on line " + std::to_string(endLine)};
-        if (line->text[0] != ':')
-            return ImageError{n, "the line does not start with ':' (it starts with " +
-                                     DescribeChar(line->text[0]) + ")"};
-        if (auto fault = DecodeHexBytes(line->text.substr(1), 2, bytes))
-            return ImageError{n, *fault};
-        if (bytes.size() < RECORD_OVERHEAD)
-            return ImageError{n, "record too short: " + std::to_string(bytes.size()) +
-                                     " bytes, the shortest record has 5"};
-        const size_t count = bytes[0];
-        if (bytes.size() != count + RECORD_OVERHEAD)
-            return ImageError{n, "the length byte says " + DataBytes(count) + ", the line holds " +
-                                     DataBytes(bytes.size() - RECORD_OVERHEAD)};
-        uint8_t sum = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); ++i)
-            sum = static_cast<uint8_t>(sum + bytes[i]);
-        const auto needed = static_cast<uint8_t>(-sum);
-        if (bytes.back() != needed)
-            return ImageError{n, ChecksumMessage(bytes.back(), needed)};
+  private:
+    uint32_t base_ = 0;
+    bool segmented_ = false; // the last address record was an 02
+};
 
-        const uint32_t offset = static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
-        const uint8_t type = bytes[3];
-        const uint8_t *data = bytes.data() + 4;
-        if (type > RECORD_LINEAR_START)
-            return ImageError{n, "unknown record type " + HexDigits(type, 2)};
-        if (const std::optional<size_t> fixed = FixedLength(type); fixed && count != *fixed)
-            return ImageError{n, std::string(RecordName(type)) + " has " + DataBytes(*fixed) +
-                                     ", this one has " + DataBytes(count)};
-        switch (type) {
-        case RECORD_DATA:
-            if (!segmented && count != 0 && uint64_t{base} + offset + count - 1 > 0xFFFFFFFFu)
-                return ImageError{n, PastTheTopMessage(base + offset, count)};
-            for (size_t i = 0; i < count; ++i) {
-                const auto index = static_cast<uint32_t>(i);
-                const uint32_t address =
-                    segmented ? base + ((offset + index) & 0xFFFFu) : base + offset + index;
-                if (!image.Set(address, data[i]))
-                    return ImageError{n, TwiceDefinedMessage(address, *image.At(address), data[i])};
-            }
+std::optional<std::string> IntelHexParser::Parse(std::string_view text, unsigned line,
+                                                 std::vector<DataRun> &runs) {
+    runs.clear();
+    if (endLine_ != 0)
+        return "a line after the end record on line " + std::to_string(endLine_);
+    if (text[0] != ':')
+        return "the line does not start with ':' (it starts with " + DescribeChar(text[0]) + ")";
+    if (auto fault = DecodeHexBytes(text.substr(1), 2, bytes_))
+        return fault;
+    if (bytes_.size() < RECORD_OVERHEAD)
+        return "record too short: " + std::to_string(bytes_.size()) +
+               " bytes, the shortest record has 5";
+    const size_t count = bytes_[0];
+    if (bytes_.size() != count + RECORD_OVERHEAD)
+        return "the length byte says " + DataBytes(count) + ", the line holds " +
+               DataBytes(bytes_.size() - RECORD_OVERHEAD);
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 1 < bytes_.size(); ++i)
+        sum = static_cast<uint8_t>(sum + bytes_[i]);
+    const auto needed = static_cast<uint8_t>(-sum);
+    if (bytes_.back() != needed)
+        return ChecksumMessage(bytes_.back(), needed);
+
+    const uint32_t offset = static_cast<uint32_t>(bytes_[1]) << 8 | bytes_[2];
+    const uint8_t type = bytes_[3];
+    const uint8_t *data = bytes_.data() + 4;
+    if (type > RECORD_LINEAR_START)
+        return "unknown record type " + HexDigits(type, 2);
+    if (const std::optional<size_t> fixed = FixedLength(type); fixed && count != *fixed)
+        return std::string(RecordName(type)) + " has " + DataBytes(*fixed) + ", this one has " +
+               DataBytes(count);
+    switch (type) {
+    case RECORD_DATA: {
+        if (count == 0)
             break;
-        case RECORD_END:
-            endLine = n;
-            break;
-        case RECORD_SEGMENT_ADDRESS:
-            base = (static_cast<uint32_t>(data[0]) << 8 | data[1]) << 4;
-            segmented = true;
-            break;
-        case RECORD_LINEAR_ADDRESS:
-            base = (static_cast<uint32_t>(data[0]) << 8 | data[1]) << 16;
-            segmented = false;
-            break;
-        default: // start addresses: nothing to start here
+        const auto n = static_cast<uint32_t>(count);
+        if (!segmented_) {
+            if (uint64_t{base_} + offset + n - 1 > 0xFFFFFFFFu)
+                return PastTheTopMessage(base_ + offset, count);
+            runs.push_back({base_ + offset, data, n});
             break;
         }
+        // Within the segment: the bytes past its 64 KiB go on at its start.
+        const uint32_t beforeWrap = std::min(n, 0x10000u - offset);
+        runs.push_back({base_ + offset, data, beforeWrap});
+        if (beforeWrap < n)
+            runs.push_back({base_, data + beforeWrap, n - beforeWrap});
+        break;
     }
-    if (endLine == 0)
-        return ImageError{lines.LineAfterLast(), "no end record (:00000001FF) in the file"};
-    out = std::move(image);
+    case RECORD_END:
+        endLine_ = line;
+        break;
+    case RECORD_SEGMENT_ADDRESS:
+        base_ = (static_cast<uint32_t>(data[0]) << 8 | data[1]) << 4;
+        segmented_ = true;
+        break;
+    case RECORD_LINEAR_ADDRESS:
+        base_ = (static_cast<uint32_t>(data[0]) << 8 | data[1]) << 16;
+        segmented_ = false;
+        break;
+    default: // start addresses: nothing to start here
+        break;
+    }
     return std::nullopt;
+}
+
+} // namespace
+
+std::unique_ptr<RecordParser> MakeIntelHexParser() {
+    return std::make_unique<IntelHexParser>();
+}
+
+std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out,
+                                       ReadSummary *summary) {
+    return ReadIntoImage(RecordFormat::IntelHex, text, out, summary);
 }
 
 std::string WriteIntelHex(const SparseImage &image, std::string_view eol) {

@@ -1,5 +1,8 @@
 #include "image/record_text.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 int DigitValue(char c) {
@@ -14,17 +17,59 @@ int DigitValue(char c) {
 
 } // namespace
 
+size_t StringSource::Read(char *buffer, size_t size) {
+    const size_t count = std::min(size, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, count);
+    at_ += count;
+    return count;
+}
+
+bool RecordLineReader::Fill() {
+    if (atEnd_)
+        return false;
+    constexpr size_t PIECE = 64 * 1024;
+    // The unread bytes move to the front; the buffer grows only for a line
+    // longer than a piece.
+    std::memmove(&buffer_[0], buffer_.data() + start_, held_ - start_);
+    held_ -= start_;
+    start_ = 0;
+    if (buffer_.size() < held_ + PIECE)
+        buffer_.resize(held_ + PIECE);
+    const size_t got = source_.Read(&buffer_[held_], PIECE);
+    held_ += got;
+    atEnd_ = got == 0;
+    return got != 0;
+}
+
 std::optional<RecordLine> RecordLineReader::Next() {
-    if (done_ || rest_.empty())
-        return std::nullopt;
-    std::string_view line = rest_;
-    const size_t newline = rest_.find('\n');
-    if (newline == std::string_view::npos) {
-        done_ = true;
-    } else {
-        line = rest_.substr(0, newline);
-        rest_.remove_prefix(newline + 1);
-        done_ = rest_.empty(); // a final newline ends the last line, it starts none
+    if (!started_) {
+        started_ = true;
+        while (held_ < 3 && Fill()) {
+        }
+        if (std::string_view(buffer_.data(), held_).substr(0, 3) == "\xEF\xBB\xBF")
+            start_ = 3;
+    }
+    size_t searched = start_;
+    const char *newline = nullptr;
+    while (true) {
+        const char *from = buffer_.data() + searched;
+        newline = static_cast<const char *>(std::memchr(from, '\n', held_ - searched));
+        if (newline)
+            break;
+        const size_t pending = held_ - start_; // Fill moves them to the front
+        if (!Fill())
+            break;
+        searched = pending;
+    }
+    const size_t end = newline ? static_cast<size_t>(newline - buffer_.data()) : held_;
+    if (start_ == end && !newline)
+        return std::nullopt; // the end; a final newline ends the last line, it starts none
+    std::string_view line(buffer_.data() + start_, end - start_);
+    start_ = newline ? end + 1 : end;
+    if (const size_t eof = line.find('\x1A'); eof != std::string_view::npos) {
+        line = line.substr(0, eof);
+        atEnd_ = true; // nothing after the ^Z is read
+        start_ = held_;
     }
     const size_t kept = line.find_last_not_of(" \t\r");
     line = kept == std::string_view::npos ? std::string_view() : line.substr(0, kept + 1);

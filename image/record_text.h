@@ -11,23 +11,58 @@
 #include <string_view>
 #include <vector>
 
+// A file's text, read a piece at a time, and once more from the start when a
+// reader asks for it.
+class TextSource {
+  public:
+    virtual ~TextSource() = default;
+    // Up to size bytes into buffer; 0 at the end. A source that fails to read
+    // ends there too and keeps the failure for its owner to report.
+    virtual size_t Read(char *buffer, size_t size) = 0;
+    // Back to the first byte; false when the source cannot go back.
+    virtual bool Rewind() = 0;
+};
+
+class StringSource final : public TextSource {
+  public:
+    explicit StringSource(std::string_view text) : text_(text) {}
+    size_t Read(char *buffer, size_t size) override;
+    bool Rewind() override {
+        at_ = 0;
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+    size_t at_ = 0;
+};
+
 struct RecordLine {
     unsigned number;       // 1-based
     std::string_view text; // without its line end and trailing spaces, tabs and CRs
 };
 
 // Splits at '\n', so LF and CRLF files read alike; a last line needs no newline.
+// A UTF-8 byte-order mark before the first line is skipped, as Windows editors
+// write one. A ^Z (0x1A) ends the text, as it does for DOS and the Windows C
+// runtime's text mode: what follows it is not read. Only the current line and
+// one piece of the source are held, so a file of any size reads in little memory.
 class RecordLineReader {
   public:
-    explicit RecordLineReader(std::string_view text) : rest_(text) {}
+    explicit RecordLineReader(TextSource &source) : source_(source) {}
+    // The line stays valid until the next call.
     std::optional<RecordLine> Next();
-    // Where a missing end record is reported: the line after the file's last one.
-    unsigned LineAfterLast() const { return number_ + 1; }
 
   private:
-    std::string_view rest_;
+    bool Fill(); // reads one more piece; false at the end of the source
+
+    TextSource &source_;
+    std::string buffer_;
+    size_t held_ = 0;  // bytes of buffer_ read from the source
+    size_t start_ = 0; // the first of them not yet returned
+    bool atEnd_ = false;
+    bool started_ = false;
     unsigned number_ = 0;
-    bool done_ = false;
 };
 
 // Decodes pairs of hex digits (either case) into bytes. On a fault, returns the

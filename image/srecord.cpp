@@ -1,5 +1,6 @@
 #include "image/srecord.h"
 
+#include "image/record_parser.h"
 #include "image/record_text.h"
 
 #include <algorithm>
@@ -71,94 +72,94 @@ void AppendRecord(std::string &out, char type, uint32_t address, const uint8_t *
     out += eol;
 }
 
+class SRecordParser final : public RecordParser {
+  public:
+    std::optional<std::string> Parse(std::string_view text, unsigned line,
+                                     std::vector<DataRun> &runs) override;
+
+  private:
+    uint32_t dataRecords_ = 0;
+    char endType_ = 0;
+};
+
+std::optional<std::string> SRecordParser::Parse(std::string_view record, unsigned line,
+                                                std::vector<DataRun> &runs) {
+    runs.clear();
+    if (endLine_ != 0)
+        return std::string("a line after the S") + endType_ + " end record on line " +
+               std::to_string(endLine_);
+    if (record[0] != 'S')
+        return "the line does not start with 'S' (it starts with " + DescribeChar(record[0]) + ")";
+    if (record.size() < 2)
+        return std::string("the record has no type after 'S'");
+    const char type = record[1];
+    const size_t addressBytes = AddressBytes(type);
+    if (addressBytes == 0) {
+        const bool printable = type > 0x20 && type < 0x7F;
+        return printable ? std::string("unknown record type S") + type
+                         : "unknown record type: 'S' followed by " + DescribeChar(type);
+    }
+    if (auto fault = DecodeHexBytes(record.substr(2), 3, bytes_))
+        return fault;
+    if (bytes_.empty())
+        return std::string("the record has no length byte");
+    const size_t length = bytes_[0];
+    if (bytes_.size() - 1 != length)
+        return "the length byte says " + Bytes(length) + " follow, the line holds " +
+               Bytes(bytes_.size() - 1);
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 1 < bytes_.size(); ++i)
+        sum = static_cast<uint8_t>(sum + bytes_[i]);
+    const auto needed = static_cast<uint8_t>(~sum);
+    if (bytes_.back() != needed)
+        return ChecksumMessage(bytes_.back(), needed);
+
+    const bool fixed = !IsData(type) && type != '0'; // counts and terminations
+    if (fixed && length != addressBytes + 1)
+        return RecordName(type) + " has exactly " + Bytes(addressBytes + 1) +
+               " after its length byte, this one has " + Bytes(length);
+    if (length < addressBytes + 1)
+        return RecordName(type) + " needs at least " + Bytes(addressBytes + 1) +
+               " after its length byte, this one has " + Bytes(length);
+    uint32_t address = 0;
+    for (size_t i = 1; i <= addressBytes; ++i)
+        address = address << 8 | bytes_[i];
+    const uint8_t *data = bytes_.data() + 1 + addressBytes;
+    const auto count = static_cast<uint32_t>(length - addressBytes - 1);
+
+    if (IsData(type)) {
+        if (count != 0 && uint64_t{address} + count - 1 > 0xFFFFFFFFu)
+            return PastTheTopMessage(address, count);
+        if (count != 0)
+            runs.push_back({address, data, count});
+        ++dataRecords_;
+    } else if (IsCount(type)) {
+        if (address != dataRecords_)
+            return "the record count is " + std::to_string(address) + ", the file has " +
+                   std::to_string(dataRecords_) +
+                   (dataRecords_ == 1 ? " data record" : " data records") + " before it";
+    } else if (IsEnd(type)) {
+        endLine_ = line;
+        endType_ = type;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out) {
-    SparseImage image;
-    RecordLineReader lines(text);
-    std::vector<uint8_t> bytes;
-    uint32_t dataRecords = 0;
-    unsigned endLine = 0;
-    char endType = 0;
-    while (const std::optional<RecordLine> line = lines.Next()) {
-        const unsigned n = line->number;
-        const std::string_view record = line->text;
-        if (record.empty())
-            continue;
-        if (endLine != 0)
-            return ImageError{n, std::string("a line after the S") + endType +
-                                     " end record on line " + std::to_string(endLine)};
-        if (record[0] != 'S')
-            return ImageError{n, "the line does not start with 'S' (it starts with " +
-                                     DescribeChar(record[0]) + ")"};
-        if (record.size() < 2)
-            return ImageError{n, "the record has no type after 'S'"};
-        const char type = record[1];
-        const size_t addressBytes = AddressBytes(type);
-        if (addressBytes == 0) {
-            const bool printable = type > 0x20 && type < 0x7F;
-            return ImageError{n, printable ? std::string("unknown record type S") + type
-                                           : "unknown record type: 'S' followed by " +
-                                                 DescribeChar(type)};
-        }
-        if (auto fault = DecodeHexBytes(record.substr(2), 3, bytes))
-            return ImageError{n, *fault};
-        if (bytes.empty())
-            return ImageError{n, "the record has no length byte"};
-        const size_t length = bytes[0];
-        if (bytes.size() - 1 != length)
-            return ImageError{n, "the length byte says " + Bytes(length) +
-                                     " follow, the line holds " + Bytes(bytes.size() - 1)};
-        uint8_t sum = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); ++i)
-            sum = static_cast<uint8_t>(sum + bytes[i]);
-        const auto needed = static_cast<uint8_t>(~sum);
-        if (bytes.back() != needed)
-            return ImageError{n, ChecksumMessage(bytes.back(), needed)};
+std::unique_ptr<RecordParser> MakeSRecordParser() {
+    return std::make_unique<SRecordParser>();
+}
 
-        const bool fixed = !IsData(type) && type != '0'; // counts and terminations
-        if (fixed && length != addressBytes + 1)
-            return ImageError{n, RecordName(type) + " has exactly " + Bytes(addressBytes + 1) +
-                                     " after its length byte, this one has " + Bytes(length)};
-        if (length < addressBytes + 1)
-            return ImageError{n, RecordName(type) + " needs at least " + Bytes(addressBytes + 1) +
-                                     " after its length byte, this one has " + Bytes(length)};
-        uint32_t address = 0;
-        for (size_t i = 1; i <= addressBytes; ++i)
-            address = address << 8 | bytes[i];
-        const uint8_t *data = bytes.data() + 1 + addressBytes;
-        const size_t count = length - addressBytes - 1;
-
-        if (IsData(type)) {
-            if (count != 0 && uint64_t{address} + count - 1 > 0xFFFFFFFFu)
-                return ImageError{n, PastTheTopMessage(address, count)};
-            for (size_t i = 0; i < count; ++i) {
-                const uint32_t at = address + static_cast<uint32_t>(i);
-                if (!image.Set(at, data[i]))
-                    return ImageError{n, TwiceDefinedMessage(at, *image.At(at), data[i])};
-            }
-            ++dataRecords;
-        } else if (IsCount(type)) {
-            if (address != dataRecords)
-                return ImageError{n, "the record count is " + std::to_string(address) +
-                                         ", the file has " + std::to_string(dataRecords) +
-                                         (dataRecords == 1 ? " data record" : " data records") +
-                                         " before it"};
-        } else if (IsEnd(type)) {
-            endLine = n;
-            endType = type;
-        }
-    }
-    if (endLine == 0)
-        return ImageError{lines.LineAfterLast(), "no end record (S7, S8 or S9) in the file"};
-    out = std::move(image);
-    return std::nullopt;
+std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out,
+                                      ReadSummary *summary) {
+    return ReadIntoImage(RecordFormat::SRecord, text, out, summary);
 }
 
 std::string WriteSRecord(const SparseImage &image, std::string_view header, std::string_view eol) {
     std::string out;
-    const size_t headerBytes = std::min(header.size(), MAX_AFTER_LENGTH - 3);
-    AppendRecord(out, '0', 0, reinterpret_cast<const uint8_t *>(header.data()), headerBytes, eol);
+    const size_t header_bytes = std::min(header.size(), MAX_AFTER_LENGTH - 3);
+    AppendRecord(out, '0', 0, reinterpret_cast<const uint8_t *>(header.data()), header_bytes, eol);
 
     const uint32_t last = image.Empty() ? 0 : std::prev(image.end())->first;
     const char type = last <= 0xFFFFu ? '1' : last <= 0xFFFFFFu ? '2' : '3';

@@ -497,4 +497,40 @@ TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
     EXPECT_FALSE(folder.Exists("chip.bin"));
 }
 
+TEST(X2816RunTest, FieldFilesAreTakenWithAWarningNamingTheFileOnlyWithoutTheirEnd) {
+    ToolFolder folder;
+    const std::string s19 = "S1058100EEEE9D\n", hex = ":0281000011115B\n";
+    const struct {
+        const char *file;
+        std::string text;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"noend.s19", s19, 0,
+         "x2816: warning: noend.s19: no end record (S7, S8 or S9), read up to the end of the "
+         "file\n"},
+        {"noend.hex", "\xEF\xBB\xBF" + hex, 0,
+         "x2816: warning: noend.hex: no end record (:00000001FF), read up to the end of the "
+         "file\n"},
+        {"dos.hex", "\xEF\xBB\xBF" + hex + ":00000001FF\r\n\x1A", 0, ""},
+        {"cut.s19", s19 + "S1058102EE", 3,
+         "x2816: cut.s19:2: the length byte says 5 bytes follow, the line holds 3 bytes\n"},
+    };
+    for (const auto &c : cases) {
+        folder.Write(c.file, Of(c.text));
+        const std::vector<std::string> args{"checksum", c.file, "--file-offset", "0x8100"};
+        ToolResult r = folder.Run(args);
+        EXPECT_EQ(c.exitCode, r.exitCode) << c.file;
+        const std::string summary =
+            c.exitCode ? ""
+                       : "checksum of 2 bytes of " + std::string(c.file) +
+                             " (2 of the image's bytes in the block, 0 outside it)\n";
+        EXPECT_EQ(c.err + summary, r.err) << c.file;
+        std::vector<std::string> quiet = args;
+        quiet.push_back("-q");
+        r = folder.Run(quiet);
+        EXPECT_EQ(c.exitCode ? c.err : "", r.err) << c.file << " -q";
+    }
+}
+
 } // namespace

@@ -112,10 +112,6 @@ TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
          "the line does not start with ':' (it starts with (byte 0x20))"},
         {RECORD_END + "\n\n" + good, 3, "a line after the end record on line 1"},
         {RECORD_END + "\n" + RECORD_END + "\n", 2, "a line after the end record on line 1"},
-        {good, 2, "no end record (:00000001FF) in the file"},
-        {"", 1, "no end record (:00000001FF) in the file"},
-        {good + good.substr(0, good.size() - 1), 3, "no end record (:00000001FF) in the file"},
-        {good + "\n\t\n", 4, "no end record (:00000001FF) in the file"},
         {Rec("020000000102") + "\n" + Rec("0200000001EE") + "\n" + RECORD_END, 2,
          "address 00000001 already holds 02, this record gives EE"},
         {Rec("020000021000") + "\n" + Rec("0100000001") + "\n" + Rec("02FFFF0055AA") + "\n" +
@@ -145,7 +141,7 @@ TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
 
 TEST(IntelHexReadTest, ReplacesTheImageOnSuccessAndLeavesItOnAFault) {
     SparseImage image = MakeImage({{0x700, {9}}});
-    ASSERT_TRUE(ReadIntelHex(Rec("0100000001") + "\n" + Rec("0100010002"), image));
+    ASSERT_TRUE(ReadIntelHex(Rec("0100000001") + "\n:0100010002FF\n" + RECORD_END, image));
     EXPECT_EQ(MakeImage({{0x700, {9}}}), image);
     ASSERT_FALSE(ReadIntelHex(Rec("0100000001") + "\n" + RECORD_END, image));
     EXPECT_EQ(MakeImage({{0, {1}}}), image);

@@ -9,20 +9,19 @@
 #include <cstdlib>
 #include <string_view>
 
-using Reader = std::optional<ImageError> (*)(std::string_view, SparseImage &);
+using Reader = std::optional<ImageError> (*)(std::string_view, SparseImage &, ReadSummary *);
 
 inline int FuzzReader(Reader read, const uint8_t *data, size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     SparseImage parsed;
     parsed.Set(0x12345678, 0x5A); // a fault must leave it
     const SparseImage before = parsed;
-    if (const std::optional<ImageError> error = read(text, parsed)) {
-        // The lines of the file; a missing end record is reported on the one after.
+    if (const std::optional<ImageError> error = read(text, parsed, nullptr)) {
+        // The lines of the file.
         auto lines = static_cast<unsigned>(std::count(text.begin(), text.end(), '\n'));
         if (!text.empty() && text.back() != '\n')
             ++lines;
-        if (error->line == 0 || error->line > lines + 1 || error->message.empty() ||
-            parsed != before)
+        if (error->line == 0 || error->line > lines || error->message.empty() || parsed != before)
             std::abort();
         return 0;
     }

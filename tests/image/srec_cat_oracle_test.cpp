@@ -182,6 +182,43 @@ TEST(SrecCatOracleTest, OurReadingOfItsFilesGivesTheSameBytes) {
     }
 }
 
+// What srec_cat writes when asked for nothing but the format: an S-record file
+// then has no S7/S8/S9 (there is no start address to give), and its address
+// size follows the highest address; such files read with a warning only.
+TEST(SrecCatOracleTest, ItsDefaultOutputsReadToTheSameBytes) {
+    const fs::path folder = WorkFolder();
+    const struct {
+        const char *layout;
+        uint32_t at;
+        const char *format;
+        bool endRecord;
+    } cases[] = {
+        {"S19", 0, "-motorola", false},
+        {"S28", 0x10000, "-motorola", false},
+        {"S37", 0x1000000, "-motorola", false},
+        {"Intel HEX", 0, "-intel", true},
+        {"Intel HEX above 64 KiB", 0x2FFF0, "-intel", true},
+    };
+    unsigned seed = 20;
+    for (const auto &c : cases) {
+        const std::vector<uint8_t> bytes = RandomBytes(3000 + seed, seed);
+        ++seed;
+        WriteFile(folder / "random.bin", std::string(bytes.begin(), bytes.end()));
+        if (!SrecCat(folder, "random.bin -binary -offset " + std::to_string(c.at) +
+                                 " -o theirs.txt " + c.format))
+            continue;
+        const std::string text = ReadFile(folder / "theirs.txt");
+        SparseImage ours;
+        ReadSummary summary;
+        const std::optional<ImageError> error = c.format[1] == 'i'
+                                                    ? ReadIntelHex(text, ours, &summary)
+                                                    : ReadSRecord(text, ours, &summary);
+        ASSERT_FALSE(error) << c.layout << ": line " << error->line << ": " << error->message;
+        EXPECT_EQ(MakeImage({{c.at, bytes}}), ours) << c.layout << ": " << Show(ours);
+        EXPECT_EQ(c.endRecord, summary.endRecord) << c.layout;
+    }
+}
+
 TEST(SrecCatOracleTest, RecordsPastA64KiBBoundaryLandWhereSrecCatPutsThem) {
     const fs::path folder = WorkFolder();
     const struct {

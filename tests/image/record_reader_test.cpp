@@ -1,0 +1,234 @@
+// Both readers as the field's files need them: a byte-order mark, a DOS ^Z and
+// a missing end record are taken, a cut record is not; a file read as a stream
+// in pieces of any size reads as it does whole; and bytes given twice are
+// compared however few of the repeated addresses are held at a time.
+#include "image/intel_hex.h"
+#include "image/record_reader.h"
+#include "image/srecord.h"
+
+#include "tests/image/image_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+
+namespace {
+
+const std::string kHexData = ":03000000010203F7\n:01070000AA4E\n"; // defines 0-2 and 0x700
+const std::string kHexEnd = ":00000001FF";
+const std::string kSrecData = "S0030000FC\nS1060000010203F3\nS1040700AA4A\n";
+const std::string kSrecEnd = "S9030000FC";
+const std::vector<Block> kDataImage = {{0, {1, 2, 3}}, {0x700, {0xAA}}};
+
+std::optional<ImageError> ReadText(RecordFormat format, const std::string &text, SparseImage &out,
+                                   ReadSummary *summary = nullptr) {
+    return format == RecordFormat::IntelHex ? ReadIntelHex(text, out, summary)
+                                            : ReadSRecord(text, out, summary);
+}
+
+std::string Describe(const std::optional<ImageError> &error) {
+    return error ? "line " + std::to_string(error->line) + ": " + error->message : "no fault";
+}
+
+TEST(FieldFilesTest, ByteOrderMarkCtrlZAndAMissingEndRecordAreTaken) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const RecordFormat format : {RecordFormat::IntelHex, RecordFormat::SRecord}) {
+        const bool hex = format == RecordFormat::IntelHex;
+        const std::string data = hex ? kHexData : kSrecData;
+        const std::string end = hex ? kHexEnd : kSrecEnd;
+        const struct {
+            const char *what;
+            std::string text;
+            bool endRecord;
+        } cases[] = {
+            {"a byte-order mark", bom + data + end + "\r\n", true},
+            {"^Z after the end record's line end", data + end + "\r\n\x1A", true},
+            {"^Z right after the end record", data + end + "\x1A", true},
+            {"what follows a ^Z is not read", data + end + "\n\x1A\n:garbage\nS9", true},
+            {"a byte-order mark and ^Z", bom + data + end + "\x1A\x1A", true},
+            {"no end record", data, false},
+            {"no end record, no final newline", data.substr(0, data.size() - 1), false},
+            {"no end record, then ^Z", data + "\x1A", false},
+            {"no end record, blank lines", data + "\n \t\r\n", false},
+        };
+        for (const auto &c : cases) {
+            SparseImage read;
+            ReadSummary summary;
+            const std::optional<ImageError> error = ReadText(format, c.text, read, &summary);
+            EXPECT_FALSE(error) << c.what << ": " << Describe(error);
+            EXPECT_EQ(MakeImage(kDataImage), read) << c.what << ": " << Show(read);
+            EXPECT_EQ(c.endRecord, summary.endRecord) << c.what;
+        }
+    }
+}
+
+TEST(FieldFilesTest, EmptyFilesAreReadAsImagesWithoutAnEndRecord) {
+    for (const std::string text : {"", "\xEF\xBB\xBF", "\x1A", "\n\n"}) {
+        for (const RecordFormat format : {RecordFormat::IntelHex, RecordFormat::SRecord}) {
+            SparseImage read;
+            ReadSummary summary;
+            summary.endRecord = true;
+            EXPECT_FALSE(ReadText(format, text, read, &summary));
+            EXPECT_TRUE(read.Empty());
+            EXPECT_FALSE(summary.endRecord);
+            EXPECT_EQ(0u, summary.defined);
+        }
+    }
+}
+
+TEST(FieldFilesTest, ACutRecordAndEverythingElseAreStillFaults) {
+    const struct {
+        RecordFormat format;
+        std::string text;
+        unsigned line;
+        const char *message;
+    } cases[] = {
+        {RecordFormat::IntelHex, kHexData + ":03001000", 3,
+         "record too short: 4 bytes, the shortest record has 5"},
+        {RecordFormat::IntelHex, kHexData + ":03001000010203", 3,
+         "the length byte says 3 data bytes, the line holds 2 data bytes"},
+        {RecordFormat::IntelHex,
+         kHexData +
+             ":030010000102\x1A"
+             "03DA\n" +
+             kHexEnd,
+         3, "the length byte says 3 data bytes, the line holds 1 data byte"},
+        {RecordFormat::IntelHex, kHexData + "\xEF\xBB\xBF" + kHexEnd, 3,
+         "the line does not start with ':' (it starts with (byte 0xEF))"},
+        {RecordFormat::IntelHex, kHexEnd + "\n" + kHexData + "\x1A", 2,
+         "a line after the end record on line 1"},
+        {RecordFormat::SRecord, kSrecData + "S10600100102", 4,
+         "the length byte says 6 bytes follow, the line holds 4 bytes"},
+        {RecordFormat::SRecord, kSrecData + "S1060010010203\x1A", 4,
+         "the length byte says 6 bytes follow, the line holds 5 bytes"},
+        {RecordFormat::SRecord, kSrecData + "S", 4, "the record has no type after 'S'"},
+        {RecordFormat::SRecord, "\xEF\xBB\xBF\xEF\xBB\xBF" + kSrecData, 1,
+         "the line does not start with 'S' (it starts with (byte 0xEF))"},
+    };
+    for (const auto &c : cases) {
+        SparseImage read;
+        const std::optional<ImageError> error = ReadText(c.format, c.text, read);
+        ASSERT_TRUE(error) << "accepted: " << c.text;
+        EXPECT_EQ(c.line, error->line) << c.message;
+        EXPECT_EQ(c.message, error->message) << c.text;
+    }
+}
+
+// Gives the text in pieces of random sizes from 1 to most bytes.
+class PieceSource final : public TextSource {
+  public:
+    PieceSource(std::string_view text, size_t most, unsigned seed)
+        : whole_(text), most_(most), random_(seed) {}
+    size_t Read(char *buffer, size_t size) override {
+        return whole_.Read(buffer, std::min<size_t>(size, 1 + random_() % most_));
+    }
+    bool Rewind() override { return whole_.Rewind(); }
+
+  private:
+    StringSource whole_;
+    size_t most_;
+    std::mt19937 random_;
+};
+
+class ImageSink final : public DataSink {
+  public:
+    void Data(uint32_t address, const uint8_t *bytes, size_t count) override {
+        for (size_t i = 0; i < count; ++i)
+            image.Set(address + static_cast<uint32_t>(i), bytes[i]);
+    }
+    SparseImage image;
+};
+
+std::optional<ImageError> ReadInPieces(RecordFormat format, const std::string &text, size_t most,
+                                       SparseImage &out, ReadSummary &summary,
+                                       size_t window = 4u << 20) {
+    PieceSource source(text, most, static_cast<unsigned>(most));
+    ImageSink sink;
+    const std::optional<ImageError> error = ReadRecords(format, source, sink, summary, window);
+    out = sink.image;
+    return error;
+}
+
+TEST(StreamTest, AFileReadInPiecesOfAnySizeReadsAsItDoesWhole) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> bytes(25000);
+    for (uint8_t &byte : bytes)
+        byte = static_cast<uint8_t>(random());
+    const SparseImage written = MakeImage({{0x700, bytes}, {0x10000000, {1, 2, 3}}});
+    const std::string hex = "\xEF\xBB\xBF" + WriteIntelHex(written, "\r\n") + "\x1A";
+    const std::string srec = WriteSRecord(written, "x2816", "\n");
+    std::string faulty = WriteIntelHex(written, "\n");
+    faulty.insert(faulty.size() / 2, "\n:0100000000FE\n"); // a checksum fault in the middle
+    SparseImage whole;
+    const std::optional<ImageError> wholeFault = ReadIntelHex(faulty, whole);
+    ASSERT_TRUE(wholeFault);
+
+    for (const size_t most : {1, 3, 600, 100000}) {
+        SparseImage read;
+        ReadSummary summary;
+        const std::optional<ImageError> hexError =
+            ReadInPieces(RecordFormat::IntelHex, hex, most, read, summary);
+        EXPECT_FALSE(hexError) << most << ": " << Describe(hexError);
+        EXPECT_EQ(written, read) << most;
+        EXPECT_TRUE(summary.endRecord);
+        EXPECT_EQ(written.Size(), summary.defined);
+        EXPECT_EQ(0x700u, summary.lowest);
+        EXPECT_EQ(0x10000002u, summary.highest);
+
+        const std::optional<ImageError> srecError =
+            ReadInPieces(RecordFormat::SRecord, srec, most, read, summary);
+        EXPECT_FALSE(srecError) << most << ": " << Describe(srecError);
+        EXPECT_EQ(written, read) << most;
+
+        const std::optional<ImageError> fault =
+            ReadInPieces(RecordFormat::IntelHex, faulty, most, read, summary);
+        EXPECT_EQ(Describe(wholeFault), Describe(fault)) << most;
+    }
+}
+
+TEST(StreamTest, RepeatedBytesAreComparedHoweverFewAreHeldAtATime) {
+    // Records out of order, so that the repeats come late and the first fault
+    // in the file is not at the lowest repeated address.
+    const std::string base = ":10001000000102030405060708090A0B0C0D0E0F68\n" // 0x10-0x1F
+                             ":0400000010111213B6\n"                         // 0x00-0x03
+                             ":0400080018191A1B8E\n";                        // 0x08-0x0B
+    const struct {
+        const char *what;
+        std::string text;
+        std::optional<unsigned> line;
+        const char *message;
+    } cases[] = {
+        {"the same bytes again, in other records",
+         base + ":020002001213D7\n:080010000001020304050607CC\n:00000001FF\n", std::nullopt, ""},
+        {"the first difference in the file wins over a lower address",
+         base + ":01001F009947\n:020001001111DB\n:00000001FF\n", 4,
+         "address 0000001F already holds 0F, this record gives 99"}, // (0x1F: 0x0F, not 0x99)
+        {"within a record, its first differing byte", base + ":0400000010EE12EFFD\n:00000001FF\n",
+         4, "address 00000001 already holds 11, this record gives EE"},
+        {"a difference before a syntax fault wins", base + ":0100000055AA\n:01000000\n", 4,
+         "address 00000000 already holds 10, this record gives 55"},
+        {"a syntax fault before the difference wins", base + ":01000000\n:0100000055AA\n", 4,
+         "record too short: 4 bytes, the shortest record has 5"},
+    };
+    for (const auto &c : cases) {
+        for (const size_t window : {1, 2, 5, 4 << 20}) {
+            SparseImage read;
+            ReadSummary summary;
+            const std::optional<ImageError> error =
+                ReadInPieces(RecordFormat::IntelHex, c.text, 50, read, summary, window);
+            ASSERT_EQ(c.line.has_value(), error.has_value())
+                << c.what << ", window " << window << ": " << Describe(error);
+            if (!error) {
+                EXPECT_EQ(24u, summary.defined) << c.what;
+                continue;
+            }
+            EXPECT_EQ(*c.line, error->line) << c.what << ", window " << window;
+            EXPECT_EQ(c.message, error->message) << c.what << ", window " << window;
+        }
+    }
+}
+
+} // namespace
