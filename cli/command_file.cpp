@@ -1,6 +1,7 @@
 #include "cli/command_file.h"
 
 #include "base/hex_digits.h"
+#include "cli/messages.h"
 #include "image/intel_hex.h"
 #include "image/record_reader.h"
 #include "image/srecord.h"
@@ -15,7 +16,7 @@
 namespace {
 
 std::string Reason() {
-    return errno ? std::strerror(errno) : "input/output error";
+    return errno ? std::strerror(errno) : Say(Msg::IoError);
 }
 
 bool WriteAll(std::ostream &out, const char *bytes, size_t count) {
@@ -31,17 +32,15 @@ std::optional<LoadedImage> LoadRaw(const ToolOptions &options, std::ifstream &in
     const auto size = static_cast<uint64_t>(in.tellg());
     const uint64_t needed = static_cast<uint64_t>(options.fileOffset) + options.length;
     if (size < needed) {
-        error = path + " is " + std::to_string(size) + " bytes; the block needs " +
-                std::to_string(options.length) + " bytes from offset " +
-                HexNumber(options.fileOffset) + ", a file of at least " + std::to_string(needed) +
-                " bytes (or give --length)";
+        error = Say(Msg::FileTooShort, path, size, options.length, HexNumber(options.fileOffset),
+                    needed);
         return std::nullopt;
     }
     LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
     in.seekg(options.fileOffset);
     in.read(reinterpret_cast<char *>(image.block.bytes.data()), options.length);
     if (in.gcount() != static_cast<std::streamsize>(options.length)) {
-        error = "cannot read " + path + ": " + Reason();
+        error = Say(Msg::CannotReadFile, path, Reason());
         return std::nullopt;
     }
     return image;
@@ -97,7 +96,7 @@ std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream
     const auto fault =
         ReadRecords(hex ? RecordFormat::IntelHex : RecordFormat::SRecord, source, sink, summary);
     if (in.bad()) {
-        error = "cannot read " + path + ": " + Reason();
+        error = Say(Msg::CannotReadFile, path, Reason());
         return std::nullopt;
     }
     if (fault) {
@@ -107,19 +106,16 @@ std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream
     const uint32_t inBlock = image.block.DefinedCount();
     image.outside = summary.defined - inBlock;
     if (inBlock == 0) {
-        std::string where = summary.defined == 0 ? "it holds no data at all"
-                                                 : "its data lies at " + HexNumber(summary.lowest) +
-                                                       "-" + HexNumber(summary.highest);
-        error = path + ": no byte of the image falls in the block, image addresses " +
-                HexNumber(options.fileOffset) + "-" +
-                HexNumber(options.fileOffset + options.length - 1) + "; " + where +
-                " (give --file-offset)";
+        const std::string where =
+            summary.defined == 0
+                ? Say(Msg::ImageEmpty)
+                : Say(Msg::ImageDataAt, HexNumber(summary.lowest), HexNumber(summary.highest));
+        error = Say(Msg::NoByteInBlock, path, HexNumber(options.fileOffset),
+                    HexNumber(options.fileOffset + options.length - 1), where);
         return std::nullopt;
     }
     if (!summary.endRecord)
-        image.warning = path + ": no end record (" +
-                        (hex ? std::string(":00000001FF") : std::string("S7, S8 or S9")) +
-                        "), read up to the end of the file";
+        image.warning = Say(Msg::NoEndRecord, path, hex ? ":00000001FF" : Say(Msg::SRecordEnds));
     return image;
 }
 
@@ -129,11 +125,11 @@ bool Replace(const std::string &path, const std::string &text, std::string &erro
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
-            error = "cannot create " + temporary + ": " + Reason();
+            error = Say(Msg::CannotCreate, temporary, Reason());
             return false;
         }
         if (!WriteAll(out, text.data(), text.size())) {
-            error = "cannot write " + temporary + ": " + Reason();
+            error = Say(Msg::CannotWriteFile, temporary, Reason());
             out.close();
             std::remove(temporary.c_str());
             return false;
@@ -141,7 +137,7 @@ bool Replace(const std::string &path, const std::string &text, std::string &erro
     }
     std::string reason;
     if (!RenameOver(temporary, path, reason)) {
-        error = "cannot rename " + temporary + " to " + path + ": " + reason;
+        error = Say(Msg::CannotRename, temporary, path, reason);
         std::remove(temporary.c_str());
         return false;
     }
@@ -154,7 +150,7 @@ std::optional<LoadedImage> LoadImage(const ToolOptions &options, std::string &er
     errno = 0;
     std::ifstream in(options.file, std::ios::binary);
     if (!in) {
-        error = "cannot open " + options.file + ": " + Reason();
+        error = Say(Msg::CannotOpen, options.file, Reason());
         return std::nullopt;
     }
     return options.format == ImageFormat::Raw ? LoadRaw(options, in, error)
@@ -180,12 +176,12 @@ bool SaveImage(const ToolOptions &options, const std::vector<uint8_t> &block, st
     if (!file) // a missing file starts empty
         file.open(path, std::ios::binary | std::ios::out);
     if (!file) {
-        error = "cannot open " + path + " for writing: " + Reason();
+        error = Say(Msg::CannotOpenForWriting, path, Reason());
         return false;
     }
     file.seekp(options.fileOffset);
     if (!WriteAll(file, reinterpret_cast<const char *>(block.data()), block.size())) {
-        error = "cannot write " + path + ": " + Reason();
+        error = Say(Msg::CannotWriteFile, path, Reason());
         return false;
     }
     return true;

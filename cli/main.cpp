@@ -9,15 +9,18 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/win32/tool_system.h"
 #include "platform/win32/win32_clock.h"
 #include <io.h>
 #else
 #include "platform/linux/posix_clock.h"
+#include "platform/linux/tool_system.h"
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
 int main(int argc, char **argv) {
+    UseLanguage(StartLanguage());
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
     if (!parsed.options)
         return parsed.exitCode;

@@ -1,5 +1,6 @@
 #include "cli/port_choice.h"
 
+#include "cli/messages.h"
 #include "cli/number_text.h"
 #include "driver/board_registers.h"
 #include "sim/sim_port.h"
@@ -40,17 +41,29 @@ OpenedPort OpenSim(const PortChoice &choice, Clock &clock, std::string &error) {
     const SimSettings settings = ParseSimSettings(env);
     // The DLL can only note a bad value in its trace; here the user sees it.
     if (!settings.problems.empty()) {
-        error = "sim: " + Narrow(settings.problems.front());
+        // The DLL's note reads "bad NAME value: VALUE".
+        const std::string problem = Narrow(settings.problems.front());
+        const size_t name = problem.find(' ') + 1, value = problem.find(" value: ");
+        error = value == std::string::npos
+                    ? "sim: " + problem
+                    : Say(Msg::SimBadSetting, problem.substr(name, value - name),
+                          problem.substr(value + 8));
         return {};
     }
     auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile);
-    if (!sim->ChipProblem().empty()) {
-        error = "sim: " + sim->ChipProblem();
+    switch (sim->ChipProblem()) {
+    case SimPort::ChipFileProblem::None:
+        break;
+    case SimPort::ChipFileProblem::NotAChipFile:
+        error = Say(Msg::SimNotAChipFile, choice.chipFile);
+        return {};
+    case SimPort::ChipFileProblem::CannotCreate:
+        error = Say(Msg::SimCannotCreateChip, choice.chipFile);
         return {};
     }
     const std::string trace = Environment("X2816SIM_TRACE");
     if (!trace.empty() && !sim->OpenTrace(trace)) {
-        error = "sim: cannot create the trace file " + trace + " (X2816SIM_TRACE)";
+        error = Say(Msg::SimTraceFailed, trace);
         return {};
     }
     return {std::move(sim), {}};
@@ -80,7 +93,7 @@ std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &
         choice.kind = PortChoice::Sim;
         choice.chipFile = text == "sim" ? SIM_CHIP_FILE : text.substr(4);
         if (choice.chipFile.empty()) {
-            error = "sim: needs a chip file after the colon";
+            error = Say(Msg::SimNeedsFile);
             return std::nullopt;
         }
         return choice;
@@ -88,8 +101,7 @@ std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const auto base = ParseNumber(text);
         if (!base || !IsParallelPortBase(*base)) {
-            error = "'" + text +
-                    "' is no parallel-port base: 0x100 to 0xFFFC and a multiple of 4, e.g. 0x378";
+            error = Say(Msg::NotAParallelPortBase, text);
             return std::nullopt;
         }
         choice.kind = PortChoice::IoBase;
@@ -98,9 +110,7 @@ std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &
     }
     if (text.rfind("/dev/", 0) == 0) {
 #ifdef _WIN32
-        error = "'" + text +
-                "': ppdev devices exist on Linux only; give the port's I/O base, "
-                "e.g. 0x378";
+        error = Say(Msg::PpdevLinuxOnly, text);
         return std::nullopt;
 #else
         choice.kind = PortChoice::Device;
@@ -108,7 +118,7 @@ std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &
         return choice;
 #endif
     }
-    error = "'" + text + "' is none of /dev/parportN, 0xHHHH, sim, sim:FILE";
+    error = Say(Msg::NotAPort, text);
     return std::nullopt;
 }
 
@@ -133,6 +143,6 @@ OpenedPort OpenPort(const PortChoice &choice, Clock &clock, std::string &error) 
 #endif
     }
     }
-    error = "this x2816 has no port of that kind";
+    error = Say(Msg::NoPortOfKind);
     return {};
 }

@@ -1,5 +1,7 @@
 #include "cli/progress.h"
 
+#include "cli/messages.h"
+
 #include <cstdio>
 #include <ostream>
 
@@ -7,12 +9,25 @@ namespace {
 
 constexpr uint64_t REDRAW_US = 100000; // 10 times a second
 constexpr int BAR_WIDTH = 24;
+constexpr size_t LABEL_WIDTH = 10; // the longest label of both languages
 
 // "12.3 s": the progress line keeps one form, so its width does not jump.
 std::string FormatTenths(double s) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", s);
-    return text;
+    return Say(Msg::Seconds, DecimalText(s, 1));
+}
+
+// Characters, not bytes: the Russian labels are two bytes a letter in UTF-8.
+size_t Width(const std::string &text) {
+    size_t width = 0;
+    for (const char c : text)
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return width;
+}
+
+void PadTo(std::string &text, size_t width) {
+    const size_t now = Width(text);
+    if (now < width)
+        text.append(width - now, ' ');
 }
 
 } // namespace
@@ -21,23 +36,22 @@ std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total
                          uint64_t elapsedUs) {
     const double fraction = total ? static_cast<double>(done) / total : 1.0;
     const int filled = static_cast<int>(fraction * BAR_WIDTH);
-    char head[64];
-    std::snprintf(head, sizeof head, "%-10s [", label.c_str());
-    std::string line = head;
+    std::string line = label;
+    PadTo(line, LABEL_WIDTH);
+    line += " [";
     line += std::string(static_cast<size_t>(filled), '#');
     line += std::string(static_cast<size_t>(BAR_WIDTH - filled), '.');
     char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "] %3d%%  %u/%u bytes  ",
-                  static_cast<int>(fraction * 100), done, total);
-    line += numbers;
+    std::snprintf(numbers, sizeof numbers, "] %3d%%  ", static_cast<int>(fraction * 100));
+    line += numbers + Say(Msg::ProgressBytes, done, total) + "  ";
     const double elapsed = static_cast<double>(elapsedUs) / 1e6;
     line += FormatTenths(elapsed);
     if (done > 0 && done < total)
-        line += ", " + FormatTenths(elapsed / done * (total - done)) + " left";
+        line += ", " + Say(Msg::TimeLeft, FormatTenths(elapsed / done * (total - done)));
     return line;
 }
 
-void ProgressBar::Update(const char *label, uint32_t done, uint32_t total) {
+void ProgressBar::Update(const std::string &label, uint32_t done, uint32_t total) {
     if (!enabled_)
         return;
     const uint64_t now = clock_.NowUs();
@@ -55,8 +69,7 @@ void ProgressBar::Update(const char *label, uint32_t done, uint32_t total) {
 void ProgressBar::Draw(uint32_t done, uint32_t total, uint64_t nowUs) {
     std::string line = ProgressLine(label_, done, total, nowUs - startUs_);
     // Spaces over what a longer line before it left behind.
-    if (line.size() < 79)
-        line.resize(79, ' ');
+    PadTo(line, 79);
     out_ << '\r' << line << std::flush;
     drawn_ = true;
     lastDrawUs_ = nowUs;

@@ -19,7 +19,7 @@ class ProgressBar {
 
     // At most 10 redraws a second, and always the last byte of a phase; a new
     // label ends the previous phase's line and starts a new one.
-    void Update(const char *label, uint32_t done, uint32_t total);
+    void Update(const std::string &label, uint32_t done, uint32_t total);
     // Ends the current line so that messages start on a line of their own.
     void Finish();
 

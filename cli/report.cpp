@@ -1,5 +1,7 @@
 #include "cli/report.h"
 
+#include "cli/messages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
@@ -14,9 +16,7 @@ std::string Format(const char *format, unsigned a, unsigned b = 0) {
 }
 
 std::string Ms(uint32_t us) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", us / 1000.0);
-    return text;
+    return Say(Msg::Milliseconds, DecimalText(us / 1000.0, 1));
 }
 
 } // namespace
@@ -24,26 +24,25 @@ std::string Ms(uint32_t us) {
 void PrintDifferences(std::ostream &out, const Comparison &comparison) {
     const auto &d = comparison.differences;
     for (size_t i = 0; i < d.size() && i < SHOWN_DIFFERENCES; ++i)
-        out << Format("0x%04X: file %02X", d[i].address, d[i].expected)
-            << Format(", chip %02X\n", d[i].chip);
-    out << d.size() << " of " << comparison.compared << " bytes differ\n";
+        out << Say(Msg::DifferenceLine, Format("0x%04X", d[i].address),
+                   Format("%02X", d[i].expected), Format("%02X", d[i].chip))
+            << '\n';
+    out << Say(Msg::DifferenceTotal, d.size(), comparison.compared) << '\n';
 }
 
 void PrintNotBlank(std::ostream &out, const Comparison &comparison) {
     const auto &d = comparison.differences;
     for (size_t i = 0; i < d.size() && i < SHOWN_DIFFERENCES; ++i)
-        out << Format("0x%04X: chip %02X\n", d[i].address, d[i].chip);
-    out << d.size() << " of " << comparison.compared << " bytes are not 0xFF\n";
+        out << Say(Msg::NotBlankLine, Format("0x%04X", d[i].address), Format("%02X", d[i].chip))
+            << '\n';
+    out << Say(Msg::NotBlankTotal, d.size(), comparison.compared) << '\n';
 }
 
 std::string FormatDuration(uint64_t us) {
-    char text[32];
     if (us >= 1000000)
-        std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(us) / 1e6);
-    else // a read of the whole chip takes a few milliseconds
-        std::snprintf(text, sizeof text, us >= 10000 ? "%.0f ms" : "%.1f ms",
-                      static_cast<double>(us) / 1e3);
-    return text;
+        return Say(Msg::Seconds, DecimalText(static_cast<double>(us) / 1e6, 1));
+    // a read of the whole chip takes a few milliseconds
+    return Say(Msg::Milliseconds, DecimalText(static_cast<double>(us) / 1e3, us >= 10000 ? 0 : 1));
 }
 
 std::string BusySummary(const PollRecord &polled) {
@@ -51,10 +50,10 @@ std::string BusySummary(const PollRecord &polled) {
         return std::string();
     std::vector<uint32_t> sorted = polled.busyUs;
     std::sort(sorted.begin(), sorted.end());
-    std::string line = "busy per byte min " + Ms(sorted.front()) + ", median " +
-                       Ms(sorted[sorted.size() / 2]) + ", max " + Ms(sorted.back());
+    std::string line =
+        Say(Msg::BusyPerByte, Ms(sorted.front()), Ms(sorted[sorted.size() / 2]), Ms(sorted.back()));
     if (polled.timedOut > 0)
-        line += ", " + std::to_string(polled.timedOut) + " not done within the delay";
+        line += Say(Msg::NotDoneInDelay, polled.timedOut);
     return line;
 }
 

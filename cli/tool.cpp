@@ -1,6 +1,7 @@
 #include "cli/tool.h"
 
 #include "cli/command_file.h"
+#include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "core/checksum.h"
@@ -11,18 +12,18 @@
 
 namespace {
 
-const char *Label(TransferPhase phase) {
+std::string Label(TransferPhase phase) {
     switch (phase) {
     case TransferPhase::ReadBefore:
-        return "read first";
+        return Say(Msg::LabelReadFirst);
     case TransferPhase::Program:
-        return "program";
+        return Say(Msg::LabelProgram);
     case TransferPhase::ReadBack:
-        return "read back";
+        return Say(Msg::LabelReadBack);
     case TransferPhase::Read:
         break;
     }
-    return "read";
+    return Say(Msg::LabelRead);
 }
 
 std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
@@ -49,7 +50,8 @@ class ToolRun {
     int Program(ChipCycles &cycles, const BlockImage &image);
     // The whole block with the read cycle, or the exit code that ends the
     // command: interrupted (saying `after` what), or the port failed.
-    std::optional<int> ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after);
+    std::optional<int> ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
+                                      const std::string &after);
 
     bool Progress(TransferPhase phase, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
@@ -71,12 +73,7 @@ class ToolRun {
     std::string ImageUse() const {
         if (!image_ || o_.format == ImageFormat::Raw)
             return std::string();
-        return std::to_string(image_->block.DefinedCount()) +
-               " of the image's bytes in the block, " + std::to_string(image_->outside) +
-               " outside it";
-    }
-    std::string Block() const {
-        return std::to_string(o_.length) + " bytes at " + BlockAddress(o_.chipOffset);
+        return Say(Msg::ImageUse, image_->block.DefinedCount(), image_->outside);
     }
 
     const ToolOptions &o_;
@@ -103,8 +100,11 @@ int ToolRun::Run(const PortOpener &openPort) {
     if (image) {
         image_ = &*image;
         if (!image->warning.empty() && !o_.quiet)
-            io_.err << "x2816: warning: " << image->warning << '\n';
+            io_.err << "x2816: " << Say(Msg::Warning, image->warning) << '\n';
     }
+    // A stop asked for while a large file loaded ends here, the board untouched.
+    if (io_.interrupted && *io_.interrupted && image)
+        return Stopped(Say(Msg::StoppedLoading, o_.file));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
 
@@ -150,7 +150,7 @@ int ToolRun::Stopped(const std::string &interruptedMessage) {
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;
-    io_.err << "interrupted: " << interruptedMessage << '\n';
+    io_.err << Say(Msg::Interrupted, interruptedMessage) << '\n';
     return EXIT_INTERRUPTED;
 }
 
@@ -161,19 +161,19 @@ int ToolRun::ChecksumOfFile(const LoadedImage &image) {
             bytes.push_back(image.block.bytes[i]);
     io_.out << ChecksumLine(bytes) << '\n';
     const std::string use = ImageUse();
-    Summary("checksum of " + std::to_string(bytes.size()) + " bytes of " + o_.file +
+    Summary(Say(Msg::ChecksumOfFile, bytes.size(), o_.file) +
             (use.empty() ? "" : " (" + use + ")"));
     return EXIT_OK;
 }
 
-std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read, const char *after) {
+std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
+                                           const std::string &after) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
     read = ReadBlock(cycles, o_.chipOffset, o_.length, TransferPhase::Read, hook);
     if (read.interrupted)
-        return Stopped(std::to_string(lastDone_) + " of " + std::to_string(o_.length) +
-                       " bytes read" + after);
+        return Stopped(Say(Msg::BytesRead, lastDone_, o_.length) + after);
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;
@@ -182,15 +182,15 @@ std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read, 
 
 int ToolRun::Read(ChipCycles &cycles) {
     BlockRead read;
-    const std::string untouched = "; " + o_.file + " left as it was";
-    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, untouched.c_str()))
+    if (const std::optional<int> ended =
+            ReadWholeBlock(cycles, read, Say(Msg::FileLeftAsItWas, o_.file)))
         return *ended;
     std::string error;
     if (!SaveImage(o_, read.bytes, error)) {
         Error(error);
         return EXIT_FILE;
     }
-    Summary("read " + Block() + " into " + o_.file + " in " + Elapsed());
+    Summary(Say(Msg::ReadSummary, o_.length, BlockAddress(o_.chipOffset), o_.file, Elapsed()));
     return EXIT_OK;
 }
 
@@ -209,10 +209,10 @@ int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
     }
     const std::string use = ImageUse();
     if (blank)
-        Summary("blank: " + Block() + " all 0xFF, read in " + Elapsed());
+        Summary(Say(Msg::BlankSummary, o_.length, BlockAddress(o_.chipOffset), Elapsed()));
     else
-        Summary("verified " + std::to_string(comparison.compared) + " bytes at " +
-                BlockAddress(o_.chipOffset) + " against " + o_.file + " in " + Elapsed() +
+        Summary(Say(Msg::VerifySummary, comparison.compared, BlockAddress(o_.chipOffset), o_.file,
+                    Elapsed()) +
                 (use.empty() ? "" : ": " + use));
     return EXIT_OK;
 }
@@ -222,7 +222,7 @@ int ToolRun::Checksum(ChipCycles &cycles) {
     if (const std::optional<int> ended = ReadWholeBlock(cycles, read, ""))
         return *ended;
     io_.out << ChecksumLine(read.bytes) << '\n';
-    Summary("checksum of " + Block() + " of the chip, read in " + Elapsed());
+    Summary(Say(Msg::ChecksumSummary, o_.length, BlockAddress(o_.chipOffset), Elapsed()));
     return EXIT_OK;
 }
 
@@ -232,22 +232,19 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     };
     const WriteOptions options{o_.delayMs, o_.poll, o_.skipSame};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
-    const std::string total = std::to_string(report.toProgram);
     if (report.outcome == TransferOutcome::Interrupted) {
         switch (lastPhase_) {
         case TransferPhase::ReadBefore:
-            return Stopped("while reading the chip first, " + std::to_string(lastDone_) + " of " +
-                           std::to_string(image.Length()) + " bytes read; nothing programmed");
+            return Stopped(Say(Msg::StoppedReadingFirst, lastDone_, image.Length()));
         case TransferPhase::ReadBack:
-            return Stopped("all " + total + " bytes programmed, the read-back stopped after " +
-                           std::to_string(lastDone_) + " of " + std::to_string(image.Length()));
+            return Stopped(
+                Say(Msg::StoppedReadingBack, report.toProgram, lastDone_, image.Length()));
         default:
             break;
         }
-        std::string message =
-            std::to_string(report.programmed) + " of " + total + " bytes programmed";
+        std::string message = Say(Msg::BytesProgrammed, report.programmed, report.toProgram);
         if (report.programmed > 0)
-            message += ", up to " + BlockAddress(report.lastProgrammed);
+            message += Say(Msg::LastProgrammedAt, BlockAddress(report.lastProgrammed));
         return Stopped(message);
     }
     bar_.Finish();
@@ -256,21 +253,19 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 
     if (report.outcome == TransferOutcome::Differs) {
         if (report.polled.timedOut > 0)
-            io_.err << report.polled.timedOut << " of " << report.programmed
-                    << " bytes were still busy after the " << o_.delayMs << " ms delay\n";
+            io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
+                    << '\n';
         PrintDifferences(io_.err, report.readBack);
         return EXIT_DIFFERS;
     }
 
     const bool erase = o_.command == ToolCommand::Erase;
-    std::string line = std::string(erase ? "erased" : "wrote") + " and verified " +
-                       std::to_string(report.readBack.compared) + " bytes at " +
-                       BlockAddress(o_.chipOffset) + " in " + Elapsed();
+    std::string line = Say(erase ? Msg::EraseSummary : Msg::WriteSummary, report.readBack.compared,
+                           BlockAddress(o_.chipOffset), Elapsed());
     std::string details;
     if (o_.skipSame)
-        details = std::to_string(report.programmed) + " programmed, " +
-                  std::to_string(report.alreadyRight) +
-                  (erase ? " already 0xFF" : " already right");
+        details = Say(erase ? Msg::SkippedBlank : Msg::SkippedSame, report.programmed,
+                      report.alreadyRight);
     for (const std::string &more : {BusySummary(report.polled), ImageUse()})
         if (!more.empty())
             details += (details.empty() ? "" : "; ") + more;

@@ -10,13 +10,12 @@ SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPa
     }
     std::ifstream probe(chipPath_, std::ios::binary);
     if (probe) {
-        problem_ =
-            chipPath_ + " is not a 2048-byte chip file: left alone, erased chip in memory only";
+        problem_ = ChipFileProblem::NotAChipFile; // left alone
         return;
     }
     fileUsable_ = board_.SaveChip(chipPath_); // a new, erased chip
     if (!fileUsable_)
-        problem_ = chipPath_ + " cannot be created: erased chip in memory only";
+        problem_ = ChipFileProblem::CannotCreate;
 }
 
 SimPort::~SimPort() {

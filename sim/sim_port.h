@@ -20,8 +20,9 @@ class SimPort : public Port {
     SimPort(const SimPort &) = delete;
     SimPort &operator=(const SimPort &) = delete;
 
-    // Empty when the chip file was usable, else why the chip lives in memory only.
-    const std::string &ChipProblem() const { return problem_; }
+    // Why the chip lives in memory only, if it does.
+    enum class ChipFileProblem { None, NotAChipFile, CannotCreate };
+    ChipFileProblem ChipProblem() const { return problem_; }
     // Writes the chip to its file now; false when that failed.
     bool Flush();
     // Logs every access from now on to path, in the simulated DLL's format
@@ -43,6 +44,6 @@ class SimPort : public Port {
     std::FILE *trace_ = nullptr;
     SimBoard board_;
     std::string chipPath_;
-    std::string problem_;
+    ChipFileProblem problem_ = ChipFileProblem::None;
     bool fileUsable_ = false;
 };

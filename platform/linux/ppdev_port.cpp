@@ -1,5 +1,7 @@
 #include "ppdev_port.h"
 
+#include "cli/messages.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char BUSY_CURE[] = "busy, in use by another program (e.g. the lp printer driver: rmmod lp)";
 
 // ppdev's register ioctls do not sleep, so EINTR is not expected there; an
 // access lost to a signal would break a cycle, so it is retried all the same.
@@ -26,16 +26,14 @@ PpdevFailure OpenFailure(int error, std::string &why) {
     case ENODEV:
     case ENXIO:
         // The node exists only while ppdev is loaded and a port driver has found a port.
-        why = "no such device (are the parport_pc and ppdev modules loaded? "
-              "modprobe -a parport_pc ppdev)";
+        why = Say(Msg::NoSuchDevice);
         return PpdevFailure::NoDevice;
     case EACCES:
     case EPERM:
-        why = "permission denied (add yourself to the lp group: usermod -aG lp $USER, "
-              "then log in again)";
+        why = Say(Msg::NoDevicePermission);
         return PpdevFailure::Permission;
     case EBUSY:
-        why = BUSY_CURE;
+        why = Say(Msg::PortBusy);
         return PpdevFailure::Busy;
     default:
         why = std::strerror(error);
@@ -52,22 +50,21 @@ PpdevFailure ClaimFailure(int fd, int error, std::string &why) {
         // port's modes tells the two apart: that fails only without a port.
         unsigned int modes = 0;
         if (Ioctl(fd, PPGETMODES, &modes) != 0 && errno == ENODEV) {
-            why = "no parallel port behind it (is the parport_pc module loaded? "
-                  "modprobe parport_pc)";
+            why = Say(Msg::NoPortBehindDevice);
             return PpdevFailure::NoDevice;
         }
-        why = BUSY_CURE;
+        why = Say(Msg::PortBusy);
         return PpdevFailure::Busy;
     }
     case EBUSY:
-        why = BUSY_CURE;
+        why = Say(Msg::PortBusy);
         return PpdevFailure::Busy;
     case ENOTTY:
     case EINVAL:
-        why = "not a parallel port device (give a ppdev node such as /dev/parport0)";
+        why = Say(Msg::NotParport);
         return PpdevFailure::NotParport;
     case EINTR:
-        why = "interrupted while waiting for the port";
+        why = Say(Msg::ClaimInterrupted);
         return PpdevFailure::Other;
     default:
         why = std::strerror(error);
@@ -88,7 +85,7 @@ std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::strin
     if (fd < 0) {
         std::string why;
         failure = OpenFailure(errno, why);
-        error = "cannot open " + device + ": " + why;
+        error = Say(Msg::CannotOpen, device, why);
         return nullptr;
     }
     // Asks that no other driver even register on the port while we hold it.
@@ -105,7 +102,7 @@ std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::strin
         std::string why;
         failure = ClaimFailure(fd, claimError, why);
         close(fd);
-        error = "cannot claim " + device + ": " + why;
+        error = Say(Msg::CannotClaim, device, why);
         return nullptr;
     }
     return std::unique_ptr<PpdevPort>(new PpdevPort(fd, device));
@@ -121,7 +118,7 @@ bool PpdevPort::Access(unsigned long request, const char *name, unsigned char &v
         return false;
     if (Ioctl(fd_, request, &value) == 0)
         return true;
-    error_ = "port access failed on " + device_ + " (" + name + "): " + std::strerror(errno);
+    error_ = Say(Msg::PortAccessFailed, device_, name, std::strerror(errno));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "raw_io_port.h"
 
 #include "base/hex_digits.h"
+#include "cli/messages.h"
 #include "driver/board_registers.h"
 
 #include <cerrno>
@@ -23,16 +24,15 @@ constexpr unsigned long REGISTER_COUNT = 3;
 } // namespace
 
 std::string RawIoOpenError(uint16_t base, int error) {
-    const std::string where = "raw I/O at " + HexNumber(base);
     switch (error) {
     case EPERM:
-        return where + " needs root (or use /dev/parport0)";
+        return Say(Msg::RawIoNeedsRoot, HexNumber(base));
     case EINVAL:
-        return where + ": the registers would pass the last I/O port (0xFFFF)";
+        return Say(Msg::RawIoPastLastPort, HexNumber(base));
     case ENOSYS:
-        return where + " is not available on this system (use /dev/parport0)";
+        return Say(Msg::RawIoUnavailable, HexNumber(base));
     default:
-        return where + ": " + std::strerror(error);
+        return Say(Msg::RawIoFailed, HexNumber(base), std::strerror(error));
     }
 }
 
@@ -65,7 +65,7 @@ uint8_t RawIoPort::ReadStatus() {
 #else
 
 std::unique_ptr<RawIoPort> RawIoPort::Open(uint16_t base, std::string &error) {
-    error = "raw I/O at " + HexNumber(base) + " exists only on x86 machines (use /dev/parport0)";
+    error = Say(Msg::RawIoX86Only, HexNumber(base));
     return nullptr;
 }
 

@@ -1,6 +1,8 @@
 #include "loaded_port.h"
 
+#include "cli/messages.h"
 #include "driver/board_registers.h"
+#include "tool_system.h"
 
 namespace {
 
@@ -14,15 +16,14 @@ template <class F> F Export(HMODULE library, const char *name) {
 std::unique_ptr<LoadedInpout32Port> LoadedInpout32Port::Open(uint16_t base, std::string &error) {
     HMODULE library = LoadLibraryW(L"inpout32.dll");
     if (!library) {
-        error = "cannot load inpout32.dll (error " + std::to_string(GetLastError()) +
-                "): put the port library beside x2816.exe or on the PATH";
+        error = Say(Msg::LibraryMissing, WindowsErrorText(GetLastError()));
         return nullptr;
     }
     const auto out = Export<Out32Function>(library, "Out32");
     const auto in = Export<Inp32Function>(library, "Inp32");
     if (!out || !in) {
         FreeLibrary(library);
-        error = "inpout32.dll does not export Out32 and Inp32: not the port library";
+        error = Say(Msg::LibraryNotPortLibrary);
         return nullptr;
     }
     // Versions that carry a kernel driver say whether it runs; without it every
@@ -30,8 +31,7 @@ std::unique_ptr<LoadedInpout32Port> LoadedInpout32Port::Open(uint16_t base, std:
     if (const auto driverOpen = Export<IsInpOutDriverOpenFunction>(library, "IsInpOutDriverOpen")) {
         if (!driverOpen()) {
             FreeLibrary(library);
-            error = "inpout32.dll is loaded but its driver is not running: run x2816 once as "
-                    "administrator so the library can install it";
+            error = Say(Msg::LibraryDriverNotRunning);
             return nullptr;
         }
     }

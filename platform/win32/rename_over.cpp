@@ -1,5 +1,7 @@
 #include "platform/rename_over.h"
 
+#include "tool_system.h"
+
 #include <windows.h>
 
 bool RenameOver(const std::string &from, const std::string &to, std::string &reason) {
@@ -8,6 +10,6 @@ bool RenameOver(const std::string &from, const std::string &to, std::string &rea
     // UTF-8 and fails on every Russian one.
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
         return true;
-    reason = "error " + std::to_string(GetLastError());
+    reason = WindowsErrorText(GetLastError());
     return false;
 }

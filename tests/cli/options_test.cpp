@@ -205,8 +205,9 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
          "sim:FILE"},
         {{"read", "a", "-p", "sim:"}, "--port: sim: needs a chip file after the colon"},
 
-        {{"read", "a", "--bogus"}, "The following argument was not expected: --bogus"},
-        {{}, "command is required"},
+        {{"read", "a", "--bogus"}, "unknown option '--bogus'"},
+        {{"read", "a", "-p"}, "--port needs a value"},
+        {{}, "no command given: read, write, verify, blank, erase or checksum"},
     };
     for (const Case &c : cases) {
         const Parsed p = Parse(c.args);

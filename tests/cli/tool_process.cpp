@@ -60,6 +60,17 @@ std::vector<std::string> ToolFolder::Names() const {
     return names;
 }
 
+namespace {
+
+bool IsTestsOwn(const std::string &variable) {
+    for (const char *prefix : {"X2816SIM_", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="})
+        if (variable.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
 pid_t ToolFolder::Start(const std::vector<std::string> &args, const std::vector<std::string> &env) {
     ++runs_;
     std::vector<std::string> argStrings{X2816_PATH};
@@ -69,12 +80,14 @@ pid_t ToolFolder::Start(const std::vector<std::string> &args, const std::vector<
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
 
-    // The simulated board's settings are each test's own, never the caller's.
-    std::vector<std::string> envStrings;
+    // The simulated board's settings and the language are each test's own,
+    // never the caller's: English unless the test says otherwise. The first of
+    // a name counts, so the test's variables go first.
+    std::vector<std::string> envStrings = env;
     for (char **e = environ; *e; ++e)
-        if (std::string(*e).rfind("X2816SIM_", 0) != 0)
+        if (!IsTestsOwn(*e))
             envStrings.push_back(*e);
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    envStrings.push_back("LANG=C");
     std::vector<char *> envp;
     for (std::string &e : envStrings)
         envp.push_back(&e[0]);
@@ -119,6 +132,6 @@ bool WaitFor(const std::function<bool()> &ready, std::chrono::milliseconds timeo
 }
 
 std::string MaskTimes(const std::string &text) {
-    static const std::regex time(R"(in [0-9]+(\.[0-9]+)? m?s)");
-    return std::regex_replace(text, time, "in T");
+    static const std::regex time(R"((in|за) [0-9]+([.,][0-9]+)? (m?s|м?с))");
+    return std::regex_replace(text, time, "$1 T");
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -273,24 +274,36 @@ std::vector<Row> Rows() {
     };
 }
 
+// The row's files put in the folder; the chip as it starts.
+Bytes Prepare(const Row &row, const ToolFolder &folder) {
+    folder.Write("img.bin", IMAGE);
+    folder.Write("short.bin", Bytes(100, 0x55));
+    Bytes chip = row.chipStart == Row::Erased ? Bytes(CHIP, 0xFF) : CHIP_BEFORE;
+    if (row.chipStart == Row::SameAsImage || row.chipStart == Row::ThreeBytesOff)
+        chip.assign(IMAGE.begin(), IMAGE.begin() + CHIP);
+    if (row.chipStart == Row::ThreeBytesOff) {
+        chip[0x005] ^= 0x01;
+        chip[0x006] ^= 0x80;
+        chip[0x7FF] = 0xFF;
+    }
+    folder.Write("chip.bin", chip);
+    return chip;
+}
+
+ToolResult RunRow(const Row &row, ToolFolder &folder, const std::string &lang = "C") {
+    std::vector<std::string> args = row.args;
+    args.insert(args.begin(), {"-p", "sim:chip.bin"});
+    std::vector<std::string> env = row.env;
+    env.push_back("LANG=" + lang);
+    return folder.Run(args, env);
+}
+
 TEST(X2816RunTest, CommandsOnTheSimulatedBoard) {
     for (const Row &row : Rows()) {
         SCOPED_TRACE(row.name);
         ToolFolder folder;
-        folder.Write("img.bin", IMAGE);
-        folder.Write("short.bin", Bytes(100, 0x55));
-        Bytes chip = row.chipStart == Row::Erased ? Bytes(CHIP, 0xFF) : CHIP_BEFORE;
-        if (row.chipStart == Row::SameAsImage || row.chipStart == Row::ThreeBytesOff)
-            chip.assign(IMAGE.begin(), IMAGE.begin() + CHIP);
-        if (row.chipStart == Row::ThreeBytesOff) {
-            chip[0x005] ^= 0x01;
-            chip[0x006] ^= 0x80;
-            chip[0x7FF] = 0xFF;
-        }
-        folder.Write("chip.bin", chip);
-        std::vector<std::string> args = row.args;
-        args.insert(args.begin(), {"-p", "sim:chip.bin"});
-        const ToolResult r = folder.Run(args, row.env);
+        const Bytes chip = Prepare(row, folder);
+        const ToolResult r = RunRow(row, folder);
         EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
         if (!row.err.empty() || row.args[0] != std::string("erase"))
             EXPECT_EQ(row.err, MaskTimes(r.err));
@@ -301,6 +314,58 @@ TEST(X2816RunTest, CommandsOnTheSimulatedBoard) {
         EXPECT_EQ(IMAGE, folder.Read("img.bin"));
         const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
         EXPECT_EQ(files, folder.Names()); // nothing left behind
+    }
+}
+
+bool HasCyrillic(const std::string &line) {
+    return line.find_first_of("\xD0\xD1") != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Every row once more in Russian: the same exit code, stdout and files, and
+// each line on stderr in Russian; the last lines of some word for word.
+TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
+    const std::map<std::string, std::string> russian{
+        {"write, whole chip", "записано и проверено 2048 байт с адреса 0x000 за T\n"},
+        {"write, 3 bytes over the 0x200 boundary",
+         "записано и проверено 3 байта с адреса 0x1FE за T\n"},
+        {"write, a file too short for the block",
+         "x2816: в short.bin 100 байт, а блоку нужно 2048 байт со смещения 0x0, то есть файл не "
+         "короче 2048 байт (или укажите --length)\n"},
+        {"verify, a block that differs, more than 8 bytes",
+         "0x0107: файл AC, ПЗУ 24\n31 из 32 байт не совпадает\n"},
+        {"blank, a block with data",
+         "0x0000: ПЗУ 01\n0x0001: ПЗУ 06\n0x0002: ПЗУ 0B\n3 из 3 байт не равны 0xFF\n"},
+        {"a usage error", "Команды и параметры: x2816 --help\n"},
+    };
+    for (const Row &row : Rows()) {
+        SCOPED_TRACE(row.name);
+        ToolFolder english, inRussian;
+        Prepare(row, english);
+        Prepare(row, inRussian);
+        const ToolResult en = RunRow(row, english, "C");
+        const ToolResult ru = RunRow(row, inRussian, "ru_RU.UTF-8");
+        EXPECT_EQ(en.exitCode, ru.exitCode);
+        EXPECT_EQ(en.out, ru.out);
+        EXPECT_EQ(english.Read("chip.bin"), inRussian.Read("chip.bin"));
+        const std::vector<std::string> enLines = Lines(en.err), ruLines = Lines(ru.err);
+        EXPECT_EQ(enLines.size(), ruLines.size()) << ru.err;
+        for (const std::string &line : ruLines)
+            EXPECT_TRUE(HasCyrillic(line)) << line;
+        const auto exact = russian.find(row.name);
+        if (exact != russian.end()) {
+            const std::string err = MaskTimes(ru.err);
+            EXPECT_GE(err.size(), exact->second.size());
+            EXPECT_EQ(exact->second,
+                      err.substr(err.size() - std::min(err.size(), exact->second.size())));
+        }
     }
 }
 
@@ -447,7 +512,7 @@ TEST(X2816RunTest, RecordFilesPatchTheirBytesAndRoundTrip) {
     r = run({"write", "patch.txt", "-f", "srec", "--file-offset", "0x8100", "--chip-offset", "0x21",
              "--length", "1"});
     EXPECT_EQ(0, r.exitCode);
-    EXPECT_EQ("wrote and verified 1 bytes at 0x021 in T: 1 of the image's bytes in the block, 1 "
+    EXPECT_EQ("wrote and verified 1 byte at 0x021 in T: 1 of the image's bytes in the block, 1 "
               "outside it\n",
               MaskTimes(r.err));
     want[0x21] = 0xEE;

@@ -28,7 +28,8 @@ std::wstring LibrarySource(Library library) {
 }
 
 bool OursOnly(const std::wstring &entry) {
-    return entry.rfind(L"X2816SIM_", 0) == 0 || entry.rfind(L"X2816TEST_", 0) == 0;
+    return entry.rfind(L"X2816SIM_", 0) == 0 || entry.rfind(L"X2816TEST_", 0) == 0 ||
+           entry.rfind(L"LC_ALL=", 0) == 0;
 }
 
 // This process's environment less our variables, plus env, as a block for CreateProcessW.
@@ -39,8 +40,14 @@ std::wstring EnvironmentBlock(const Environment &env) {
         if (!OursOnly(entry))
             block.append(entry).push_back(L'\0');
     FreeEnvironmentStringsW(strings);
-    for (const auto &[name, value] : env)
+    bool language = false;
+    for (const auto &[name, value] : env) {
         block.append(name + L"=" + value).push_back(L'\0');
+        language = language || name == L"LC_ALL";
+    }
+    // The tool's texts in English unless the test asks for its language.
+    if (!language)
+        block.append(L"LC_ALL=C").push_back(L'\0');
     block.push_back(L'\0');
     return block;
 }

@@ -330,8 +330,9 @@ std::vector<Row> Rows() {
          {},
          CHIP_BEFORE,
          4,
-         "x2816: cannot load inpout32.dll (error 126): put the port library beside x2816.exe or "
-         "on the PATH\n",
+         // The system's text, Wine's words for ERROR_MOD_NOT_FOUND.
+         "x2816: cannot load inpout32.dll (error 126: Module not found): put the port library "
+         "beside x2816.exe or on the PATH\n",
          "",
          {},
          0,

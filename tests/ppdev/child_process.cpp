@@ -33,11 +33,12 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv,
     for (char **e = environ; *e; ++e) {
         const std::string var = *e;
         const std::string name = var.substr(0, var.find('='));
-        bool overridden = false;
+        // The tool's language is the test's: English unless it says otherwise.
+        bool overridden = name == "LANGUAGE" || name == "LC_ALL" || name == "LC_MESSAGES";
         for (const std::string &v : env)
             overridden = overridden || v.compare(0, name.size() + 1, name + "=") == 0;
         if (!overridden)
-            vars.push_back(var);
+            vars.push_back(name == "LANG" ? "LANG=C" : var);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -1,0 +1,531 @@
+#include "cli/messages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+// clang-format off
+constexpr MessageTexts MESSAGES[] = {
+{Msg::Help,
+R"(Reads, programs and compares x2816 EEPROMs (2 KiB) on the parallel-port
+programmer board.
+
+Usage: x2816 [options] COMMAND [FILE]
+
+Commands:
+  read FILE        chip block -> FILE
+  write FILE       FILE -> chip block, then read back and compare
+  verify FILE      compare FILE with the chip block
+  blank            is the block all 0xFF?
+  erase            program 0xFF into the block, then read back and compare
+  checksum [FILE]  sum-16 and CRC-32 of the chip block (or of FILE's block)
+
+Options, before or after the command:
+  -p, --port PORT      /dev/parportN (ppdev), 0xHHHH (an I/O base), sim or
+                       sim:FILE (the simulated board, its chip kept in FILE,
+                       default x2816sim-chip.bin); default {1}
+  --chip-offset N      the block's first chip address (default 0)
+  --file-offset N      the block's place in FILE (default 0)
+  --length N           the block's length (default: the rest of the chip)
+                       N: decimal, or hexadecimal with 0x
+  -d, --delay MS       ms to wait after each programmed byte (default 10, at
+                       most 1000); with --poll the longest wait for one byte
+  --poll               DATA polling: go on as soon as the chip has taken each
+                       byte
+  --skip-same          read first and program only the bytes that differ
+  -f, --format FORMAT  FILE's format: raw, ihex or srec (default: by its
+                       extension, .hex .ihx .ihex or .s19 .s28 .s37 .srec .mot,
+                       else raw)
+  -q, --quiet          no progress and no summary; only errors
+  -h, --help           this help
+  --version            the version
+
+Exit codes: 0 success, 1 a difference, 2 usage, 3 file, 4 port or output,
+130 interrupted (128 + the signal for the other stop signals).
+)",
+R"(Читает, программирует и сравнивает ПЗУ x2816 (2 КБ) на плате программатора,
+подключённой к параллельному порту.
+
+Запуск: x2816 [параметры] КОМАНДА [ФАЙЛ]
+
+Команды:
+  read ФАЙЛ        читать блок ПЗУ в ФАЙЛ
+  write ФАЙЛ       писать ФАЙЛ в блок ПЗУ, затем прочитать и сравнить
+  verify ФАЙЛ      сравнить ФАЙЛ с блоком ПЗУ
+  blank            проверить, что весь блок чистый (0xFF)
+  erase            записать 0xFF во весь блок, затем прочитать и сравнить
+  checksum [ФАЙЛ]  сумма-16 и CRC-32 блока ПЗУ (или того же блока в ФАЙЛе)
+
+Параметры, до или после команды:
+  -p, --port ПОРТ      /dev/parportN (ppdev), 0xHHHH (базовый адрес порта),
+                       sim или sim:ФАЙЛ (имитатор платы, содержимое ПЗУ
+                       хранится в ФАЙЛе, по умолчанию x2816sim-chip.bin);
+                       по умолчанию {1}
+  --chip-offset N      смещение в ПЗУ, первый адрес блока (по умолчанию 0)
+  --file-offset N      смещение в файле (по умолчанию 0)
+  --length N           длина блока (по умолчанию до конца ПЗУ)
+                       N: десятичное число или шестнадцатеричное с 0x
+  -d, --delay МС       пауза после каждого записанного байта, мс (по умолчанию
+                       10, не больше 1000); с --poll наибольшее ожидание
+                       одного байта
+  --poll               опрос DATA: переходить к следующему байту, как только
+                       ПЗУ приняло текущий
+  --skip-same          сначала прочитать и писать только отличающиеся байты
+  -f, --format ФОРМАТ  формат ФАЙЛа: raw, ihex или srec (по умолчанию по
+                       расширению: .hex .ihx .ihex или .s19 .s28 .s37 .srec
+                       .mot, иначе raw)
+  -q, --quiet          без хода работы и итога, только ошибки
+  -h, --help           эта справка
+  --version            версия
+
+Коды выхода: 0 успех, 1 данные не совпадают, 2 ошибка в командной строке,
+3 ошибка файла, 4 ошибка порта или вывода, 130 прервано (при других сигналах
+остановки 128 + номер сигнала).
+)"},
+{Msg::RunHelp,
+ "Run x2816 --help for the commands and options.",
+ "Команды и параметры: x2816 --help"},
+{Msg::MissingCommand,
+ "no command given: read, write, verify, blank, erase or checksum",
+ "не указана команда: read, write, verify, blank, erase или checksum"},
+{Msg::UnknownCommand,
+ "unknown command '{1}': read, write, verify, blank, erase or checksum",
+ "неизвестная команда «{1}»: нужна read, write, verify, blank, erase или checksum"},
+{Msg::UnknownOption,
+ "unknown option '{1}'",
+ "неизвестный параметр «{1}»"},
+{Msg::OptionNeedsValue,
+ "{1} needs a value",
+ "после {1} нужно значение"},
+{Msg::TooManyArguments,
+ "too many arguments: '{1}'",
+ "лишний аргумент: «{1}»"},
+{Msg::EmptyValue,
+ "{1}: the value is empty",
+ "{1}: пустое значение"},
+{Msg::TakesNoFile,
+ "{1} takes no file: '{2}'",
+ "команде {1} файл не нужен: «{2}»"},
+{Msg::EmptyFileName,
+ "{1}: the FILE name is empty",
+ "{1}: пустое имя ФАЙЛа"},
+{Msg::NeedsFile,
+ "{1} needs a FILE",
+ "команде {1} нужен ФАЙЛ"},
+{Msg::NotANumber,
+ "{1}: '{2}' is not a number (decimal, or hexadecimal with 0x), up to 32 bits",
+ "{1}: «{2}» — не число (нужно десятичное или шестнадцатеричное с 0x, до 32 бит)"},
+{Msg::UnknownFormat,
+ "--format: '{1}' is none of raw, ihex, srec",
+ "--format: неизвестный формат «{1}», нужен raw, ihex или srec"},
+{Msg::ChipOffsetPastEnd,
+ "--chip-offset {1} is past the chip's last byte 0x7FF",
+ "--chip-offset {1}: дальше последнего байта ПЗУ (0x7FF)"},
+{Msg::LengthZero,
+ "--length must be at least 1",
+ "--length: нужен хотя бы 1 байт"},
+{Msg::BlockPastEnd,
+ "the block of {1} bytes at {2} ends past the chip's 0x800 bytes",
+ "блок длиной {1} с адреса {2} выходит за 0x800 байт ПЗУ"},
+{Msg::FileOffsetPast4G,
+ "--file-offset {1}: the block would end past 4 GiB in the file",
+ "--file-offset {1}: блок закончился бы в файле дальше 4 ГБ"},
+{Msg::DelayTooLong,
+ "--delay {1}: at most {2} ms",
+ "--delay {1}: не больше {2} мс"},
+{Msg::PollDelayZero,
+ "--delay with --poll is the longest wait for one byte: at least 1 ms",
+ "--delay с --poll — наибольшее ожидание одного байта: не меньше 1 мс"},
+{Msg::OnlyWriteAndErase,
+ "{1} does not apply to {2}: only to write and erase",
+ "{1} не относится к {2}: только к write и erase"},
+{Msg::NotWithoutFile,
+ "{1} does not apply to {2} without a FILE",
+ "{1} не относится к {2} без ФАЙЛа"},
+{Msg::OnlyWithFile,
+ "{1} does not apply to {2}: only to a command with a FILE",
+ "{1} не относится к {2}: только к командам с ФАЙЛом"},
+
+{Msg::SimNeedsFile,
+ "sim: needs a chip file after the colon",
+ "sim: после двоеточия нужен файл ПЗУ"},
+{Msg::NotAParallelPortBase,
+ "'{1}' is no parallel-port base: 0x100 to 0xFFFC and a multiple of 4, e.g. 0x378",
+ "«{1}» — не базовый адрес параллельного порта: нужен от 0x100 до 0xFFFC, кратный 4, например 0x378"},
+{Msg::PpdevLinuxOnly,
+ "'{1}': ppdev devices exist on Linux only; give the port's I/O base, e.g. 0x378",
+ "«{1}»: устройства ppdev есть только в Linux; укажите базовый адрес порта, например 0x378"},
+{Msg::NotAPort,
+ "'{1}' is none of /dev/parportN, 0xHHHH, sim, sim:FILE",
+ "«{1}» — не порт: нужен /dev/parportN, 0xHHHH, sim или sim:ФАЙЛ"},
+{Msg::SimTraceFailed,
+ "sim: cannot create the trace file {1} (X2816SIM_TRACE)",
+ "sim: не удаётся создать файл трассировки {1} (X2816SIM_TRACE)"},
+{Msg::SimBadSetting,
+ "sim: bad {1} value: {2}",
+ "sim: недопустимое значение {1}: {2}"},
+{Msg::SimNotAChipFile,
+ "sim: {1} is not a 2048-byte chip file: left alone, erased chip in memory only",
+ "sim: {1} — не файл ПЗУ в 2048 байт: файл не тронут, стёртое ПЗУ только в памяти"},
+{Msg::SimCannotCreateChip,
+ "sim: {1} cannot be created: erased chip in memory only",
+ "sim: не удаётся создать {1}: стёртое ПЗУ только в памяти"},
+{Msg::NoPortOfKind,
+ "this x2816 has no port of that kind",
+ "в этой сборке x2816 нет порта такого вида"},
+{Msg::CannotOpen,
+ "cannot open {1}: {2}",
+ "не удаётся открыть {1}: {2}"},
+{Msg::CannotClaim,
+ "cannot claim {1}: {2}",
+ "не удаётся занять {1}: {2}"},
+{Msg::PortBusy,
+ "busy, in use by another program (e.g. the lp printer driver: rmmod lp)",
+ "порт занят другой программой (например, драйвером принтера lp: rmmod lp)"},
+{Msg::NoSuchDevice,
+ "no such device (are the parport_pc and ppdev modules loaded? modprobe -a parport_pc ppdev)",
+ "нет такого устройства (загружены ли модули parport_pc и ppdev? modprobe -a parport_pc ppdev)"},
+{Msg::NoDevicePermission,
+ "permission denied (add yourself to the lp group: usermod -aG lp $USER, then log in again)",
+ "нет доступа (добавьте себя в группу lp: usermod -aG lp $USER, затем войдите в систему заново)"},
+{Msg::NoPortBehindDevice,
+ "no parallel port behind it (is the parport_pc module loaded? modprobe parport_pc)",
+ "за ним нет параллельного порта (загружен ли модуль parport_pc? modprobe parport_pc)"},
+{Msg::NotParport,
+ "not a parallel port device (give a ppdev node such as /dev/parport0)",
+ "это не устройство параллельного порта (укажите узел ppdev, например /dev/parport0)"},
+{Msg::ClaimInterrupted,
+ "interrupted while waiting for the port",
+ "прервано во время ожидания порта"},
+{Msg::PortAccessFailed,
+ "port access failed on {1} ({2}): {3}",
+ "ошибка обращения к порту {1} ({2}): {3}"},
+{Msg::RawIoNeedsRoot,
+ "raw I/O at {1} needs root (or use /dev/parport0)",
+ "прямому доступу к портам с адреса {1} нужны права root (или укажите /dev/parport0)"},
+{Msg::RawIoPastLastPort,
+ "raw I/O at {1}: the registers would pass the last I/O port (0xFFFF)",
+ "прямой доступ к портам с адреса {1}: регистры вышли бы за последний порт (0xFFFF)"},
+{Msg::RawIoUnavailable,
+ "raw I/O at {1} is not available on this system (use /dev/parport0)",
+ "прямой доступ к портам с адреса {1} в этой системе недоступен (укажите /dev/parport0)"},
+{Msg::RawIoFailed,
+ "raw I/O at {1}: {2}",
+ "прямой доступ к портам с адреса {1}: {2}"},
+{Msg::RawIoX86Only,
+ "raw I/O at {1} exists only on x86 machines (use /dev/parport0)",
+ "прямой доступ к портам с адреса {1} есть только на машинах x86 (укажите /dev/parport0)"},
+{Msg::LibraryMissing,
+ "cannot load inpout32.dll ({1}): put the port library beside x2816.exe or on the PATH",
+ "не удаётся загрузить inpout32.dll ({1}): положите библиотеку порта рядом с x2816.exe или в папку из PATH"},
+{Msg::LibraryNotPortLibrary,
+ "inpout32.dll does not export Out32 and Inp32: not the port library",
+ "inpout32.dll не экспортирует Out32 и Inp32: это не библиотека порта"},
+{Msg::LibraryDriverNotRunning,
+ "inpout32.dll is loaded but its driver is not running: run x2816 once as administrator so "
+ "the library can install it",
+ "inpout32.dll загружена, но её драйвер не запущен: запустите x2816 один раз от имени "
+ "администратора, чтобы библиотека его установила"},
+{Msg::WindowsError,
+ "error {1}: {2}",
+ "ошибка {1}: {2}"},
+
+{Msg::IoError,
+ "input/output error",
+ "ошибка ввода-вывода"},
+{Msg::FileTooShort,
+ "{1} is {2} {2:byte|bytes}; the block needs {3} {3:byte|bytes} from offset {4}, a file of at "
+ "least {5} {5:byte|bytes} (or give --length)",
+ "в {1} {2} {2:байт|байта|байт}, а блоку нужно {3} {3:байт|байта|байт} со смещения {4}, то есть "
+ "файл не короче {5} {5:байта|байт|байт} (или укажите --length)"},
+{Msg::CannotReadFile,
+ "cannot read {1}: {2}",
+ "ошибка чтения файла {1}: {2}"},
+{Msg::NoByteInBlock,
+ "{1}: no byte of the image falls in the block, image addresses {2}-{3}; {4} (give --file-offset)",
+ "{1}: ни один байт образа не попадает в блок (адреса образа {2}-{3}); {4} (укажите --file-offset)"},
+{Msg::ImageEmpty,
+ "it holds no data at all",
+ "данных в нём нет совсем"},
+{Msg::ImageDataAt,
+ "its data lies at {1}-{2}",
+ "его данные лежат по адресам {1}-{2}"},
+{Msg::NoEndRecord,
+ "{1}: no end record ({2}), read up to the end of the file",
+ "{1}: нет завершающей записи ({2}), файл прочитан до конца"},
+{Msg::SRecordEnds,
+ "S7, S8 or S9",
+ "S7, S8 или S9"},
+{Msg::Warning,
+ "warning: {1}",
+ "предупреждение: {1}"},
+{Msg::CannotCreate,
+ "cannot create {1}: {2}",
+ "не удаётся создать {1}: {2}"},
+{Msg::CannotWriteFile,
+ "cannot write {1}: {2}",
+ "ошибка записи в файл {1}: {2}"},
+{Msg::CannotRename,
+ "cannot rename {1} to {2}: {3}",
+ "не удаётся переименовать {1} в {2}: {3}"},
+{Msg::CannotOpenForWriting,
+ "cannot open {1} for writing: {2}",
+ "не удаётся открыть {1} для записи: {2}"},
+{Msg::OutputLost,
+ "cannot write the result to stdout: {1}",
+ "ошибка записи результата в стандартный вывод: {1}"},
+
+{Msg::LabelRead, "read", "чтение"},
+{Msg::LabelReadFirst, "read first", "сравнение"},
+{Msg::LabelProgram, "program", "запись"},
+{Msg::LabelReadBack, "read back", "проверка"},
+{Msg::ProgressBytes,
+ "{1}/{2} {2:byte|bytes}",
+ "{1}/{2} {2:байт|байта|байт}"},
+{Msg::TimeLeft, "{1} left", "осталось {1}"},
+{Msg::Seconds, "{1} s", "{1} с"},
+{Msg::Milliseconds, "{1} ms", "{1} мс"},
+
+{Msg::DifferenceLine,
+ "{1}: file {2}, chip {3}",
+ "{1}: файл {2}, ПЗУ {3}"},
+{Msg::DifferenceTotal,
+ "{1} of {2} {2:byte differs|bytes differ}",
+ "{1} из {2} {2:байта|байт|байт} {1:не совпадает|не совпадают|не совпадают}"},
+{Msg::NotBlankLine,
+ "{1}: chip {2}",
+ "{1}: ПЗУ {2}"},
+{Msg::NotBlankTotal,
+ "{1} of {2} {2:byte is|bytes are} not 0xFF",
+ "{1} из {2} {2:байта|байт|байт} {1:не равен|не равны|не равны} 0xFF"},
+{Msg::StillBusy,
+ "{1} of {2} {2:byte was|bytes were} still busy after the {3} ms delay",
+ "{1} из {2} {2:байта|байт|байт} {1:ещё записывался|ещё записывались|ещё записывались} "
+ "после паузы {3} мс"},
+
+{Msg::Interrupted, "interrupted: {1}", "прервано: {1}"},
+{Msg::BytesRead,
+ "{1} of {2} {2:byte|bytes} read",
+ "прочитано {1} из {2} {2:байта|байт|байт}"},
+{Msg::FileLeftAsItWas,
+ "; {1} left as it was",
+ "; файл {1} не изменён"},
+{Msg::StoppedReadingFirst,
+ "while reading the chip first, {1} of {2} {2:byte|bytes} read; nothing programmed",
+ "при чтении ПЗУ перед записью, прочитано {1} из {2} {2:байта|байт|байт}; ничего не записано"},
+{Msg::StoppedReadingBack,
+ "all {1} {1:byte|bytes} programmed, the read-back stopped after {2} of {3}",
+ "записано всё ({1} {1:байт|байта|байт}), проверка остановлена после {2} из {3}"},
+{Msg::BytesProgrammed,
+ "{1} of {2} {2:byte|bytes} programmed",
+ "записано {1} из {2} {2:байта|байт|байт}"},
+{Msg::LastProgrammedAt,
+ ", up to {1}",
+ ", последний по адресу {1}"},
+{Msg::StoppedLoading,
+ "while loading {1}, before the port was opened; nothing done on the chip",
+ "во время загрузки {1}, до открытия порта; с ПЗУ ничего не делалось"},
+
+{Msg::ChecksumOfFile,
+ "checksum of {1} {1:byte|bytes} of {2}",
+ "контрольная сумма {1} {1:байта|байт|байт} файла {2}"},
+{Msg::ImageUse,
+ "{1} of the image's bytes in the block, {2} outside it",
+ "байтов образа в блоке: {1}, вне блока: {2}"},
+{Msg::ReadSummary,
+ "read {1} {1:byte|bytes} at {2} into {3} in {4}",
+ "прочитано {1} {1:байт|байта|байт} с адреса {2} в файл {3} за {4}"},
+{Msg::BlankSummary,
+ "blank: {1} {1:byte|bytes} at {2} all 0xFF, read in {3}",
+ "блок чистый: {1} {1:байт|байта|байт} с адреса {2}, все 0xFF, чтение за {3}"},
+{Msg::VerifySummary,
+ "verified {1} {1:byte|bytes} at {2} against {3} in {4}",
+ "данные совпадают: {1} {1:байт|байта|байт} с адреса {2} и файл {3}, сравнение за {4}"},
+{Msg::ChecksumSummary,
+ "checksum of {1} {1:byte|bytes} at {2} of the chip, read in {3}",
+ "контрольная сумма {1} {1:байта|байт|байт} ПЗУ с адреса {2}, чтение за {3}"},
+{Msg::WriteSummary,
+ "wrote and verified {1} {1:byte|bytes} at {2} in {3}",
+ "записано и проверено {1} {1:байт|байта|байт} с адреса {2} за {3}"},
+{Msg::EraseSummary,
+ "erased and verified {1} {1:byte|bytes} at {2} in {3}",
+ "стёрто и проверено {1} {1:байт|байта|байт} с адреса {2} за {3}"},
+{Msg::SkippedSame,
+ "{1} programmed, {2} already right",
+ "записано {1}, {2} уже {2:совпадал|совпадали|совпадали}"},
+{Msg::SkippedBlank,
+ "{1} programmed, {2} already 0xFF",
+ "записано {1}, {2} уже {2:был|были|были} 0xFF"},
+{Msg::BusyPerByte,
+ "busy per byte min {1}, median {2}, max {3}",
+ "запись байта: мин. {1}, медиана {2}, макс. {3}"},
+{Msg::NotDoneInDelay,
+ ", {1} not done within the delay",
+ ", {1} не {1:успел|успели|успели} за паузу"},
+};
+// clang-format on
+
+namespace {
+
+constexpr bool InOrder() {
+    for (size_t i = 0; i < std::size(MESSAGES); ++i)
+        if (static_cast<size_t>(MESSAGES[i].id) != i)
+            return false;
+    return true;
+}
+
+std::atomic<Language> Current{Language::English};
+
+// The form for n: English one|other, Russian one|few|many.
+size_t FormIndex(unsigned long long n, Language language) {
+    if (language == Language::English)
+        return n == 1 ? 0 : 1;
+    const unsigned long long last = n % 10, lastTwo = n % 100;
+    if (last == 1 && lastTwo != 11)
+        return 0;
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        return 1;
+    return 2;
+}
+
+std::string Form(const std::string &forms, size_t index) {
+    size_t start = 0;
+    for (size_t i = 0; i < index; ++i) {
+        const size_t bar = forms.find('|', start);
+        if (bar == std::string::npos)
+            break; // fewer forms than the language has: the last one stands for the rest
+        start = bar + 1;
+    }
+    return forms.substr(start, forms.find('|', start) - start);
+}
+
+// Calls value(number, forms, isForm) for each {N} and {N:forms} in pattern,
+// and text(piece) for the text around them; a brace that starts neither is text.
+template <class Text, class Value> void Scan(const char *pattern, Text text, Value value) {
+    const std::string p = pattern;
+    size_t at = 0;
+    while (at < p.size()) {
+        const size_t open = p.find('{', at);
+        const size_t close = open == std::string::npos ? open : p.find('}', open);
+        size_t digits = open + 1;
+        while (close != std::string::npos && digits < close && p[digits] >= '0' && p[digits] <= '9')
+            ++digits;
+        if (close == std::string::npos || digits == open + 1 ||
+            (p[digits] != '}' && p[digits] != ':')) {
+            text(p.substr(at, open == std::string::npos ? std::string::npos : open + 1 - at));
+            if (open == std::string::npos)
+                return;
+            at = open + 1;
+            continue;
+        }
+        text(p.substr(at, open - at));
+        const int number = std::atoi(p.c_str() + open + 1);
+        if (p[digits] == ':')
+            value(number, p.substr(digits + 1, close - digits - 1), true);
+        else
+            value(number, std::string(), false);
+        at = close + 1;
+    }
+}
+
+} // namespace
+
+static_assert(std::size(MESSAGES) == static_cast<size_t>(Msg::Count_), "one entry per message");
+static_assert(InOrder(), "the table is in the order of Msg");
+
+void UseLanguage(Language language) {
+    Current = language;
+}
+
+Language CurrentLanguage() {
+    return Current;
+}
+
+std::string FormatMessage(const char *pattern, const std::vector<std::string> &values,
+                          Language language) {
+    std::string out;
+    Scan(
+        pattern, [&](const std::string &text) { out += text; },
+        [&](int number, const std::string &forms, bool isForm) {
+            const size_t index = static_cast<size_t>(number - 1);
+            const std::string value = number >= 1 && index < values.size() ? values[index] : "";
+            if (isForm)
+                out += Form(forms, FormIndex(std::strtoull(value.c_str(), nullptr, 10), language));
+            else
+                out += value;
+        });
+    return out;
+}
+
+std::vector<int> MessageValues(const char *pattern) {
+    std::vector<int> numbers;
+    Scan(
+        pattern, [](const std::string &) {},
+        [&](int number, const std::string &, bool) { numbers.push_back(number); });
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
+std::vector<size_t> MessageFormCounts(const char *pattern) {
+    std::vector<size_t> counts;
+    Scan(
+        pattern, [](const std::string &) {},
+        [&](int, const std::string &forms, bool isForm) {
+            if (isForm)
+                counts.push_back(static_cast<size_t>(std::count(forms.begin(), forms.end(), '|')) +
+                                 1);
+        });
+    return counts;
+}
+
+std::string DecimalText(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string out = text;
+    if (CurrentLanguage() == Language::Russian)
+        std::replace(out.begin(), out.end(), '.', ',');
+    return out;
+}
+
+namespace {
+
+Language FromLocaleName(const std::string &name) {
+    return name.rfind("ru", 0) == 0 ? Language::Russian : Language::English;
+}
+
+bool IsCLocale(const std::string &name) {
+    return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+}
+
+} // namespace
+
+Language PosixLanguage(const LocaleVariables &v) {
+    const std::string &locale = !v.lcAll.empty()        ? v.lcAll
+                                : !v.lcMessages.empty() ? v.lcMessages
+                                                        : v.lang;
+    if (IsCLocale(locale))
+        return Language::English;
+    // LANGUAGE lists languages by preference; one without texts here is passed over.
+    size_t start = 0;
+    while (start <= v.language.size()) {
+        const size_t colon = std::min(v.language.find(':', start), v.language.size());
+        const std::string entry = v.language.substr(start, colon - start);
+        if (entry.rfind("ru", 0) == 0)
+            return Language::Russian;
+        if (entry.rfind("en", 0) == 0)
+            return Language::English;
+        start = colon + 1;
+    }
+    return FromLocaleName(locale);
+}
+
+Language WindowsLanguage(const LocaleVariables &v, uint16_t uiLanguage) {
+    if (!v.lcAll.empty())
+        return FromLocaleName(v.lcAll);
+    if (!v.lang.empty())
+        return FromLocaleName(v.lang);
+    constexpr uint16_t LANG_RUSSIAN_PRIMARY = 0x19; // PRIMARYLANGID: the low 10 bits
+    return (uiLanguage & 0x3FF) == LANG_RUSSIAN_PRIMARY ? Language::Russian : Language::English;
+}
