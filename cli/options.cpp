@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr char VERSION[] = "x2816 1.0";
+// X2816_VERSION: the project's version, from the top CMakeLists.txt.
+constexpr char VERSION[] = "x2816 " X2816_VERSION;
 
 struct CommandName {
     const char *name;

@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
-          wine wine32:i386 fonts-wine xvfb xauth locales srecord libcli11-dev e2fsprogs "$@")
+          wine wine32:i386 fonts-wine xvfb xauth locales srecord libcli11-dev e2fsprogs
+          dpkg-dev lintian unzip groff-base man-db zsh "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -252,7 +252,7 @@ TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
     const Parsed version = Parse({"read", "a", "--version"});
     EXPECT_FALSE(version.result.options);
     EXPECT_EQ(EXIT_OK, version.result.exitCode);
-    EXPECT_EQ("x2816 1.0\n", version.out);
+    EXPECT_EQ("x2816 " X2816_VERSION "\n", version.out);
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# bash completion of x2816: a table of command lines, each split into words as
+# bash splits them (at spaces, and ':' and '=' as words of their own), passed
+# to the completion function in COMP_WORDS/COMP_CWORD of a bare bash (--norc),
+# and the replies it leaves in COMPREPLY. Then the commands and the long
+# options that "x2816 --help" prints, which the completion must offer exactly.
+# Usage: completion_test.sh X2816 BASH_COMPLETION
+set -uo pipefail
+x2816=$(realpath "$1")
+completion=$(realpath "$2")
+source "$(dirname "$0")/help_words.sh"
+status=0
+
+# A folder of files to complete: two files and a folder.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" && touch a.bin b.hex && mkdir sub
+
+# In the bare bash: the completion function on the words, its replies one a line.
+run_completion=$(cat <<'EOF_RUN'
+source "$1"
+shift
+COMP_WORDBREAKS=$' \t\n"\'><=;|&(:' # bash's default
+COMP_WORDS=("$@")
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+_x2816
+printf '%s\n' "${COMPREPLY[@]}"
+EOF_RUN
+)
+
+# The replies for a command line, sorted, on one line. A line ending in a
+# space completes a new, empty word.
+replies() {
+    local line=$1 word='' c i
+    local -a words=()
+    for ((i = 0; i < ${#line}; i++)); do
+        c=${line:i:1}
+        case $c in
+        ' ') [ -z "$word" ] || words+=("$word"); word='' ;;
+        : | =) [ -z "$word" ] || words+=("$word"); words+=("$c"); word='' ;;
+        *) word+=$c ;;
+        esac
+    done
+    [[ -n $word || $line == *' ' ]] && words+=("$word")
+    bash --norc --noprofile -c "$run_completion" bash "$completion" "${words[@]}" | sort | xargs
+}
+
+check() { # LINE EXPECTED
+    local got
+    got=$(replies "$1")
+    if [ "$got" != "$2" ]; then
+        echo "FAIL: '$1' completes to [$got], expected [$2]"
+        status=1
+    fi
+}
+
+devices=$(compgen -G '/dev/parport*' | xargs)
+while IFS='|' read -r line expected; do
+    [ -n "$line" ] || continue
+    check "$line" "$expected"
+done <<EOF_CASES
+x2816 ve|verify
+x2816 -q bl|blank
+x2816 --delay 5 e|erase
+x2816 -p sim:a.bin checksum b|b.hex
+x2816 write |a.bin b.hex sub
+x2816 verify a.bin |
+x2816 blank |
+x2816 -f |ihex raw srec
+x2816 --format=|ihex raw srec
+x2816 --format=i|ihex
+x2816 --po|--poll --port
+x2816 --s|--skip-same
+x2816 -p |$(printf '%s\n' $devices sim sim: | sort | xargs)
+x2816 -p s|sim sim:
+x2816 -p sim:|a.bin b.hex sub
+x2816 -p sim:a|a.bin
+x2816 --port=sim:b|b.hex
+x2816 --chip-offset |
+x2816 -d |
+EOF_CASES
+
+# Everything that --help names, no more and no less.
+check "x2816 " "$(help_commands | sort | xargs)"
+check "x2816 --" "$(help_long_options | sort | xargs)"
+
+[ $status -ne 0 ] || echo "bash completion: all cases pass"
+exit $status
