@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# bash completion of x2816: a table of command lines, each split into words as
+# bash completion of x2816: the table of command lines of
+# completion_cases.txt, each split into words as
 # bash splits them (at spaces, and ':' and '=' as words of their own), passed
 # to the completion function in COMP_WORDS/COMP_CWORD of a bare bash (--norc),
 # and the replies it leaves in COMPREPLY. Then the commands and the long
@@ -8,7 +9,9 @@
 set -uo pipefail
 x2816=$(realpath "$1")
 completion=$(realpath "$2")
-source "$(dirname "$0")/help_words.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+cases=$here/completion_cases.txt
+source "$here/help_words.sh"
 status=0
 
 # A folder of files to complete: two files and a folder.
@@ -54,31 +57,16 @@ check() { # LINE EXPECTED
     fi
 }
 
-devices=$(compgen -G '/dev/parport*' | xargs)
+# The table's ports: the /dev/parport* that exist, sim, sim:.
+ports=$(printf '%s\n' $(compgen -G '/dev/parport*') sim sim: | sort | xargs)
 while IFS='|' read -r line expected; do
-    [ -n "$line" ] || continue
-    check "$line" "$expected"
-done <<EOF_CASES
-x2816 ve|verify
-x2816 -q bl|blank
-x2816 --delay 5 e|erase
-x2816 -p sim:a.bin checksum b|b.hex
-x2816 write |a.bin b.hex sub
-x2816 verify a.bin |
-x2816 blank |
-x2816 -f |ihex raw srec
-x2816 --format=|ihex raw srec
-x2816 --format=i|ihex
-x2816 --po|--poll --port
-x2816 --s|--skip-same
-x2816 -p |$(printf '%s\n' $devices sim sim: | sort | xargs)
-x2816 -p s|sim sim:
-x2816 -p sim:|a.bin b.hex sub
-x2816 -p sim:a|a.bin
-x2816 --port=sim:b|b.hex
-x2816 --chip-offset |
-x2816 -d |
-EOF_CASES
+    case $line in
+    '' | '#'*) continue ;;
+    zsh:*) continue ;;
+    bash:*) line=${line#bash:} ;;
+    esac
+    check "$line" "${expected/@PORTS@/$ports}"
+done <"$cases"
 
 # Everything that --help names, no more and no less.
 check "x2816 " "$(help_commands | sort | xargs)"
