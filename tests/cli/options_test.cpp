@@ -241,6 +241,39 @@ TEST(OptionsTest, PortBasesAreParallelPortBasesOnly) {
     }
 }
 
+TEST(OptionsTest, NumbersBeyond64BitsAreNotNumbersForEveryOption) {
+    // 2^64 + 16 and 2^64 + 0x378: with the overflow noticed only after the
+    // last digit they would wrap to a small, valid value.
+    const char *const numbers[] = {"0x10000000000000010", "18446744073709551632"};
+    const struct {
+        const char *option; // as given
+        const char *name;   // as the message names it
+    } options[] = {
+        {"--chip-offset", "--chip-offset"},
+        {"--file-offset", "--file-offset"},
+        {"--length", "--length"},
+        {"-d", "--delay"},
+    };
+    for (const auto &o : options) {
+        for (const char *number : numbers) {
+            SCOPED_TRACE(std::string(o.option) + " " + number);
+            const Parsed p = Parse({"write", "a.bin", o.option, number});
+            EXPECT_FALSE(p.result.options);
+            EXPECT_EQ(EXIT_USAGE, p.result.exitCode);
+            EXPECT_EQ("x2816: " + std::string(o.name) + ": '" + number +
+                          "' is not a number (decimal, or hexadecimal with 0x), up to 32 bits\n"
+                          "Run x2816 --help for the commands and options.\n",
+                      p.err);
+        }
+    }
+    const Parsed port = Parse({"read", "a", "-p", "0x10000000000000378"});
+    EXPECT_FALSE(port.result.options);
+    EXPECT_EQ("x2816: --port: '0x10000000000000378' is no parallel-port base: 0x100 to 0xFFFC and "
+              "a multiple of 4, e.g. "
+              "0x378\nRun x2816 --help for the commands and options.\n",
+              port.err);
+}
+
 TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
     const Parsed help = Parse({"--help"});
     EXPECT_FALSE(help.result.options);

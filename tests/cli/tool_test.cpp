@@ -174,6 +174,30 @@ TEST_F(ToolTest, SkipSameReadsFirstThenProgramsOnlyTheDifferingBytes) {
               err.str());
 }
 
+TEST_F(ToolTest, EraseWithSkipSameOnAnErasedChipProgramsNothing) {
+    std::fill(board.Chip().begin(), board.Chip().end(), 0xFF);
+    ToolOptions o = Block(ToolCommand::Erase, 0, CHIP_SIZE);
+    o.skipSame = true;
+    EXPECT_EQ(EXIT_OK, Run(o)) << err.str();
+    EXPECT_EQ("R000-7FF R000-7FF", Cycles(port.events));
+    EXPECT_EQ(0u, board.BytesProgrammed());
+    const std::string tail = ": 0 programmed, 2048 already 0xFF\n";
+    EXPECT_EQ(0u, err.str().rfind("erased and verified 2048 bytes at 0x000 in ", 0)) << err.str();
+    EXPECT_TRUE(err.str().size() > tail.size() &&
+                err.str().compare(err.str().size() - tail.size(), tail.size(), tail) == 0)
+        << err.str();
+}
+
+TEST_F(ToolTest, BlankLooksAtEveryByteOfTheBlock) {
+    // The first byte and most of the rest are erased; two later ones are not.
+    std::fill(board.Chip().begin(), board.Chip().end(), 0xFF);
+    board.Chip()[0x123] = 0x5A;
+    board.Chip()[0x7FF] = 0x00;
+    EXPECT_EQ(EXIT_DIFFERS, Run(Block(ToolCommand::Blank, 0, CHIP_SIZE)));
+    EXPECT_EQ("0x0123: chip 5A\n0x07FF: chip 00\n2 of 2048 bytes are not 0xFF\n", err.str());
+    EXPECT_EQ("R000-7FF", Cycles(port.events));
+}
+
 TEST_F(ToolTest, PlainWriteProgramsEveryByteInOrderThenReadsBack) {
     board = SimBoard(BoardSettings{0, BoardFault::None, 0, false});
     ToolOptions o = Block(ToolCommand::Write, 0x7FE, 2);

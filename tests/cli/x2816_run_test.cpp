@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -401,6 +402,56 @@ TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
     EXPECT_EQ(files, folder.Names());
 }
 
+// A limit on the size of the files written by the children started meanwhile
+// (they inherit it), with SIGXFSZ ignored: a write past it fails with EFBIG
+// instead of killing the writer.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        holds_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool Holds() const { return holds_; }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool holds_ = false;
+};
+
+TEST(X2816RunTest, ReadWhoseFileCannotBeWrittenLeavesTheOldFileAsItWas) {
+    // The chip's whole block is 2048 raw bytes and about 5.6 KB of records;
+    // no file may grow past 1 KB.
+    for (const char *name : {"old.bin", "old.hex", "old.s19"}) {
+        SCOPED_TRACE(name);
+        ToolFolder folder;
+        folder.Write("chip.bin", CHIP_BEFORE);
+        const Bytes old = Pattern(700, 3, 9);
+        folder.Write(name, old);
+        ToolResult r;
+        {
+            FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.Holds());
+            r = folder.Run({"-p", "sim:chip.bin", "read", name});
+        }
+        EXPECT_EQ(3, r.exitCode);
+        EXPECT_EQ("x2816: cannot write " + std::string(name) + ".x2816-part: File too large\n",
+                  r.err);
+        EXPECT_EQ(old, folder.Read(name));
+        const std::vector<std::string> files{"chip.bin", name};
+        EXPECT_EQ(files, folder.Names());
+    }
+}
+
 TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
     ToolFolder folder;
     folder.Write("img.bin", IMAGE);
@@ -545,6 +596,52 @@ TEST(X2816RunTest, RecordFilesPatchTheirBytesAndRoundTrip) {
     const std::string s19 = Text(folder.Read("all.s19"));
     EXPECT_EQ("S00800007832383136AE\nS1130000", s19.substr(0, 29)); // header "x2816"
     EXPECT_EQ("\nS50300807C\nS9030000FC\n", s19.substr(s19.size() - 23));
+}
+
+TEST(X2816RunTest, RecordFilesAtAFileOffsetHoldTheBlockAtThatAddress) {
+    // The block at chip 0x10..0x2F as image addresses 0x8000..0x801F: read puts
+    // its records there, and verify and write take them from there.
+    const std::vector<std::string> block{"--file-offset", "0x8000",   "--chip-offset",
+                                         "0x10",          "--length", "0x20"};
+    const struct {
+        const char *name;
+        std::vector<std::string> recordStarts; // each line up to its data
+    } formats[] = {
+        {"block.hex", {":10800000", ":10801000", ":00000001FF"}},
+        {"block.s19", {"S0", "S1138000", "S1138010", "S5030002FA", "S9030000FC"}},
+    };
+    for (const auto &format : formats) {
+        SCOPED_TRACE(format.name);
+        ToolFolder folder;
+        folder.Write("chip.bin", CHIP_BEFORE);
+        auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"-p", "sim:chip.bin"});
+            args.insert(args.end(), block.begin(), block.end());
+            return folder.Run(args, {"X2816SIM_WRITE_CYCLE_US=0"});
+        };
+        ToolResult r = run({"read", format.name});
+        ASSERT_EQ(0, r.exitCode) << r.err;
+        std::istringstream lines(Text(folder.Read(format.name)));
+        const std::vector<std::string> &want = format.recordStarts;
+        std::vector<std::string> starts;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t i = starts.size();
+            starts.push_back(i < want.size() ? line.substr(0, want[i].size()) : line);
+        }
+        EXPECT_EQ(want, starts);
+
+        r = run({"verify", format.name});
+        EXPECT_EQ(0, r.exitCode) << r.err;
+        EXPECT_EQ(std::string("verified 32 bytes at 0x010 against ") + format.name +
+                      " in T: 32 of the image's bytes in the block, 0 outside it\n",
+                  MaskTimes(r.err));
+        folder.Write("chip.bin", Bytes(CHIP, 0xFF));
+        r = run({"write", format.name, "-d", "1"});
+        EXPECT_EQ(0, r.exitCode) << r.err;
+        Bytes chip(CHIP, 0xFF);
+        std::copy(CHIP_BEFORE.begin() + 0x10, CHIP_BEFORE.begin() + 0x30, chip.begin() + 0x10);
+        EXPECT_EQ(chip, folder.Read("chip.bin"));
+    }
 }
 
 TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
