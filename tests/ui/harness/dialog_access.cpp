@@ -207,24 +207,29 @@ void PressAltF4(HWND target) {
     PostMessageW(target, WM_SYSKEYUP, VK_F4, KeyData(VK_F4, true, true));
 }
 
-bool ClickCloseBox(HWND window) {
+std::optional<POINT> CloseBoxPoint(HWND window) {
     // Search the title bar from the right for a point that the window itself
     // reports as its close box.
     RECT r{};
     GetWindowRect(window, &r);
     for (int y = r.top + 2; y < r.top + 40 && y < r.bottom; y += 2) {
         for (int x = r.right - 2; x > r.right - 80 && x > r.left; x -= 2) {
-            const LPARAM point = MAKELPARAM(x, y);
-            if (Send(window, WM_NCHITTEST, 0, point).value_or(HTNOWHERE) != HTCLOSE)
-                continue;
-            POINT client{x, y};
-            ScreenToClient(window, &client);
-            PostMessageW(window, WM_NCLBUTTONDOWN, HTCLOSE, point);
-            PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
-            return true;
+            if (Send(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)).value_or(HTNOWHERE) == HTCLOSE)
+                return POINT{x, y};
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool ClickCloseBox(HWND window) {
+    const std::optional<POINT> at = CloseBoxPoint(window);
+    if (!at)
+        return false;
+    POINT client = *at;
+    ScreenToClient(window, &client);
+    PostMessageW(window, WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(at->x, at->y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+    return true;
 }
 
 void ChooseSystemMenuClose(HWND window) {

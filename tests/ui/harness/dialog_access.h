@@ -82,6 +82,9 @@ void TypeText(HWND target, const std::wstring &text); // one WM_CHAR per charact
 // with the Alt bit (29) set; the default window procedure turns it into the
 // top-level window's SC_CLOSE.
 void PressAltF4(HWND target);
+// A point (screen coordinates) that the window reports as its close box, or
+// nothing if it has none; asks the window, so its thread must take messages.
+std::optional<POINT> CloseBoxPoint(HWND window);
 // A left click on the window's close box: the button goes down on the
 // non-client hit HTCLOSE and comes up again over it. False if the window has
 // no point that hit-tests as its close box.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace ui_test {
 
 namespace {
@@ -27,6 +29,14 @@ INPUT Mouse(DWORD flags, LONG x = 0, LONG y = 0) {
     return input;
 }
 
+// Absolute moves are in 1/65536 of the primary screen, and the platform
+// turns them back into pixels rounding down: rounded up here, every pixel
+// comes back as itself (rounded to the nearest, some came back one less).
+LONG Absolute(LONG pixel, int screenPixels) {
+    return static_cast<LONG>((static_cast<int64_t>(pixel) * 65536 + screenPixels - 1) /
+                             screenPixels);
+}
+
 bool Send(std::vector<INPUT> inputs) {
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     return sent == inputs.size();
@@ -34,8 +44,8 @@ bool Send(std::vector<INPUT> inputs) {
 
 } // namespace
 
-bool BringToFront(HWND window) {
-    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+bool BringToFront(HWND window, POINT topLeft) {
+    SetWindowPos(window, HWND_TOP, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE);
     SetForegroundWindow(window);
     return WaitUntil([&] { return GetForegroundWindow() == window; });
 }
@@ -55,11 +65,13 @@ bool ClickWithMouse(HWND window) {
     RECT r{};
     if (!GetWindowRect(window, &r))
         return false;
-    const POINT target{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    // Absolute moves are in 1/65536 of the primary screen.
+    return ClickWithMouse(window, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+bool ClickWithMouse(HWND window, POINT target) {
     const INPUT move = Mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE,
-                             MulDiv(target.x, 65536, GetSystemMetrics(SM_CXSCREEN)),
-                             MulDiv(target.y, 65536, GetSystemMetrics(SM_CYSCREEN)));
+                             Absolute(target.x, GetSystemMetrics(SM_CXSCREEN)),
+                             Absolute(target.y, GetSystemMetrics(SM_CYSCREEN)));
     // The first move on a fresh display was seen to leave the pointer where
     // the X server had it: move until it stays, over the window itself.
     const bool there = WaitUntil([&] {
@@ -76,9 +88,9 @@ bool ClickWithMouse(HWND window) {
     if (!there) {
         POINT at{};
         GetCursorPos(&at);
-        ADD_FAILURE() << "the pointer did not stay on the middle of " << DescribeWindow(window)
-                      << " (" << target.x << "," << target.y << "); it is at " << at.x << ","
-                      << at.y << " over " << DescribeWindow(WindowFromPoint(at))
+        ADD_FAILURE() << "the pointer did not stay on " << DescribeWindow(window) << " ("
+                      << target.x << "," << target.y << "); it is at " << at.x << "," << at.y
+                      << " over " << DescribeWindow(WindowFromPoint(at))
                       << "; in front: " << DescribeWindow(GetForegroundWindow());
         return false;
     }
