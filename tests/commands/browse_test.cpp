@@ -205,7 +205,7 @@ TEST_F(BrowseCommand, EnterInThePathFieldOpensTheDialog) {
     DesktopLock focus(DesktopLock::Mode::Exclusive); // Enter goes to the focused field
     const FileDialogSeen seen = Browse([&](HWND d) { return ChooseFile(d, path); },
                                        [&] {
-                                           FocusControl(run.Dialog(), run.Item(IDC_PATH));
+                                           FocusInFront(run.Dialog(), run.Item(IDC_PATH));
                                            PressKey(run.Item(IDC_PATH), VK_RETURN);
                                        });
     EXPECT_EQ(seen.caption, L"Открыть");

@@ -133,7 +133,7 @@ TEST_P(InputDuringWrite, LeavesTheResultBoxUpAndStartsNothing) {
     if (row.start == Start::MouseClick) {
         ASSERT_TRUE(ClickWithMouse(run.Item(IDC_WRITE)));
     } else {
-        ASSERT_TRUE(FocusControl(run.Dialog(), run.Item(IDC_WRITE)));
+        ASSERT_TRUE(FocusInFront(run.Dialog(), run.Item(IDC_WRITE)));
         ASSERT_TRUE(PressKeys({RETURN_KEY}));
     }
     HWND question = WaitBox(run);

@@ -54,13 +54,35 @@ class MainDialog : public ::testing::Test {
         EXPECT_TRUE(result.finished && result.boxes.empty()) << Describe(result);
     }
 
-    // Tab on the focused control; the id of the control that takes the focus.
-    int Tab() {
-        HWND from = Focus();
-        PressKey(from, VK_TAB);
-        if (!WaitUntil([&] { return Focus() != from; }))
-            return GetDlgCtrlID(from);
-        return GetDlgCtrlID(Focus());
+    // Tab on control `from`, with the dialog in front; the control that takes
+    // the focus (from itself if none does). A step during which the dialog
+    // lost the front is made again: the key may then have found no focus.
+    HWND Tab(HWND from) {
+        const ULONGLONG deadline = GetTickCount64() + WAIT_TIMEOUT_MS;
+        do {
+            if (!FocusInFront(run.Dialog(), from))
+                return nullptr;
+            PressKey(from, VK_TAB);
+            if (!WaitUntil([&] { return Focus() != from; }))
+                return from;
+            if (!WaitIdle(run.Dialog()))
+                return nullptr;
+            HWND to = Focus();
+            if (GetForegroundWindow() == run.Dialog() && to && IsChild(run.Dialog(), to))
+                return to;
+        } while (GetTickCount64() < deadline);
+        ADD_FAILURE() << "the dialog did not stay in front for one Tab from "
+                      << DescribeControl(from);
+        return nullptr;
+    }
+    // Tabs from control `from` on, count times; the ids of the controls that take the focus.
+    std::vector<int> Tabs(HWND from, int count) {
+        std::vector<int> order;
+        for (int i = 0; i < count && from; ++i) {
+            from = Tab(from);
+            order.push_back(GetDlgCtrlID(from));
+        }
+        return order;
     }
 
     std::unique_ptr<DesktopLock> focusLock; // see MainDialogFocus
@@ -198,20 +220,15 @@ TEST_F(MainDialogFocus, StartsWithTheFocusInThePathFieldAndTheBoxUnticked) {
 }
 
 TEST_F(MainDialogFocus, TabRunsInTheTemplatesOrderOverTheShownControls) {
-    std::vector<int> order;
-    for (int i = 0; i < 8; ++i)
-        order.push_back(Tab());
-    EXPECT_EQ(order, (std::vector<int>{IDCANCEL, IDOK, IDC_WRITE, IDC_READ, IDC_EXTRA, IDC_COMPARE,
-                                       IDC_DELAY, IDC_PATH}));
+    EXPECT_EQ(Tabs(Item(IDC_PATH), 8),
+              (std::vector<int>{IDCANCEL, IDOK, IDC_WRITE, IDC_READ, IDC_EXTRA, IDC_COMPARE,
+                                IDC_DELAY, IDC_PATH}));
 
     ClickAndExpectNoBox(IDC_EXTRA);
-    ASSERT_TRUE(FocusControl(run.Dialog(), Item(IDC_PATH)));
-    order.clear();
-    for (int i = 0; i < 11; ++i)
-        order.push_back(Tab());
-    EXPECT_EQ(order, (std::vector<int>{IDCANCEL, IDOK, IDC_WRITE, IDC_READ, IDC_EXTRA, IDC_COMPARE,
-                                       IDC_FILE_OFFSET, IDC_CHIP_OFFSET, IDC_LENGTH, IDC_DELAY,
-                                       IDC_PATH}));
+    EXPECT_EQ(
+        Tabs(Item(IDC_PATH), 11),
+        (std::vector<int>{IDCANCEL, IDOK, IDC_WRITE, IDC_READ, IDC_EXTRA, IDC_COMPARE,
+                          IDC_FILE_OFFSET, IDC_CHIP_OFFSET, IDC_LENGTH, IDC_DELAY, IDC_PATH}));
 }
 
 TEST_F(MainDialog, TheBoxShowsAndHidesTheSixExtraControlsAndTheirTextsStay) {
@@ -281,7 +298,7 @@ TEST_F(MainDialogFocus, EnterInAFieldOrOnTheBoxActsAsTheFileButton) {
     ClickAndExpectNoBox(IDC_EXTRA);
     for (int id : {IDC_PATH, IDC_DELAY, IDC_EXTRA, IDC_LENGTH}) {
         SCOPED_TRACE(DescribeControl(Item(id)));
-        ASSERT_TRUE(FocusControl(run.Dialog(), Item(id)));
+        ASSERT_TRUE(FocusInFront(run.Dialog(), Item(id)));
         EXPECT_EQ(Style(Item(IDOK)) & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON));
         PressKey(Item(id), VK_RETURN);
         HWND opened = WaitBox(run);
@@ -298,7 +315,7 @@ TEST_F(MainDialogFocus, EnterOnATransferButtonRunsThatCommand) {
     ClickAndExpectNoBox(IDC_EXTRA);
     for (int id : {IDC_READ, IDC_WRITE, IDC_COMPARE}) {
         SCOPED_TRACE(DescribeControl(Item(id)));
-        ASSERT_TRUE(FocusControl(run.Dialog(), Item(id)));
+        ASSERT_TRUE(FocusInFront(run.Dialog(), Item(id)));
         PressKey(Item(id), VK_RETURN);
         HWND box = WaitBox(run);
         ASSERT_NE(box, nullptr);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace ui_test {
 
 namespace {
@@ -36,6 +38,34 @@ bool Take(HANDLE object) {
     return false;
 }
 
+BOOL CALLBACK CollectOtherWindow(HWND window, LPARAM param) {
+    auto &windows = *reinterpret_cast<std::vector<HWND> *>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != GetCurrentProcessId() && IsWindowVisible(window))
+        windows.push_back(window);
+    return TRUE;
+}
+
+// Has every other program's windows answer a sent message, twice: a thread
+// takes sent messages first, and its display's queued events (Wine: the X
+// server's focus events) when it waits again, so between the two answers it
+// has taken both, among them the news of an activation it lost before this
+// lock was taken. Taken later, they move the activation under the lock: a
+// program that still thought itself in front took the X focus back, and the
+// window in front, seeing its X focus go to another process, gave the front
+// to the desktop, leaving no focus at all.
+void LetOtherProgramsCatchUp() {
+    std::vector<HWND> windows;
+    EnumWindows(CollectOtherWindow, reinterpret_cast<LPARAM>(&windows));
+    for (int round = 0; round < 2; ++round) {
+        for (HWND window : windows) {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored);
+        }
+    }
+}
+
 void ReleaseSlots() {
     if (SlotsHeld)
         ReleaseSemaphore(Slots(), SlotsHeld, nullptr);
@@ -56,6 +86,7 @@ DesktopLock::DesktopLock(Mode mode) : mode_(mode) {
     WriterHeld = Take(Writers());
     while (WriterHeld && SlotsHeld < SLOTS && Take(Slots()))
         ++SlotsHeld;
+    LetOtherProgramsCatchUp();
 }
 
 DesktopLock::~DesktopLock() {

@@ -5,8 +5,9 @@
 // too. A program starting up, a box coming or going or a program ending in one
 // test therefore moves the focus away in any other. The harness takes the lock
 // shared around each of those (they do not disturb one another); a test that
-// follows the focus takes it exclusively for its whole run, and then nothing
-// else changes the activation meanwhile.
+// follows the focus takes it exclusively for its whole run. The exclusive lock
+// is taken once the other programs have caught up with what they were sent
+// before, and then nothing else changes the activation meanwhile.
 //
 // Shared holders take one slot of a named semaphore, an exclusive holder all
 // of them (under a named mutex, so that two never wait for each other's

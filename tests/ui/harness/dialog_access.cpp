@@ -241,4 +241,37 @@ bool FocusControl(HWND dialog, HWND control) {
     return Send(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE).has_value();
 }
 
+HWND FocusInFront(HWND window, HWND control) {
+    // A thread's focus lags the activation: a window that has just lost the
+    // front to another program keeps its focus until its thread takes the
+    // news, and would then take a key with no focus at all (a dialog then
+    // acts as if its default button were pressed). So the focus counts only
+    // once the window is in front and its thread has taken what was sent
+    // to it before.
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    HWND focus = nullptr;
+    const bool ready = WaitUntil([&] {
+        focus = nullptr;
+        if (GetForegroundWindow() != window) {
+            SetForegroundWindow(window);
+            return false;
+        }
+        if (control && FocusOf(thread) != control && !FocusControl(window, control))
+            return false;
+        if (!WaitIdle(window))
+            return false;
+        focus = FocusOf(thread);
+        return GetForegroundWindow() == window && focus && IsChild(window, focus) &&
+               (!control || focus == control);
+    });
+    if (!ready) {
+        ADD_FAILURE() << "no focus on " << (control ? DescribeControl(control) : "a control")
+                      << " of " << DescribeWindow(window)
+                      << " in front; in front: " << DescribeWindow(GetForegroundWindow())
+                      << ", focus: " << DescribeControl(FocusOf(thread));
+        return nullptr;
+    }
+    return focus;
+}
+
 } // namespace ui_test

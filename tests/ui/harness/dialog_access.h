@@ -94,5 +94,11 @@ void ChooseSystemMenuClose(HWND window);
 // Moves the focus as the dialog manager does (WM_NEXTDLGCTL with a window),
 // which also moves the default-button look to a push button that takes it.
 bool FocusControl(HWND dialog, HWND control);
+// Brings the top-level window to the front, with the focus on control (moved
+// there with FocusControl) or, without one, on whichever of its controls has
+// it, and waits until that holds as its own thread sees it; the focused
+// control then, or null on a time-out (a failure recorded). A key posted
+// right after acts on that control, under the exclusive desktop lock.
+HWND FocusInFront(HWND window, HWND control = nullptr);
 
 } // namespace ui_test

@@ -147,21 +147,13 @@ bool AnswerBox(HWND box, int buttonId) {
 
 bool AnswerBoxWithKey(HWND box, UINT virtualKey) {
     DesktopLock lock(DesktopLock::Mode::Exclusive); // the focus must stay in the box
-    // Enter acts on the focused button, so the box must have the focus; a box
-    // that lost the activation to another test's window gets it back first.
-    const DWORD thread = GetWindowThreadProcessId(box, nullptr);
-    auto focusInBox = [&] {
-        HWND focus = FocusOf(thread);
-        return focus && GetParent(focus) == box;
-    };
-    if (!focusInBox()) {
-        SetForegroundWindow(box);
-        if (!WaitUntil(focusInBox)) {
-            ADD_FAILURE() << "no button of the box takes the focus";
-            return false;
-        }
-    }
-    PressKey(FocusOf(thread), virtualKey);
+    // Enter acts on the focused button, so the box must be in front with the
+    // focus on a button; a box that lost the front to another test's window
+    // gets it back first.
+    HWND button = FocusInFront(box);
+    if (!button)
+        return false;
+    PressKey(button, virtualKey);
     if (!WaitUntil([&] { return !IsWindow(box); })) {
         ADD_FAILURE() << "the box stayed after key " << virtualKey;
         return false;
