@@ -2,12 +2,12 @@
 
 #include "base/hex_digits.h"
 #include "cli/messages.h"
+#include "core/image_mapping.h"
 #include "image/intel_hex.h"
 #include "image/record_reader.h"
 #include "image/srecord.h"
 #include "platform/rename_over.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,23 +25,20 @@ bool WriteAll(std::ostream &out, const char *bytes, size_t count) {
     return static_cast<bool>(out);
 }
 
-std::optional<LoadedImage> LoadRaw(const ToolOptions &options, std::ifstream &in,
-                                   std::string &error) {
+Result<LoadedImage> LoadRaw(const ToolOptions &options, std::ifstream &in) {
     const std::string &path = options.file;
     in.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(in.tellg());
     const uint64_t needed = static_cast<uint64_t>(options.fileOffset) + options.length;
     if (size < needed) {
-        error = Say(Msg::FileTooShort, path, size, options.length, HexNumber(options.fileOffset),
-                    needed);
-        return std::nullopt;
+        return Fail{Say(Msg::FileTooShort, path, size, options.length,
+                        HexNumber(options.fileOffset), needed)};
     }
     LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
     in.seekg(options.fileOffset);
     in.read(reinterpret_cast<char *>(image.block.bytes.data()), options.length);
     if (in.gcount() != static_cast<std::streamsize>(options.length)) {
-        error = Say(Msg::CannotReadFile, path, Reason());
-        return std::nullopt;
+        return Fail{Say(Msg::CannotReadFile, path, Reason())};
     }
     return image;
 }
@@ -63,29 +60,7 @@ class StreamSource final : public TextSource {
     std::istream &in_;
 };
 
-// Keeps only the bytes that land in the block: a file of any size costs the
-// block and the reader's few buffers.
-class BlockSink final : public DataSink {
-  public:
-    BlockSink(uint32_t fileOffset, BlockImage &block) : fileOffset_(fileOffset), block_(block) {}
-    void Data(uint32_t address, const uint8_t *bytes, size_t count) override {
-        const uint64_t first = std::max<uint64_t>(address, fileOffset_);
-        const uint64_t end =
-            std::min<uint64_t>(uint64_t{address} + count, uint64_t{fileOffset_} + block_.Length());
-        for (uint64_t at = first; at < end; ++at) {
-            const size_t index = static_cast<size_t>(at - fileOffset_);
-            block_.bytes[index] = bytes[at - address];
-            block_.defined[index] = true;
-        }
-    }
-
-  private:
-    uint32_t fileOffset_;
-    BlockImage &block_;
-};
-
-std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream &in,
-                                       std::string &error) {
+Result<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream &in) {
     const std::string &path = options.file;
     LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
     image.block.defined.assign(options.length, false);
@@ -93,16 +68,13 @@ std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream
     BlockSink sink(options.fileOffset, image.block);
     ReadSummary summary;
     const bool hex = options.format == ImageFormat::IntelHex;
-    const auto fault =
+    const Result<void, ImageError> read =
         ReadRecords(hex ? RecordFormat::IntelHex : RecordFormat::SRecord, source, sink, summary);
     if (in.bad()) {
-        error = Say(Msg::CannotReadFile, path, Reason());
-        return std::nullopt;
+        return Fail{Say(Msg::CannotReadFile, path, Reason())};
     }
-    if (fault) {
-        error = path + ":" + std::to_string(fault->line) + ": " + fault->message;
-        return std::nullopt;
-    }
+    if (!read)
+        return Fail{path + ":" + std::to_string(read.Error().line) + ": " + read.Error().message};
     const uint32_t inBlock = image.block.DefinedCount();
     image.outside = summary.defined - inBlock;
     if (inBlock == 0) {
@@ -110,9 +82,8 @@ std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream
             summary.defined == 0
                 ? Say(Msg::ImageEmpty)
                 : Say(Msg::ImageDataAt, HexNumber(summary.lowest), HexNumber(summary.highest));
-        error = Say(Msg::NoByteInBlock, path, HexNumber(options.fileOffset),
-                    HexNumber(options.fileOffset + options.length - 1), where);
-        return std::nullopt;
+        return Fail{Say(Msg::NoByteInBlock, path, HexNumber(options.fileOffset),
+                        HexNumber(options.fileOffset + options.length - 1), where)};
     }
     if (!summary.endRecord)
         image.warning = Say(Msg::NoEndRecord, path, hex ? ":00000001FF" : Say(Msg::SRecordEnds));
@@ -120,69 +91,56 @@ std::optional<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream
 }
 
 // The file made anew from text: written beside it, then renamed over it.
-bool Replace(const std::string &path, const std::string &text, std::string &error) {
+Status Replace(const std::string &path, const std::string &text) {
     const std::string temporary = path + ".x2816-part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = Say(Msg::CannotCreate, temporary, Reason());
-            return false;
-        }
+        if (!out)
+            return Fail{Say(Msg::CannotCreate, temporary, Reason())};
         if (!WriteAll(out, text.data(), text.size())) {
-            error = Say(Msg::CannotWriteFile, temporary, Reason());
+            const std::string why = Say(Msg::CannotWriteFile, temporary, Reason());
             out.close();
             std::remove(temporary.c_str());
-            return false;
+            return Fail{why};
         }
     }
-    std::string reason;
-    if (!RenameOver(temporary, path, reason)) {
-        error = Say(Msg::CannotRename, temporary, path, reason);
+    if (const Status renamed = RenameOver(temporary, path); !renamed) {
         std::remove(temporary.c_str());
-        return false;
+        return Fail{Say(Msg::CannotRename, temporary, path, renamed.Error())};
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-std::optional<LoadedImage> LoadImage(const ToolOptions &options, std::string &error) {
+Result<LoadedImage> LoadCommandFile(const ToolOptions &options) {
     errno = 0;
     std::ifstream in(options.file, std::ios::binary);
-    if (!in) {
-        error = Say(Msg::CannotOpen, options.file, Reason());
-        return std::nullopt;
-    }
-    return options.format == ImageFormat::Raw ? LoadRaw(options, in, error)
-                                              : LoadRecords(options, in, error);
+    if (!in)
+        return Fail{Say(Msg::CannotOpen, options.file, Reason())};
+    return options.format == ImageFormat::Raw ? LoadRaw(options, in) : LoadRecords(options, in);
 }
 
-bool SaveImage(const ToolOptions &options, const std::vector<uint8_t> &block, std::string &error) {
+Status SaveCommandFile(const ToolOptions &options, const std::vector<uint8_t> &block) {
     const std::string &path = options.file;
     errno = 0;
     if (options.format != ImageFormat::Raw) {
-        SparseImage sparse;
-        for (size_t i = 0; i < block.size(); ++i)
-            sparse.Set(options.fileOffset + static_cast<uint32_t>(i), block[i]);
+        const SparseImage sparse = BlockToImage(block, options.fileOffset);
         const std::string text = options.format == ImageFormat::IntelHex
                                      ? WriteIntelHex(sparse, RECORD_EOL)
                                      : WriteSRecord(sparse, "x2816", RECORD_EOL);
-        return Replace(path, text, error);
+        return Replace(path, text);
     }
     if (!options.fileOffsetGiven)
-        return Replace(path, std::string(block.begin(), block.end()), error);
+        return Replace(path, std::string(block.begin(), block.end()));
 
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     if (!file) // a missing file starts empty
         file.open(path, std::ios::binary | std::ios::out);
-    if (!file) {
-        error = Say(Msg::CannotOpenForWriting, path, Reason());
-        return false;
-    }
+    if (!file)
+        return Fail{Say(Msg::CannotOpenForWriting, path, Reason())};
     file.seekp(options.fileOffset);
-    if (!WriteAll(file, reinterpret_cast<const char *>(block.data()), block.size())) {
-        error = Say(Msg::CannotWriteFile, path, Reason());
-        return false;
-    }
-    return true;
+    if (!WriteAll(file, reinterpret_cast<const char *>(block.data()), block.size()))
+        return Fail{Say(Msg::CannotWriteFile, path, Reason())};
+    return {};
 }

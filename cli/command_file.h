@@ -4,11 +4,11 @@
 // its size costs time, not memory.
 #pragma once
 
+#include "base/result.h"
 #include "cli/options.h"
 #include "core/transfer.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +21,9 @@ struct LoadedImage {
 // The block of options.file. Raw: length bytes from the file offset, all of
 // them defined; a file too short is an error. Intel HEX and S-records: image
 // address A is chip address A - file offset + chip offset, and only the bytes
-// the file defines inside the block count; none there is an error. On error:
-// nullopt and a message naming the file (and the line) and what is wrong.
-std::optional<LoadedImage> LoadImage(const ToolOptions &options, std::string &error);
+// the file defines inside the block count; none there is an error. An error
+// names the file (and the line) and what is wrong.
+Result<LoadedImage> LoadCommandFile(const ToolOptions &options);
 
 // Puts the chip block into options.file. Raw without --file-offset, and the
 // record formats always, make the file anew by way of a temporary file in the
@@ -31,7 +31,7 @@ std::optional<LoadedImage> LoadImage(const ToolOptions &options, std::string &er
 // behind; raw with --file-offset puts the block in at that offset and the rest
 // of the file stays. Records carry the image addresses (chip address - chip
 // offset + file offset), 16 bytes each.
-bool SaveImage(const ToolOptions &options, const std::vector<uint8_t> &block, std::string &error);
+Status SaveCommandFile(const ToolOptions &options, const std::vector<uint8_t> &block);
 
 // Where the line ends in the files the tool writes: the platform's own way.
 #ifdef _WIN32

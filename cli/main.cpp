@@ -39,6 +39,5 @@ int main(int argc, char **argv) {
 #endif
     const ToolIo io{std::cout, std::cerr, terminal, &CatchInterrupt()};
     return RunTool(
-        options, [&](std::string &error) { return OpenPort(options.port, clock, error); }, clock,
-        io);
+        options, [&] { return OpenPort(options.port, clock); }, clock, io);
 }

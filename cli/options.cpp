@@ -46,14 +46,10 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--skip-same", Scope::Programs},
 };
 
-struct UsageError {
-    std::string message;
-};
-
-uint32_t NumberOption(const std::string &name, const std::string &text) {
+Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {
     if (const auto value = ParseNumber(text))
         return *value;
-    throw UsageError{Say(Msg::NotANumber, name, text)};
+    return Fail{Say(Msg::NotANumber, name, text)};
 }
 
 std::string DefaultPortName() {
@@ -68,6 +64,130 @@ std::string ParseErrorText(const CLI::ParseError &e) {
     if (e.get_name() == "ArgumentMismatch" && colon != std::string::npos && text[0] == '-')
         return Say(Msg::OptionNeedsValue, text.substr(0, colon));
     return text;
+}
+
+// What the command line gave, as CLI11 parsed it, before any check of ours.
+struct GivenWords {
+    std::vector<std::string> words; // the command and its file
+    std::string port, chipOffset, fileOffset, length, delay, format;
+    bool quiet = false, poll = false, skipSame = false;
+};
+
+// The checks of the parsed words and values, in the order the user reads them.
+Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
+    const std::vector<std::string> &words = given.words;
+    const std::string &port = given.port, &chipOffset = given.chipOffset,
+                      &fileOffset = given.fileOffset, &length = given.length, &delay = given.delay,
+                      &format = given.format;
+    for (const std::string &extra : app.remaining())
+        return Fail{Say(Msg::UnknownOption, extra)};
+
+    // An empty value is never the default: `-p ""` from an unset variable
+    // must not quietly reach /dev/parport0.
+    for (const CLI::Option *option : app.get_options())
+        for (const std::string &value : option->results())
+            if (value.empty() && !option->get_lnames().empty())
+                return Fail{Say(Msg::EmptyValue, "--" + option->get_lnames().front())};
+    if (words.empty())
+        return Fail{Say(Msg::MissingCommand)};
+
+    ToolOptions o;
+    const CommandName *command = nullptr;
+    for (const CommandName &c : COMMANDS)
+        if (words[0] == c.name)
+            command = &c;
+    if (!command)
+        return Fail{Say(Msg::UnknownCommand, words[0])};
+    o.command = command->command;
+    if (command->file == CommandName::NoFile && words.size() > 1)
+        return Fail{Say(Msg::TakesNoFile, command->name, words[1])};
+    if (words.size() > 2)
+        return Fail{Say(Msg::TooManyArguments, words[2])};
+    if (words.size() == 2 && words[1].empty())
+        return Fail{Say(Msg::EmptyFileName, command->name)};
+    if (words.size() == 2)
+        o.file = words[1];
+    else if (command->file == CommandName::NeedsFile)
+        return Fail{Say(Msg::NeedsFile, command->name)};
+
+    const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
+    for (const OptionScope &scope : OPTION_SCOPES) {
+        if (app.get_option(scope.name)->count() == 0)
+            continue;
+        if (scope.scope == Scope::Programs && !programs)
+            return Fail{Say(Msg::OnlyWriteAndErase, scope.name, command->name)};
+        if (scope.scope == Scope::WithFile && o.file.empty())
+            return Fail{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
+                                                                      : Msg::OnlyWithFile,
+                            scope.name, command->name)};
+    }
+
+    if (!format.empty()) {
+        const auto named = ParseImageFormat(format);
+        if (!named)
+            return Fail{Say(Msg::UnknownFormat, format)};
+        o.format = *named;
+    } else {
+        o.format = ImageFormatFromPath(o.file);
+    }
+
+    if (port.empty()) {
+        o.port = DefaultPortChoice();
+    } else {
+        const Result<PortChoice> choice = ParsePortChoice(port);
+        if (!choice)
+            return Fail{"--port: " + choice.Error()};
+        o.port = *choice;
+    }
+
+    if (!chipOffset.empty()) {
+        const Result<uint32_t> n = NumberOption("--chip-offset", chipOffset);
+        if (!n)
+            return Fail{n.Error()};
+        o.chipOffset = *n;
+    }
+    if (!fileOffset.empty()) {
+        const Result<uint32_t> n = NumberOption("--file-offset", fileOffset);
+        if (!n)
+            return Fail{n.Error()};
+        o.fileOffset = *n;
+        o.fileOffsetGiven = true;
+    }
+    if (!length.empty()) {
+        const Result<uint32_t> n = NumberOption("--length", length);
+        if (!n)
+            return Fail{n.Error()};
+        o.length = *n;
+    } else {
+        o.length = o.chipOffset < CHIP_SIZE ? CHIP_SIZE - o.chipOffset : 0;
+    }
+    switch (CheckBlock(o.chipOffset, o.length)) {
+    case BlockCheck::Ok:
+        break;
+    case BlockCheck::EmptyBlock:
+        return Fail{length.empty() ? Say(Msg::ChipOffsetPastEnd, HexNumber(o.chipOffset))
+                                   : Say(Msg::LengthZero)};
+    case BlockCheck::PastChipEnd:
+        return Fail{Say(Msg::BlockPastEnd, HexNumber(o.length), HexNumber(o.chipOffset))};
+    }
+    // The block may end at the last 32-bit address, 0xFFFFFFFF, and no further.
+    if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)
+        return Fail{Say(Msg::FileOffsetPast4G, HexNumber(o.fileOffset))};
+
+    if (!delay.empty()) {
+        const Result<uint32_t> n = NumberOption("--delay", delay);
+        if (!n)
+            return Fail{n.Error()};
+        o.delayMs = *n;
+        if (o.delayMs > MAX_WRITE_DELAY_MS)
+            return Fail{Say(Msg::DelayTooLong, delay, MAX_WRITE_DELAY_MS)};
+    }
+    o.poll = given.poll;
+    o.skipSame = given.skipSame;
+    o.quiet = given.quiet;
+    if (o.poll && o.delayMs < 1)
+        return Fail{Say(Msg::PollDelayZero)};
+    return o;
 }
 
 } // namespace
@@ -87,20 +207,19 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     // An option given twice: the last one counts, as in most tools.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
-    std::vector<std::string> words;
-    std::string port, chipOffset, fileOffset, length, delay, format;
-    bool quiet = false, poll = false, skipSame = false;
-    app.add_option("command", words);
-    app.add_option("-p,--port", port);
-    app.add_option("-f,--format", format);
-    app.add_option("--chip-offset", chipOffset);
-    app.add_option("--file-offset", fileOffset);
-    app.add_option("--length", length);
-    app.add_option("-d,--delay", delay);
-    app.add_flag("--poll", poll);
-    app.add_flag("--skip-same", skipSame);
-    app.add_flag("-q,--quiet", quiet);
+    GivenWords given;
+    app.add_option("command", given.words);
+    app.add_option("-p,--port", given.port);
+    app.add_option("-f,--format", given.format);
+    app.add_option("--chip-offset", given.chipOffset);
+    app.add_option("--file-offset", given.fileOffset);
+    app.add_option("--length", given.length);
+    app.add_option("-d,--delay", given.delay);
+    app.add_flag("--poll", given.poll);
+    app.add_flag("--skip-same", given.skipSame);
+    app.add_flag("-q,--quiet", given.quiet);
 
+    // CLI11 answers version and its own parse errors with exceptions; they end here.
     ParsedCommandLine result;
     try {
         app.parse(argc, argv);
@@ -108,110 +227,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
             out << Say(Msg::Help, DefaultPortName());
             return result;
         }
-        for (const std::string &extra : app.remaining())
-            throw UsageError{Say(Msg::UnknownOption, extra)};
-
-        // An empty value is never the default: `-p ""` from an unset variable
-        // must not quietly reach /dev/parport0.
-        for (const CLI::Option *option : app.get_options())
-            for (const std::string &value : option->results())
-                if (value.empty() && !option->get_lnames().empty())
-                    throw UsageError{Say(Msg::EmptyValue, "--" + option->get_lnames().front())};
-        if (words.empty())
-            throw UsageError{Say(Msg::MissingCommand)};
-
-        ToolOptions o;
-        const CommandName *command = nullptr;
-        for (const CommandName &c : COMMANDS)
-            if (words[0] == c.name)
-                command = &c;
-        if (!command)
-            throw UsageError{Say(Msg::UnknownCommand, words[0])};
-        o.command = command->command;
-        if (command->file == CommandName::NoFile && words.size() > 1)
-            throw UsageError{Say(Msg::TakesNoFile, command->name, words[1])};
-        if (words.size() > 2)
-            throw UsageError{Say(Msg::TooManyArguments, words[2])};
-        if (words.size() == 2 && words[1].empty())
-            throw UsageError{Say(Msg::EmptyFileName, command->name)};
-        if (words.size() == 2)
-            o.file = words[1];
-        else if (command->file == CommandName::NeedsFile)
-            throw UsageError{Say(Msg::NeedsFile, command->name)};
-
-        const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
-        for (const OptionScope &scope : OPTION_SCOPES) {
-            if (app.get_option(scope.name)->count() == 0)
-                continue;
-            if (scope.scope == Scope::Programs && !programs)
-                throw UsageError{Say(Msg::OnlyWriteAndErase, scope.name, command->name)};
-            if (scope.scope == Scope::WithFile && o.file.empty())
-                throw UsageError{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
-                                                                               : Msg::OnlyWithFile,
-                                     scope.name, command->name)};
-        }
-
-        if (!format.empty()) {
-            const auto named = ParseImageFormat(format);
-            if (!named)
-                throw UsageError{Say(Msg::UnknownFormat, format)};
-            o.format = *named;
-        } else {
-            o.format = ImageFormatFromPath(o.file);
-        }
-
-        if (port.empty()) {
-            o.port = DefaultPortChoice();
-        } else {
-            std::string error;
-            const auto choice = ParsePortChoice(port, error);
-            if (!choice)
-                throw UsageError{"--port: " + error};
-            o.port = *choice;
-        }
-
-        if (!chipOffset.empty())
-            o.chipOffset = NumberOption("--chip-offset", chipOffset);
-        if (!fileOffset.empty()) {
-            o.fileOffset = NumberOption("--file-offset", fileOffset);
-            o.fileOffsetGiven = true;
-        }
-        if (!length.empty())
-            o.length = NumberOption("--length", length);
-        else
-            o.length = o.chipOffset < CHIP_SIZE ? CHIP_SIZE - o.chipOffset : 0;
-        switch (CheckBlock(o.chipOffset, o.length)) {
-        case BlockCheck::Ok:
-            break;
-        case BlockCheck::EmptyBlock:
-            throw UsageError{length.empty() ? Say(Msg::ChipOffsetPastEnd, HexNumber(o.chipOffset))
-                                            : Say(Msg::LengthZero)};
-        case BlockCheck::PastChipEnd:
-            throw UsageError{Say(Msg::BlockPastEnd, HexNumber(o.length), HexNumber(o.chipOffset))};
-        }
-        // The block may end at the last 32-bit address, 0xFFFFFFFF, and no further.
-        if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)
-            throw UsageError{Say(Msg::FileOffsetPast4G, HexNumber(o.fileOffset))};
-
-        if (!delay.empty()) {
-            o.delayMs = NumberOption("--delay", delay);
-            if (o.delayMs > MAX_WRITE_DELAY_MS)
-                throw UsageError{Say(Msg::DelayTooLong, delay, MAX_WRITE_DELAY_MS)};
-        }
-        o.poll = poll;
-        o.skipSame = skipSame;
-        o.quiet = quiet;
-        if (o.poll && o.delayMs < 1)
-            throw UsageError{Say(Msg::PollDelayZero)};
-        result.options = o;
     } catch (const CLI::CallForVersion &) {
         out << VERSION << '\n';
+        return result;
     } catch (const CLI::ParseError &e) {
         err << "x2816: " << ParseErrorText(e) << '\n' << Say(Msg::RunHelp) << '\n';
         result.exitCode = EXIT_USAGE;
-    } catch (const UsageError &e) {
-        err << "x2816: " << e.message << '\n' << Say(Msg::RunHelp) << '\n';
-        result.exitCode = EXIT_USAGE;
+        return result;
     }
+    Result<ToolOptions> checked = CheckedOptions(app, given);
+    if (!checked) {
+        err << "x2816: " << checked.Error() << '\n' << Say(Msg::RunHelp) << '\n';
+        result.exitCode = EXIT_USAGE;
+        return result;
+    }
+    result.options = std::move(*checked);
     return result;
 }

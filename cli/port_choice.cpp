@@ -34,7 +34,7 @@ std::string Narrow(const std::wstring &text) {
     return out;
 }
 
-OpenedPort OpenSim(const PortChoice &choice, Clock &clock, std::string &error) {
+Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     SimEnvironment env;
     env.writeCycleUs = Wide(Environment("X2816SIM_WRITE_CYCLE_US"));
     env.fault = Wide(Environment("X2816SIM_FAULT"));
@@ -44,29 +44,24 @@ OpenedPort OpenSim(const PortChoice &choice, Clock &clock, std::string &error) {
         // The DLL's note reads "bad NAME value: VALUE".
         const std::string problem = Narrow(settings.problems.front());
         const size_t name = problem.find(' ') + 1, value = problem.find(" value: ");
-        error = value == std::string::npos
-                    ? "sim: " + problem
-                    : Say(Msg::SimBadSetting, problem.substr(name, value - name),
-                          problem.substr(value + 8));
-        return {};
+        return Fail{value == std::string::npos
+                        ? "sim: " + problem
+                        : Say(Msg::SimBadSetting, problem.substr(name, value - name),
+                              problem.substr(value + 8))};
     }
     auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile);
     switch (sim->ChipProblem()) {
     case SimPort::ChipFileProblem::None:
         break;
     case SimPort::ChipFileProblem::NotAChipFile:
-        error = Say(Msg::SimNotAChipFile, choice.chipFile);
-        return {};
+        return Fail{Say(Msg::SimNotAChipFile, choice.chipFile)};
     case SimPort::ChipFileProblem::CannotCreate:
-        error = Say(Msg::SimCannotCreateChip, choice.chipFile);
-        return {};
+        return Fail{Say(Msg::SimCannotCreateChip, choice.chipFile)};
     }
     const std::string trace = Environment("X2816SIM_TRACE");
-    if (!trace.empty() && !sim->OpenTrace(trace)) {
-        error = Say(Msg::SimTraceFailed, trace);
-        return {};
-    }
-    return {std::move(sim), {}};
+    if (!trace.empty() && !sim->OpenTrace(trace))
+        return Fail{Say(Msg::SimTraceFailed, trace)};
+    return std::unique_ptr<Port>(std::move(sim));
 }
 
 } // namespace
@@ -87,62 +82,57 @@ PortChoice DefaultPortChoice() {
     return choice;
 }
 
-std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &error) {
+Result<PortChoice> ParsePortChoice(const std::string &text) {
     PortChoice choice;
     if (text == "sim" || text.rfind("sim:", 0) == 0) {
         choice.kind = PortChoice::Sim;
         choice.chipFile = text == "sim" ? SIM_CHIP_FILE : text.substr(4);
-        if (choice.chipFile.empty()) {
-            error = Say(Msg::SimNeedsFile);
-            return std::nullopt;
-        }
+        if (choice.chipFile.empty())
+            return Fail{Say(Msg::SimNeedsFile)};
         return choice;
     }
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         const auto base = ParseNumber(text);
-        if (!base || !IsParallelPortBase(*base)) {
-            error = Say(Msg::NotAParallelPortBase, text);
-            return std::nullopt;
-        }
+        if (!base || !IsParallelPortBase(*base))
+            return Fail{Say(Msg::NotAParallelPortBase, text)};
         choice.kind = PortChoice::IoBase;
         choice.base = static_cast<uint16_t>(*base);
         return choice;
     }
     if (text.rfind("/dev/", 0) == 0) {
 #ifdef _WIN32
-        error = Say(Msg::PpdevLinuxOnly, text);
-        return std::nullopt;
+        return Fail{Say(Msg::PpdevLinuxOnly, text)};
 #else
         choice.kind = PortChoice::Device;
         choice.device = text;
         return choice;
 #endif
     }
-    error = Say(Msg::NotAPort, text);
-    return std::nullopt;
+    return Fail{Say(Msg::NotAPort, text)};
 }
 
-OpenedPort OpenPort(const PortChoice &choice, Clock &clock, std::string &error) {
+Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock) {
     switch (choice.kind) {
     case PortChoice::Sim:
-        return OpenSim(choice, clock, error);
+        return OpenSim(choice, clock);
     case PortChoice::IoBase: {
 #ifdef _WIN32
-        return {LoadedInpout32Port::Open(choice.base, error), {}};
+        auto opened = LoadedInpout32Port::Open(choice.base);
 #else
-        return {RawIoPort::Open(choice.base, error), {}};
+        auto opened = RawIoPort::Open(choice.base);
 #endif
+        if (!opened)
+            return Fail{opened.Error()};
+        return std::unique_ptr<Port>(std::move(*opened));
     }
     case PortChoice::Device: {
 #ifndef _WIN32 // the parser gives Device on Linux only
-        std::unique_ptr<PpdevPort> ppdev = PpdevPort::Open(choice.device, error);
-        if (!ppdev)
-            return {};
-        const PpdevPort *watched = ppdev.get();
-        return {std::move(ppdev), [watched] { return watched->Error(); }};
+        auto opened = PpdevPort::Open(choice.device);
+        if (!opened)
+            return Fail{opened.Error().message};
+        return std::unique_ptr<Port>(std::move(*opened));
 #endif
     }
     }
-    error = Say(Msg::NoPortOfKind);
-    return {};
+    return Fail{Say(Msg::NoPortOfKind)};
 }

@@ -3,13 +3,12 @@
 // process with its chip kept in a file.
 #pragma once
 
+#include "base/result.h"
 #include "driver/clock.h"
 #include "driver/port.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 struct PortChoice {
@@ -27,17 +26,10 @@ bool IsParallelPortBase(uint32_t base);
 
 // The platform's default: /dev/parport0 on Linux, LPT1's 0x378 on Windows.
 PortChoice DefaultPortChoice();
-// nullopt with error set when text is none of the forms.
-std::optional<PortChoice> ParsePortChoice(const std::string &text, std::string &error);
+// Fails when text is none of the forms.
+Result<PortChoice> ParsePortChoice(const std::string &text);
 
-struct OpenedPort {
-    std::unique_ptr<Port> port; // empty when it could not be opened
-    // The first port access that failed during the run, empty while all is
-    // well: the driver has no error path, so an adapter keeps it for the caller.
-    std::function<std::string()> failure;
-};
-
-// Opens the port, puts nothing on it yet. On failure: an empty port and error
-// naming the port and the cure. The sim's settings come from X2816SIM_WRITE_CYCLE_US,
-// X2816SIM_FAULT and X2816SIM_TRACE (the live access log), as for the simulated DLL.
-OpenedPort OpenPort(const PortChoice &choice, Clock &clock, std::string &error);
+// Opens the port, puts nothing on it yet. A failure names the port and the cure. The sim's settings
+// come from X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and X2816SIM_TRACE (the live access log), as
+// for the simulated DLL.
+Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock);

@@ -58,7 +58,7 @@ class ToolRun {
     int Stopped(const std::string &interruptedMessage);
     // Reports an access that failed on the way, even on the last byte.
     bool PortFailed() {
-        const std::string failure = portFailure_ ? portFailure_() : std::string();
+        const std::string failure = port_->Failure();
         if (!failure.empty())
             Error(failure);
         return !failure.empty();
@@ -81,23 +81,19 @@ class ToolRun {
     const ToolIo &io_;
     ProgressBar bar_;
     const LoadedImage *image_ = nullptr;
-    std::function<std::string()> portFailure_;
+    Port *port_ = nullptr;
     uint64_t startUs_ = 0;
-    TransferPhase lastPhase_ = TransferPhase::Read;
-    uint32_t lastDone_ = 0;
 };
 
 int ToolRun::Run(const PortOpener &openPort) {
     std::optional<LoadedImage> image;
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
-        std::string error;
-        image = LoadImage(o_, error);
-        if (!image) {
-            Error(error);
+        Result<LoadedImage> loaded = LoadCommandFile(o_);
+        if (!loaded) {
+            Error(loaded.Error());
             return EXIT_FILE;
         }
-    }
-    if (image) {
+        image = std::move(*loaded);
         image_ = &*image;
         if (!image->warning.empty() && !o_.quiet)
             io_.err << "x2816: " << Say(Msg::Warning, image->warning) << '\n';
@@ -108,15 +104,14 @@ int ToolRun::Run(const PortOpener &openPort) {
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
 
-    std::string error;
-    OpenedPort opened = openPort(error);
-    if (!opened.port) {
-        Error(error);
+    Result<std::unique_ptr<Port>> opened = openPort();
+    if (!opened) {
+        Error(opened.Error());
         return EXIT_PORT;
     }
-    portFailure_ = opened.failure;
+    port_ = opened->get();
     startUs_ = clock_.NowUs();
-    BoardRegisters registers(*opened.port);
+    BoardRegisters registers(*port_);
     registers.ProgrammerInit();
     ChipCycles cycles(registers, clock_);
 
@@ -138,12 +133,10 @@ int ToolRun::Run(const PortOpener &openPort) {
 }
 
 bool ToolRun::Progress(TransferPhase phase, uint32_t done, uint32_t total) {
-    lastPhase_ = phase;
-    lastDone_ = done;
     bar_.Update(Label(phase), done, total);
     if (io_.interrupted && *io_.interrupted)
         return false;
-    return !portFailure_ || portFailure_().empty();
+    return port_->Failure().empty();
 }
 
 int ToolRun::Stopped(const std::string &interruptedMessage) {
@@ -155,10 +148,7 @@ int ToolRun::Stopped(const std::string &interruptedMessage) {
 }
 
 int ToolRun::ChecksumOfFile(const LoadedImage &image) {
-    std::vector<uint8_t> bytes;
-    for (uint32_t i = 0; i < image.block.Length(); ++i)
-        if (image.block.defined[i])
-            bytes.push_back(image.block.bytes[i]);
+    const std::vector<uint8_t> bytes = image.block.DefinedBytes();
     io_.out << ChecksumLine(bytes) << '\n';
     const std::string use = ImageUse();
     Summary(Say(Msg::ChecksumOfFile, bytes.size(), o_.file) +
@@ -173,7 +163,7 @@ std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
     };
     read = ReadBlock(cycles, o_.chipOffset, o_.length, TransferPhase::Read, hook);
     if (read.interrupted)
-        return Stopped(Say(Msg::BytesRead, lastDone_, o_.length) + after);
+        return Stopped(Say(Msg::BytesRead, read.end.done, o_.length) + after);
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;
@@ -185,9 +175,8 @@ int ToolRun::Read(ChipCycles &cycles) {
     if (const std::optional<int> ended =
             ReadWholeBlock(cycles, read, Say(Msg::FileLeftAsItWas, o_.file)))
         return *ended;
-    std::string error;
-    if (!SaveImage(o_, read.bytes, error)) {
-        Error(error);
+    if (const Status saved = SaveCommandFile(o_, read.bytes); !saved) {
+        Error(saved.Error());
         return EXIT_FILE;
     }
     Summary(Say(Msg::ReadSummary, o_.length, BlockAddress(o_.chipOffset), o_.file, Elapsed()));
@@ -233,16 +222,16 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     const WriteOptions options{o_.delayMs, o_.poll, o_.skipSame};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     if (report.outcome == TransferOutcome::Interrupted) {
-        switch (lastPhase_) {
+        switch (report.end.phase) {
         case TransferPhase::ReadBefore:
-            return Stopped(Say(Msg::StoppedReadingFirst, lastDone_, image.Length()));
+            return Stopped(Say(Msg::StoppedReadingFirst, report.end.done, image.Length()));
         case TransferPhase::ReadBack:
             return Stopped(
-                Say(Msg::StoppedReadingBack, report.toProgram, lastDone_, image.Length()));
+                Say(Msg::StoppedReadingBack, report.toProgram, report.end.done, image.Length()));
         default:
             break;
         }
-        std::string message = Say(Msg::BytesProgrammed, report.programmed, report.toProgram);
+        std::string message = Say(Msg::BytesProgrammed, report.end.done, report.toProgram);
         if (report.programmed > 0)
             message += Say(Msg::LastProgrammedAt, BlockAddress(report.lastProgrammed));
         return Stopped(message);

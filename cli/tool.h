@@ -20,8 +20,8 @@ struct ToolIo {
     const std::atomic<bool> *interrupted = nullptr; // set: stop between two bytes
 };
 
-// Called once the files are ready; an empty port and error when it cannot open.
-using PortOpener = std::function<OpenedPort(std::string &error)>;
+// Called once the files are ready.
+using PortOpener = std::function<Result<std::unique_ptr<Port>>()>;
 
 // Runs the command and returns its exit code (ExitCode).
 int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock, const ToolIo &io);

@@ -17,8 +17,8 @@ TransferOutcome WriteAndVerify(ChipCycles &cycles, const uint8_t *buffer, uint32
 
 TransferOutcome CompareBlock(ChipCycles &cycles, const uint8_t *buffer, uint32_t chipOffset,
                              uint32_t length) {
-    return cycles.VerifyChip(buffer, chipOffset, length) == 0 ? TransferOutcome::Match
-                                                              : TransferOutcome::Differs;
+    return cycles.VerifyChip(buffer, chipOffset, length) ? TransferOutcome::Match
+                                                         : TransferOutcome::Differs;
 }
 
 uint32_t BlockImage::DefinedCount() const {
@@ -26,6 +26,14 @@ uint32_t BlockImage::DefinedCount() const {
     for (bool d : defined)
         n += d ? 1 : 0;
     return n;
+}
+
+std::vector<uint8_t> BlockImage::DefinedBytes() const {
+    std::vector<uint8_t> out;
+    for (uint32_t i = 0; i < Length(); ++i)
+        if (defined[i])
+            out.push_back(bytes[i]);
+    return out;
 }
 
 BlockImage BlockImage::Filled(uint32_t chipOffset, uint32_t length, uint8_t value) {
@@ -51,6 +59,7 @@ Comparison CompareImage(const BlockImage &image, const uint8_t *chip) {
 BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, TransferPhase phase,
                     const ProgressHook &progress) {
     BlockRead read;
+    read.end.phase = phase;
     read.bytes.resize(length);
     ByteHook hook;
     if (progress)
@@ -60,6 +69,7 @@ BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, Tr
         read.bytes.resize(got);
         read.interrupted = true;
     }
+    read.end.done = got;
     return read;
 }
 
@@ -71,6 +81,7 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
     if (options.skipSame) {
         BlockRead read =
             ReadBlock(cycles, image.chipOffset, length, TransferPhase::ReadBefore, progress);
+        report.end = read.end;
         if (read.interrupted) {
             report.outcome = TransferOutcome::Interrupted;
             return report;
@@ -97,6 +108,7 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
         };
     report.programmed = cycles.ProgramSteps(steps.data(), steps.size(),
                                             {options.delayMs, options.poll}, &report.polled, hook);
+    report.end = {TransferPhase::Program, report.programmed};
     if (report.programmed > 0)
         report.lastProgrammed = steps[report.programmed - 1].address;
     if (report.programmed < report.toProgram) {
@@ -105,6 +117,7 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
     }
 
     BlockRead back = ReadBlock(cycles, image.chipOffset, length, TransferPhase::ReadBack, progress);
+    report.end = back.end;
     if (back.interrupted) {
         report.outcome = TransferOutcome::Interrupted;
         return report;

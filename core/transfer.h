@@ -50,6 +50,8 @@ struct BlockImage {
     uint32_t DefinedCount() const;
     // Every byte defined, all equal to value: erase and blank.
     static BlockImage Filled(uint32_t chipOffset, uint32_t length, uint8_t value);
+    // The defined bytes in address order: what a checksum of the file covers.
+    std::vector<uint8_t> DefinedBytes() const;
 };
 
 struct Difference {
@@ -73,9 +75,17 @@ Comparison CompareImage(const BlockImage &image, const uint8_t *chip);
 enum class TransferPhase { ReadBefore, Program, ReadBack, Read };
 using ProgressHook = std::function<bool(TransferPhase phase, uint32_t done, uint32_t total)>;
 
+// Where a command ended: the phase it was in and the bytes that phase had
+// done, all of them unless it was interrupted.
+struct PhaseEnd {
+    TransferPhase phase = TransferPhase::Read;
+    uint32_t done = 0;
+};
+
 struct BlockRead {
     std::vector<uint8_t> bytes; // fewer than asked when interrupted
     bool interrupted = false;
+    PhaseEnd end; // done is bytes.size()
 };
 
 // Reads the whole block with the read cycle, so every difference can be found in memory.
@@ -90,6 +100,7 @@ struct WriteOptions {
 
 struct WriteReport {
     TransferOutcome outcome = TransferOutcome::Match;
+    PhaseEnd end;                // ReadBack with the whole block unless interrupted earlier
     uint32_t toProgram = 0;      // bytes planned for programming
     uint32_t programmed = 0;     // bytes programmed
     uint32_t alreadyRight = 0;   // skipped: the chip held them already

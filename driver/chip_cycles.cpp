@@ -53,17 +53,17 @@ uint32_t ChipCycles::ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t len
     return length;
 }
 
-int32_t ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
+bool ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
     StartCycle(chipOffset);
     for (uint32_t i = 0; i < length; ++i) {
         // On a difference the board stays as it is: the read value latched and
         // the address counter at the differing byte.
         if (ReadByte() != buffer[i])
-            return -1;
+            return false;
         registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
         registers_.AdvanceAddress();
     }
-    return 0;
+    return true;
 }
 
 // DATA polling: while the chip programs a byte, a read at its address gives

@@ -50,8 +50,8 @@ class ChipCycles {
     // hook that says stop, returns the count read so far.
     uint32_t ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t length,
                       const ByteHook &hook = {});
-    // 0 when the chip's block equals buffer[0..length), -1 at the first byte that differs.
-    int32_t VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length);
+    // True when the chip's block equals buffer[0..length); stops at the first byte that differs.
+    bool VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length);
 
     // Programs each step at its address, in the given order. A step whose
     // address is not the counter's is reached by loading the address registers

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Port {
   public:
@@ -14,4 +15,10 @@ class Port {
     virtual void WriteData(uint32_t value) = 0;
     virtual void WriteControl(uint32_t value) = 0;
     virtual uint8_t ReadStatus() = 0;
+
+    // Why the port stopped working, empty while it works. The cycles have no
+    // error path, so an adapter whose accesses can fail (ppdev) keeps its first
+    // failure here and the caller asks when a command ends, or in its progress
+    // hook to stop early. The port libraries and raw I/O cannot fail an access.
+    virtual std::string Failure() const { return std::string(); }
 };

@@ -78,45 +78,44 @@ void AppendRecord(std::string &out, uint16_t offset, uint8_t type, const uint8_t
 
 class IntelHexParser final : public RecordParser {
   public:
-    std::optional<std::string> Parse(std::string_view text, unsigned line,
-                                     std::vector<DataRun> &runs) override;
+    Status Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) override;
 
   private:
     uint32_t base_ = 0;
     bool segmented_ = false; // the last address record was an 02
 };
 
-std::optional<std::string> IntelHexParser::Parse(std::string_view text, unsigned line,
-                                                 std::vector<DataRun> &runs) {
+Status IntelHexParser::Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) {
     runs.clear();
     if (endLine_ != 0)
-        return "a line after the end record on line " + std::to_string(endLine_);
+        return Fail{"a line after the end record on line " + std::to_string(endLine_)};
     if (text[0] != ':')
-        return "the line does not start with ':' (it starts with " + DescribeChar(text[0]) + ")";
-    if (auto fault = DecodeHexBytes(text.substr(1), 2, bytes_))
-        return fault;
+        return Fail{"the line does not start with ':' (it starts with " + DescribeChar(text[0]) +
+                    ")"};
+    if (const Status decoded = DecodeHexBytes(text.substr(1), 2, bytes_); !decoded)
+        return decoded;
     if (bytes_.size() < RECORD_OVERHEAD)
-        return "record too short: " + std::to_string(bytes_.size()) +
-               " bytes, the shortest record has 5";
+        return Fail{"record too short: " + std::to_string(bytes_.size()) +
+                    " bytes, the shortest record has 5"};
     const size_t count = bytes_[0];
     if (bytes_.size() != count + RECORD_OVERHEAD)
-        return "the length byte says " + DataBytes(count) + ", the line holds " +
-               DataBytes(bytes_.size() - RECORD_OVERHEAD);
+        return Fail{"the length byte says " + DataBytes(count) + ", the line holds " +
+                    DataBytes(bytes_.size() - RECORD_OVERHEAD)};
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < bytes_.size(); ++i)
         sum = static_cast<uint8_t>(sum + bytes_[i]);
     const auto needed = static_cast<uint8_t>(-sum);
     if (bytes_.back() != needed)
-        return ChecksumMessage(bytes_.back(), needed);
+        return Fail{ChecksumMessage(bytes_.back(), needed)};
 
     const uint32_t offset = static_cast<uint32_t>(bytes_[1]) << 8 | bytes_[2];
     const uint8_t type = bytes_[3];
     const uint8_t *data = bytes_.data() + 4;
     if (type > RECORD_LINEAR_START)
-        return "unknown record type " + HexDigits(type, 2);
+        return Fail{"unknown record type " + HexDigits(type, 2)};
     if (const std::optional<size_t> fixed = FixedLength(type); fixed && count != *fixed)
-        return std::string(RecordName(type)) + " has " + DataBytes(*fixed) + ", this one has " +
-               DataBytes(count);
+        return Fail{std::string(RecordName(type)) + " has " + DataBytes(*fixed) +
+                    ", this one has " + DataBytes(count)};
     switch (type) {
     case RECORD_DATA: {
         if (count == 0)
@@ -124,7 +123,7 @@ std::optional<std::string> IntelHexParser::Parse(std::string_view text, unsigned
         const auto n = static_cast<uint32_t>(count);
         if (!segmented_) {
             if (uint64_t{base_} + offset + n - 1 > 0xFFFFFFFFu)
-                return PastTheTopMessage(base_ + offset, count);
+                return Fail{PastTheTopMessage(base_ + offset, count)};
             runs.push_back({base_ + offset, data, n});
             break;
         }
@@ -149,7 +148,7 @@ std::optional<std::string> IntelHexParser::Parse(std::string_view text, unsigned
     default: // start addresses: nothing to start here
         break;
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -158,8 +157,8 @@ std::unique_ptr<RecordParser> MakeIntelHexParser() {
     return std::make_unique<IntelHexParser>();
 }
 
-std::optional<ImageError> ReadIntelHex(std::string_view text, SparseImage &out,
-                                       ReadSummary *summary) {
+Result<void, ImageError> ReadIntelHex(std::string_view text, SparseImage &out,
+                                      ReadSummary *summary) {
     return ReadIntoImage(RecordFormat::IntelHex, text, out, summary);
 }
 

@@ -24,8 +24,7 @@ class RecordParser {
     virtual ~RecordParser() = default;
     // A line that is not blank. A data record's bytes go to runs (emptied
     // first), in the record's order; a fault comes back as its message.
-    virtual std::optional<std::string> Parse(std::string_view text, unsigned line,
-                                             std::vector<DataRun> &runs) = 0;
+    virtual Status Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) = 0;
     bool Ended() const { return endLine_ != 0; }
 
   protected:
@@ -37,5 +36,5 @@ std::unique_ptr<RecordParser> MakeIntelHexParser();
 std::unique_ptr<RecordParser> MakeSRecordParser();
 
 // The text-in-memory readers' common body: ReadRecords into a SparseImage.
-std::optional<ImageError> ReadIntoImage(RecordFormat format, std::string_view text,
-                                        SparseImage &out, ReadSummary *summary);
+Result<void, ImageError> ReadIntoImage(RecordFormat format, std::string_view text, SparseImage &out,
+                                       ReadSummary *summary);

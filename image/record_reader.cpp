@@ -17,8 +17,8 @@ std::unique_ptr<RecordParser> MakeParser(RecordFormat format) {
 // Feeds the lines before stopLine to parser, and each data record's runs to
 // takeRuns(line, runs), which returns false to stop.
 template <class TakeRuns>
-std::optional<ImageError> ParseLines(RecordParser &parser, TextSource &source, unsigned stopLine,
-                                     TakeRuns &&takeRuns) {
+Result<void, ImageError> ParseLines(RecordParser &parser, TextSource &source, unsigned stopLine,
+                                    TakeRuns &&takeRuns) {
     RecordLineReader lines(source);
     std::vector<DataRun> runs;
     while (const std::optional<RecordLine> line = lines.Next()) {
@@ -26,12 +26,12 @@ std::optional<ImageError> ParseLines(RecordParser &parser, TextSource &source, u
             break;
         if (line->text.empty())
             continue;
-        if (std::optional<std::string> fault = parser.Parse(line->text, line->number, runs))
-            return ImageError{line->number, std::move(*fault)};
+        if (const Status parsed = parser.Parse(line->text, line->number, runs); !parsed)
+            return Fail{ImageError{line->number, parsed.Error()}};
         if (!runs.empty() && !takeRuns(line->number, runs))
             break;
     }
-    return std::nullopt;
+    return {};
 }
 
 struct Repeat {
@@ -63,49 +63,51 @@ std::optional<Repeat> FirstDifferentRepeat(RecordFormat format, TextSource &sour
     std::vector<bool> seen(to - from);
     std::optional<Repeat> found;
     const auto parser = MakeParser(format);
-    ParseLines(*parser, source, stopLine, [&](unsigned line, const std::vector<DataRun> &runs) {
-        uint32_t index = 0;
-        for (const DataRun &run : runs) {
-            const uint64_t runEnd = uint64_t{run.address} + run.count;
-            auto piece = std::upper_bound(
-                pieces.begin(), pieces.end(), uint64_t{run.address},
-                [](uint64_t address, const RepeatedPiece &p) { return address < p.first; });
-            if (piece != pieces.begin() && std::prev(piece)->end > run.address)
-                --piece;
-            for (; piece != pieces.end() && piece->first < runEnd; ++piece) {
-                const uint64_t lo = std::max<uint64_t>(piece->first, run.address);
-                const uint64_t hi = std::min(piece->end, runEnd);
-                for (uint64_t address = lo; address < hi; ++address) {
-                    const uint64_t number = piece->number + (address - piece->first);
-                    if (number < from || number >= to)
-                        continue;
-                    const size_t k = number - from;
-                    const uint8_t given = run.bytes[address - run.address];
-                    if (!seen[k]) {
-                        seen[k] = true;
-                        held[k] = given;
-                    } else if (held[k] != given) {
-                        found = Repeat{line, index + static_cast<uint32_t>(address - run.address),
+    (void)ParseLines(
+        *parser, source, stopLine, [&](unsigned line, const std::vector<DataRun> &runs) {
+            uint32_t index = 0;
+            for (const DataRun &run : runs) {
+                const uint64_t runEnd = uint64_t{run.address} + run.count;
+                auto piece = std::upper_bound(
+                    pieces.begin(), pieces.end(), uint64_t{run.address},
+                    [](uint64_t address, const RepeatedPiece &p) { return address < p.first; });
+                if (piece != pieces.begin() && std::prev(piece)->end > run.address)
+                    --piece;
+                for (; piece != pieces.end() && piece->first < runEnd; ++piece) {
+                    const uint64_t lo = std::max<uint64_t>(piece->first, run.address);
+                    const uint64_t hi = std::min(piece->end, runEnd);
+                    for (uint64_t address = lo; address < hi; ++address) {
+                        const uint64_t number = piece->number + (address - piece->first);
+                        if (number < from || number >= to)
+                            continue;
+                        const size_t k = number - from;
+                        const uint8_t given = run.bytes[address - run.address];
+                        if (!seen[k]) {
+                            seen[k] = true;
+                            held[k] = given;
+                        } else if (held[k] != given) {
+                            found =
+                                Repeat{line, index + static_cast<uint32_t>(address - run.address),
                                        static_cast<uint32_t>(address), held[k], given};
-                        return false;
+                            return false;
+                        }
                     }
                 }
+                index += run.count;
             }
-            index += run.count;
-        }
-        return true;
-    });
+            return true;
+        });
     return found;
 }
 
 } // namespace
 
-std::optional<ImageError> ReadRecords(RecordFormat format, TextSource &source, DataSink &sink,
-                                      ReadSummary &summary, size_t repeatWindow) {
+Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, DataSink &sink,
+                                     ReadSummary &summary, size_t repeatWindow) {
     AddressRuns defined, repeated;
     const auto parser = MakeParser(format);
     unsigned firstRepeatLine = 0;
-    std::optional<ImageError> fault =
+    const Result<void, ImageError> parsed =
         ParseLines(*parser, source, UINT_MAX, [&](unsigned line, const std::vector<DataRun> &runs) {
             for (const DataRun &run : runs) {
                 sink.Data(run.address, run.bytes, run.count);
@@ -127,13 +129,13 @@ std::optional<ImageError> ReadRecords(RecordFormat format, TextSource &source, D
             pieces.push_back({first, end, total});
             total += end - first;
         }
-        unsigned stopLine = fault ? fault->line : UINT_MAX;
+        unsigned stopLine = parsed ? UINT_MAX : parsed.Error().line;
         std::optional<Repeat> first;
         for (uint64_t from = 0; from < total; from += repeatWindow) {
             if (!source.Rewind())
-                return ImageError{firstRepeatLine,
-                                  "the record repeats addresses, and the file cannot be read "
-                                  "again to compare their bytes"};
+                return Fail{ImageError{firstRepeatLine,
+                                       "the record repeats addresses, and the file cannot be "
+                                       "read again to compare their bytes"}};
             const uint64_t to = std::min<uint64_t>(total, from + repeatWindow);
             const std::optional<Repeat> found =
                 FirstDifferentRepeat(format, source, pieces, from, to, stopLine);
@@ -143,18 +145,18 @@ std::optional<ImageError> ReadRecords(RecordFormat format, TextSource &source, D
             }
         }
         if (first)
-            return ImageError{first->line,
-                              TwiceDefinedMessage(first->address, first->held, first->given)};
+            return Fail{ImageError{first->line,
+                                   TwiceDefinedMessage(first->address, first->held, first->given)}};
     }
-    if (fault)
-        return fault;
+    if (!parsed)
+        return parsed;
     summary.endRecord = parser->Ended();
     summary.defined = defined.Count();
     if (!defined.Empty()) {
         summary.lowest = static_cast<uint32_t>(defined.Lowest());
         summary.highest = static_cast<uint32_t>(defined.End() - 1);
     }
-    return std::nullopt;
+    return {};
 }
 
 namespace {
@@ -170,15 +172,15 @@ class ImageSink final : public DataSink {
 
 } // namespace
 
-std::optional<ImageError> ReadIntoImage(RecordFormat format, std::string_view text,
-                                        SparseImage &out, ReadSummary *summary) {
+Result<void, ImageError> ReadIntoImage(RecordFormat format, std::string_view text, SparseImage &out,
+                                       ReadSummary *summary) {
     StringSource source(text);
     ImageSink sink;
     ReadSummary found;
-    if (std::optional<ImageError> fault = ReadRecords(format, source, sink, found))
-        return fault;
+    if (Result<void, ImageError> read = ReadRecords(format, source, sink, found); !read)
+        return read;
     out = std::move(sink.image);
     if (summary)
         *summary = found;
-    return std::nullopt;
+    return {};
 }

@@ -2,6 +2,7 @@
 // so a file of any size is read in the memory its lines and the sink need.
 #pragma once
 
+#include "base/result.h"
 #include "image/image_error.h"
 #include "image/record_text.h"
 
@@ -33,5 +34,5 @@ enum class RecordFormat { IntelHex, SRecord };
 // without holding the image, the reader keeps only the runs of defined
 // addresses, and when a record repeats some, reads the source again for just
 // those addresses, at most repeatWindow of them at a time.
-std::optional<ImageError> ReadRecords(RecordFormat format, TextSource &source, DataSink &sink,
-                                      ReadSummary &summary, size_t repeatWindow = 4u << 20);
+Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, DataSink &sink,
+                                     ReadSummary &summary, size_t repeatWindow = 4u << 20);

@@ -76,21 +76,20 @@ std::optional<RecordLine> RecordLineReader::Next() {
     return RecordLine{++number_, line};
 }
 
-std::optional<std::string> DecodeHexBytes(std::string_view digits, unsigned column,
-                                          std::vector<uint8_t> &bytes) {
+Status DecodeHexBytes(std::string_view digits, unsigned column, std::vector<uint8_t> &bytes) {
     bytes.clear();
     for (size_t i = 0; i < digits.size(); ++i) {
         if (DigitValue(digits[i]) < 0)
-            return "bad hex digit " + DescribeChar(digits[i]) + " in column " +
-                   std::to_string(column + i);
+            return Fail{"bad hex digit " + DescribeChar(digits[i]) + " in column " +
+                        std::to_string(column + i)};
     }
     if (digits.size() % 2 != 0)
-        return "odd number of hex digits (" + std::to_string(digits.size()) + ")";
+        return Fail{"odd number of hex digits (" + std::to_string(digits.size()) + ")"};
     bytes.reserve(digits.size() / 2);
     for (size_t i = 0; i < digits.size(); i += 2)
         bytes.push_back(
             static_cast<uint8_t>(DigitValue(digits[i]) * 16 + DigitValue(digits[i + 1])));
-    return std::nullopt;
+    return {};
 }
 
 std::string DescribeChar(char c) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/hex_digits.h"
+#include "base/result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -65,10 +66,9 @@ class RecordLineReader {
     unsigned number_ = 0;
 };
 
-// Decodes pairs of hex digits (either case) into bytes. On a fault, returns the
-// message; column is the 1-based column of digits[0] in the line.
-std::optional<std::string> DecodeHexBytes(std::string_view digits, unsigned column,
-                                          std::vector<uint8_t> &bytes);
+// Decodes pairs of hex digits (either case) into bytes; column is the 1-based
+// column of digits[0] in the line, for the fault's message.
+Status DecodeHexBytes(std::string_view digits, unsigned column, std::vector<uint8_t> &bytes);
 
 // A character as a message shows it: 'G' when printable, else its byte value.
 std::string DescribeChar(char c);

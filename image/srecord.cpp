@@ -74,53 +74,52 @@ void AppendRecord(std::string &out, char type, uint32_t address, const uint8_t *
 
 class SRecordParser final : public RecordParser {
   public:
-    std::optional<std::string> Parse(std::string_view text, unsigned line,
-                                     std::vector<DataRun> &runs) override;
+    Status Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) override;
 
   private:
     uint32_t dataRecords_ = 0;
     char endType_ = 0;
 };
 
-std::optional<std::string> SRecordParser::Parse(std::string_view record, unsigned line,
-                                                std::vector<DataRun> &runs) {
+Status SRecordParser::Parse(std::string_view record, unsigned line, std::vector<DataRun> &runs) {
     runs.clear();
     if (endLine_ != 0)
-        return std::string("a line after the S") + endType_ + " end record on line " +
-               std::to_string(endLine_);
+        return Fail{std::string("a line after the S") + endType_ + " end record on line " +
+                    std::to_string(endLine_)};
     if (record[0] != 'S')
-        return "the line does not start with 'S' (it starts with " + DescribeChar(record[0]) + ")";
+        return Fail{"the line does not start with 'S' (it starts with " + DescribeChar(record[0]) +
+                    ")"};
     if (record.size() < 2)
-        return std::string("the record has no type after 'S'");
+        return Fail{std::string("the record has no type after 'S'")};
     const char type = record[1];
     const size_t addressBytes = AddressBytes(type);
     if (addressBytes == 0) {
         const bool printable = type > 0x20 && type < 0x7F;
-        return printable ? std::string("unknown record type S") + type
-                         : "unknown record type: 'S' followed by " + DescribeChar(type);
+        return Fail{printable ? std::string("unknown record type S") + type
+                              : "unknown record type: 'S' followed by " + DescribeChar(type)};
     }
-    if (auto fault = DecodeHexBytes(record.substr(2), 3, bytes_))
-        return fault;
+    if (const Status decoded = DecodeHexBytes(record.substr(2), 3, bytes_); !decoded)
+        return decoded;
     if (bytes_.empty())
-        return std::string("the record has no length byte");
+        return Fail{std::string("the record has no length byte")};
     const size_t length = bytes_[0];
     if (bytes_.size() - 1 != length)
-        return "the length byte says " + Bytes(length) + " follow, the line holds " +
-               Bytes(bytes_.size() - 1);
+        return Fail{"the length byte says " + Bytes(length) + " follow, the line holds " +
+                    Bytes(bytes_.size() - 1)};
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < bytes_.size(); ++i)
         sum = static_cast<uint8_t>(sum + bytes_[i]);
     const auto needed = static_cast<uint8_t>(~sum);
     if (bytes_.back() != needed)
-        return ChecksumMessage(bytes_.back(), needed);
+        return Fail{ChecksumMessage(bytes_.back(), needed)};
 
     const bool fixed = !IsData(type) && type != '0'; // counts and terminations
     if (fixed && length != addressBytes + 1)
-        return RecordName(type) + " has exactly " + Bytes(addressBytes + 1) +
-               " after its length byte, this one has " + Bytes(length);
+        return Fail{RecordName(type) + " has exactly " + Bytes(addressBytes + 1) +
+                    " after its length byte, this one has " + Bytes(length)};
     if (length < addressBytes + 1)
-        return RecordName(type) + " needs at least " + Bytes(addressBytes + 1) +
-               " after its length byte, this one has " + Bytes(length);
+        return Fail{RecordName(type) + " needs at least " + Bytes(addressBytes + 1) +
+                    " after its length byte, this one has " + Bytes(length)};
     uint32_t address = 0;
     for (size_t i = 1; i <= addressBytes; ++i)
         address = address << 8 | bytes_[i];
@@ -129,20 +128,20 @@ std::optional<std::string> SRecordParser::Parse(std::string_view record, unsigne
 
     if (IsData(type)) {
         if (count != 0 && uint64_t{address} + count - 1 > 0xFFFFFFFFu)
-            return PastTheTopMessage(address, count);
+            return Fail{PastTheTopMessage(address, count)};
         if (count != 0)
             runs.push_back({address, data, count});
         ++dataRecords_;
     } else if (IsCount(type)) {
         if (address != dataRecords_)
-            return "the record count is " + std::to_string(address) + ", the file has " +
-                   std::to_string(dataRecords_) +
-                   (dataRecords_ == 1 ? " data record" : " data records") + " before it";
+            return Fail{"the record count is " + std::to_string(address) + ", the file has " +
+                        std::to_string(dataRecords_) +
+                        (dataRecords_ == 1 ? " data record" : " data records") + " before it"};
     } else if (IsEnd(type)) {
         endLine_ = line;
         endType_ = type;
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -151,8 +150,8 @@ std::unique_ptr<RecordParser> MakeSRecordParser() {
     return std::make_unique<SRecordParser>();
 }
 
-std::optional<ImageError> ReadSRecord(std::string_view text, SparseImage &out,
-                                      ReadSummary *summary) {
+Result<void, ImageError> ReadSRecord(std::string_view text, SparseImage &out,
+                                     ReadSummary *summary) {
     return ReadIntoImage(RecordFormat::SRecord, text, out, summary);
 }
 

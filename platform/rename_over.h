@@ -3,7 +3,9 @@
 // in platform/linux and platform/win32.
 #pragma once
 
+#include "base/result.h"
+
 #include <string>
 
-// Renames from to to, replacing to when it exists. On failure: false and why.
-bool RenameOver(const std::string &from, const std::string &to, std::string &reason);
+// Renames from to to, replacing to when it exists.
+Status RenameOver(const std::string &from, const std::string &to);

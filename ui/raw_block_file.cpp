@@ -30,27 +30,31 @@ bool Seek(const FileHandle &file, uint32_t offset) {
 
 } // namespace
 
-int32_t ReadFileBlock(const wchar_t *path, uint8_t *buffer, uint32_t offset, uint32_t length) {
+BlockMove ReadFileBlock(const wchar_t *path, uint8_t *buffer, uint32_t offset, uint32_t length) {
     FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen() || !Seek(file, offset))
-        return -1;
+        return Fail{RawFileFault::CannotOpen};
     // One request; a short count (end of file or a failure) is the answer.
     DWORD count = 0;
     ReadFile(file.Get(), buffer, length, &count, nullptr);
-    return count == length ? 0 : 1;
+    if (count != length)
+        return Fail{RawFileFault::CountDiffers};
+    return {};
 }
 
-int32_t WriteFileBlock(const wchar_t *path, const uint8_t *buffer, uint32_t offset,
-                       uint32_t length) {
+BlockMove WriteFileBlock(const wchar_t *path, const uint8_t *buffer, uint32_t offset,
+                         uint32_t length) {
     // OPEN_ALWAYS: an existing image keeps its contents and size, a missing one starts empty.
     FileHandle file(
         CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen() || !Seek(file, offset))
-        return -1;
+        return Fail{RawFileFault::CannotOpen};
     DWORD count = 0;
     WriteFile(file.Get(), buffer, length, &count, nullptr);
-    return count == length ? 0 : 1;
+    if (count != length)
+        return Fail{RawFileFault::CountDiffers};
+    return {};
 }
 
 std::optional<uint64_t> QueryFileSize(const wchar_t *path) {

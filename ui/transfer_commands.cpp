@@ -44,7 +44,7 @@ bool CopyPathField(HWND dialog) {
 // file-read message.
 bool LoadFileBlock(HWND dialog, const TransferParams &params) {
     if (CopyPathField(dialog) &&
-        ReadFileBlock(PathBuffer, BlockBuffer, params.fileOffset, params.length) == 0)
+        ReadFileBlock(PathBuffer, BlockBuffer, params.fileOffset, params.length))
         return true;
     ReportFileReadError(dialog);
     return false;
@@ -111,7 +111,7 @@ void OnReadChip(HWND dialog) {
         const BusyCommand busy;
         DialogChip->ReadChip(BlockBuffer, params->chipOffset, params->length);
         stored = CopyPathField(dialog) &&
-                 WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length) == 0;
+                 WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length).Ok();
     }
     if (stored)
         Report(dialog, L"Данные успешно записаны в файл!", MB_OK);

@@ -74,19 +74,12 @@ PpdevFailure ClaimFailure(int fd, int error, std::string &why) {
 
 } // namespace
 
-std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::string &error) {
-    PpdevFailure failure;
-    return Open(device, error, failure);
-}
-
-std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::string &error,
-                                           PpdevFailure &failure) {
+Result<std::unique_ptr<PpdevPort>, PpdevOpenFailure> PpdevPort::Open(const std::string &device) {
     const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         std::string why;
-        failure = OpenFailure(errno, why);
-        error = Say(Msg::CannotOpen, device, why);
-        return nullptr;
+        const PpdevFailure kind = OpenFailure(errno, why);
+        return Fail{PpdevOpenFailure{kind, Say(Msg::CannotOpen, device, why)}};
     }
     // Asks that no other driver even register on the port while we hold it.
     // A refusal is left to the claim to report: on a fresh descriptor it comes
@@ -100,10 +93,9 @@ std::unique_ptr<PpdevPort> PpdevPort::Open(const std::string &device, std::strin
     if (ioctl(fd, PPCLAIM) != 0) {
         const int claimError = errno;
         std::string why;
-        failure = ClaimFailure(fd, claimError, why);
+        const PpdevFailure kind = ClaimFailure(fd, claimError, why);
         close(fd);
-        error = Say(Msg::CannotClaim, device, why);
-        return nullptr;
+        return Fail{PpdevOpenFailure{kind, Say(Msg::CannotClaim, device, why)}};
     }
     return std::unique_ptr<PpdevPort>(new PpdevPort(fd, device));
 }
@@ -114,7 +106,7 @@ PpdevPort::~PpdevPort() {
 }
 
 bool PpdevPort::Access(unsigned long request, const char *name, unsigned char &value) {
-    if (Failed())
+    if (!error_.empty())
         return false;
     if (Ioctl(fd_, request, &value) == 0)
         return true;

@@ -4,6 +4,7 @@
 // claimed no other driver touches it.
 #pragma once
 
+#include "base/result.h"
 #include "driver/port.h"
 
 #include <cstdint>
@@ -19,13 +20,15 @@ enum class PpdevFailure {
     Other,
 };
 
+struct PpdevOpenFailure {
+    PpdevFailure kind;
+    std::string message; // one line that names the device and the cure
+};
+
 class PpdevPort : public Port {
   public:
-    // Opens the device and claims its port; on failure returns nothing and
-    // sets error to one line that names the device and the cure.
-    static std::unique_ptr<PpdevPort> Open(const std::string &device, std::string &error);
-    static std::unique_ptr<PpdevPort> Open(const std::string &device, std::string &error,
-                                           PpdevFailure &failure);
+    // Opens the device and claims its port.
+    static Result<std::unique_ptr<PpdevPort>, PpdevOpenFailure> Open(const std::string &device);
     // Releases the port and closes the device. A process that dies without it
     // loses nothing: closing the last descriptor releases the claim as well.
     ~PpdevPort() override;
@@ -37,13 +40,10 @@ class PpdevPort : public Port {
     void WriteControl(uint32_t value) override;
     uint8_t ReadStatus() override;
 
-    // The driver has no error path, so a port access that fails is kept here.
-    // After the first failure the port makes no more calls: writes go nowhere
-    // and reads give 0xFF, as the lines of a port with no board, so a command
-    // ends as a difference. Callers check Failed() when a command ends (or in
-    // its progress hook, to stop early) and report Error().
-    bool Failed() const { return !error_.empty(); }
-    const std::string &Error() const { return error_; }
+    // The first access that failed. After it the port makes no more calls:
+    // writes go nowhere and reads give 0xFF, as the lines of a port with no
+    // board, so a command ends as a difference unless the caller stops it.
+    std::string Failure() const override { return error_; }
 
   private:
     PpdevPort(int fd, std::string device) : fd_(fd), device_(std::move(device)) {}

@@ -38,11 +38,9 @@ std::string RawIoOpenError(uint16_t base, int error) {
 
 #if X2816_RAW_IO
 
-std::unique_ptr<RawIoPort> RawIoPort::Open(uint16_t base, std::string &error) {
-    if (ioperm(base, REGISTER_COUNT, 1) != 0) {
-        error = RawIoOpenError(base, errno);
-        return nullptr;
-    }
+Result<std::unique_ptr<RawIoPort>> RawIoPort::Open(uint16_t base) {
+    if (ioperm(base, REGISTER_COUNT, 1) != 0)
+        return Fail{RawIoOpenError(base, errno)};
     return std::unique_ptr<RawIoPort>(new RawIoPort(base));
 }
 
@@ -64,9 +62,8 @@ uint8_t RawIoPort::ReadStatus() {
 
 #else
 
-std::unique_ptr<RawIoPort> RawIoPort::Open(uint16_t base, std::string &error) {
-    error = Say(Msg::RawIoX86Only, HexNumber(base));
-    return nullptr;
+Result<std::unique_ptr<RawIoPort>> RawIoPort::Open(uint16_t base) {
+    return Fail{Say(Msg::RawIoX86Only, HexNumber(base))};
 }
 
 // Never made: Open always fails here.

@@ -4,6 +4,7 @@
 // the better way wherever it exists.
 #pragma once
 
+#include "base/result.h"
 #include "driver/port.h"
 
 #include <cstdint>
@@ -12,9 +13,8 @@
 
 class RawIoPort : public Port {
   public:
-    // Gets access to the three registers at base; on failure returns nothing
-    // and sets error to one line that names the base and the cure.
-    static std::unique_ptr<RawIoPort> Open(uint16_t base, std::string &error);
+    // Gets access to the three registers at base; a failure names the base and the cure.
+    static Result<std::unique_ptr<RawIoPort>> Open(uint16_t base);
     // Gives the access back.
     ~RawIoPort() override;
     RawIoPort(const RawIoPort &) = delete;

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-bool RenameOver(const std::string &from, const std::string &to, std::string &reason) {
+Status RenameOver(const std::string &from, const std::string &to) {
     std::error_code failed;
     std::filesystem::rename(from, to, failed);
     if (failed)
-        reason = failed.message();
-    return !failed;
+        return Fail{failed.message()};
+    return {};
 }

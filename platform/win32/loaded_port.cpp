@@ -13,26 +13,22 @@ template <class F> F Export(HMODULE library, const char *name) {
 
 } // namespace
 
-std::unique_ptr<LoadedInpout32Port> LoadedInpout32Port::Open(uint16_t base, std::string &error) {
+Result<std::unique_ptr<LoadedInpout32Port>> LoadedInpout32Port::Open(uint16_t base) {
     HMODULE library = LoadLibraryW(L"inpout32.dll");
-    if (!library) {
-        error = Say(Msg::LibraryMissing, WindowsErrorText(GetLastError()));
-        return nullptr;
-    }
+    if (!library)
+        return Fail{Say(Msg::LibraryMissing, WindowsErrorText(GetLastError()))};
     const auto out = Export<Out32Function>(library, "Out32");
     const auto in = Export<Inp32Function>(library, "Inp32");
     if (!out || !in) {
         FreeLibrary(library);
-        error = Say(Msg::LibraryNotPortLibrary);
-        return nullptr;
+        return Fail{Say(Msg::LibraryNotPortLibrary)};
     }
     // Versions that carry a kernel driver say whether it runs; without it every
     // access goes nowhere.
     if (const auto driverOpen = Export<IsInpOutDriverOpenFunction>(library, "IsInpOutDriverOpen")) {
         if (!driverOpen()) {
             FreeLibrary(library);
-            error = Say(Msg::LibraryDriverNotRunning);
-            return nullptr;
+            return Fail{Say(Msg::LibraryDriverNotRunning)};
         }
     }
     return std::unique_ptr<LoadedInpout32Port>(new LoadedInpout32Port(library, out, in, base));

@@ -3,6 +3,7 @@
 // PCI or PCIe parallel card sits elsewhere than LPT1).
 #pragma once
 
+#include "base/result.h"
 #include "driver/port.h"
 #include "platform/win32/inpout32_api.h"
 
@@ -12,9 +13,8 @@
 
 class LoadedInpout32Port : public Port {
   public:
-    // Loads the library; on failure returns nothing and sets error to a message
-    // that names the library and the cure.
-    static std::unique_ptr<LoadedInpout32Port> Open(uint16_t base, std::string &error);
+    // Loads the library; a failure names the library and the cure.
+    static Result<std::unique_ptr<LoadedInpout32Port>> Open(uint16_t base);
     ~LoadedInpout32Port() override;
     LoadedInpout32Port(const LoadedInpout32Port &) = delete;
     LoadedInpout32Port &operator=(const LoadedInpout32Port &) = delete;

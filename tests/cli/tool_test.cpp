@@ -131,16 +131,18 @@ class ToolTest : public ::testing::Test {
         opened = 0;
         out.str("");
         err.str("");
-        auto open = [this](std::string &) {
+        auto open = [this]() -> Result<std::unique_ptr<Port>> {
             ++opened;
             struct Borrowed : Port {
                 Port &p;
-                explicit Borrowed(Port &port) : p(port) {}
+                const std::function<std::string()> &failure;
+                Borrowed(Port &port, const std::function<std::string()> &f) : p(port), failure(f) {}
                 void WriteData(uint32_t v) override { p.WriteData(v); }
                 void WriteControl(uint32_t v) override { p.WriteControl(v); }
                 uint8_t ReadStatus() override { return p.ReadStatus(); }
+                std::string Failure() const override { return failure ? failure() : ""; }
             };
-            return OpenedPort{std::make_unique<Borrowed>(port), portFailure};
+            return std::unique_ptr<Port>(std::make_unique<Borrowed>(port, portFailure));
         };
         const ToolIo io{out, err, false, &port.flag};
         return RunTool(o, open, port, io);
@@ -295,9 +297,8 @@ TEST_F(ToolTest, PortThatCannotOpenIsExitFour) {
     const ToolIo io{out, e};
     EXPECT_EQ(EXIT_PORT, RunTool(
                              o,
-                             [](std::string &error) {
-                                 error = "cannot open /dev/parport0: permission denied";
-                                 return OpenedPort{};
+                             []() -> Result<std::unique_ptr<Port>> {
+                                 return Fail{"cannot open /dev/parport0: permission denied"};
                              },
                              port, io));
     EXPECT_EQ("x2816: cannot open /dev/parport0: permission denied\n", e.str());

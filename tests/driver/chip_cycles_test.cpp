@@ -92,7 +92,7 @@ TEST_F(CycleTest, BlockAcrossA256ByteBoundaryReloadsTheHighRegisterFirst) {
     board.Chip()[0x200] = 0x33;
     port.Clear();
     port.statusScript = {0x10, 0x10, 0x20, 0x20, 0x30, 0x30};
-    EXPECT_EQ(0, VerifyChip(block, 0x1FE, 3));
+    EXPECT_TRUE(VerifyChip(block, 0x1FE, 3));
     const std::vector<PortEvent> verify = Trace({
         Start(0x1FE),
         ByteRead(0x10, 0x10),
@@ -133,7 +133,7 @@ TEST_F(CycleTest, ChipOffsetIsMaskedToElevenBits) {
 TEST_F(CycleTest, DifferenceAtTheFirstByteStopsWithNoFurtherAccess) {
     const uint8_t block[4] = {0x3C, 0, 0, 0};
     port.statusScript = {0xD0, 0x30}; // 0x3D
-    EXPECT_EQ(-1, VerifyChip(block, 0x123, 4));
+    EXPECT_FALSE(VerifyChip(block, 0x123, 4));
     EXPECT_TRACE(Trace({Start(0x123), ByteRead(0xD0, 0x30)}), port.events);
     EXPECT_EQ(0x23, registers.Address().low);
     EXPECT_EQ(0x01, registers.Address().high);
@@ -143,7 +143,7 @@ TEST_F(CycleTest, DifferenceAtTheFirstByteStopsWithNoFurtherAccess) {
 TEST_F(CycleTest, WriteAfterAFailedVerifyStartsWithControlStillAtRead) {
     const uint8_t differs = 0x00;
     port.statusScript = {0xF0, 0xF0};
-    ASSERT_EQ(-1, VerifyChip(&differs, 0x000, 1));
+    ASSERT_FALSE(VerifyChip(&differs, 0x000, 1));
     port.Clear();
     const uint8_t b = 0x5A;
     WriteChip(&b, 0x040, 1, 10);
@@ -313,7 +313,7 @@ TEST_F(CycleTest, PollingGivesUpAfterTheDelayAndLeavesTheByteToTheReadBack) {
             EXPECT_GE(us, 2000u);
             EXPECT_LE(us, 2100u);
         }
-        EXPECT_NE(0, VerifyChip(&steps[0].value, 0x040, 1));
+        EXPECT_FALSE(VerifyChip(&steps[0].value, 0x040, 1));
     }
 }
 

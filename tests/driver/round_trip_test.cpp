@@ -28,7 +28,7 @@ TEST_F(RoundTripTest, WriteVerifyReadOverBlocks) {
         const auto pattern = Pattern(seed++);
         const auto before = board.Chip();
         WriteChip(pattern.data(), b.offset, b.length, 10);
-        EXPECT_EQ(0, VerifyChip(pattern.data(), b.offset, b.length));
+        EXPECT_TRUE(VerifyChip(pattern.data(), b.offset, b.length));
         std::array<uint8_t, CHIP_SIZE> back{};
         ReadChip(back.data(), b.offset, b.length);
         EXPECT_TRUE(std::equal(pattern.begin(), pattern.begin() + b.length, back.begin()));
@@ -53,7 +53,7 @@ TEST_F(RoundTripTest, DelayShorterThanTheWriteCycleFailsVerify) {
         ProgrammerInit();
         const auto pattern = Pattern(static_cast<uint8_t>(c.delayMs));
         WriteChip(pattern.data(), 0, 64, c.delayMs);
-        EXPECT_EQ(c.verifies ? 0 : -1, VerifyChip(pattern.data(), 0, 64)) << "delay " << c.delayMs;
+        EXPECT_EQ(c.verifies, VerifyChip(pattern.data(), 0, 64)) << "delay " << c.delayMs;
         EXPECT_EQ(c.verifies, board.WritesLost() == 0) << "delay " << c.delayMs;
     }
 }
@@ -74,7 +74,7 @@ TEST_F(RoundTripTest, EveryFaultShowsAsADifference) {
         ProgrammerInit();
         const auto pattern = Pattern(0x40);
         WriteChip(pattern.data(), 0, CHIP_SIZE, 10);
-        EXPECT_EQ(-1, VerifyChip(pattern.data(), 0, CHIP_SIZE));
+        EXPECT_FALSE(VerifyChip(pattern.data(), 0, CHIP_SIZE));
         std::array<uint8_t, CHIP_SIZE> back{};
         ReadChip(back.data(), 0, CHIP_SIZE);
         EXPECT_NE(pattern, back);

@@ -75,8 +75,9 @@ TEST(IntelHexReadTest, PlacesBytesAsTheAddressRecordsSay) {
     };
     for (const ReadCase &c : cases) {
         SparseImage image;
-        const std::optional<ImageError> error = ReadIntelHex(c.text, image);
-        EXPECT_FALSE(error) << c.what << ": line " << error->line << ": " << error->message;
+        const Result<void, ImageError> error = ReadIntelHex(c.text, image);
+        EXPECT_TRUE(error.Ok()) << c.what << ": line " << error.Error().line << ": "
+                                << error.Error().message;
         EXPECT_EQ(MakeImage(c.image), image) << c.what << ": " << Show(image);
     }
 }
@@ -132,18 +133,18 @@ TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
     };
     for (const FaultCase &c : cases) {
         SparseImage image;
-        const std::optional<ImageError> error = ReadIntelHex(c.text, image);
-        ASSERT_TRUE(error) << "accepted: " << c.text;
-        EXPECT_EQ(c.line, error->line) << c.message;
-        EXPECT_EQ(c.message, error->message) << c.text;
+        const Result<void, ImageError> error = ReadIntelHex(c.text, image);
+        ASSERT_FALSE(error.Ok()) << "accepted: " << c.text;
+        EXPECT_EQ(c.line, error.Error().line) << c.message;
+        EXPECT_EQ(c.message, error.Error().message) << c.text;
     }
 }
 
 TEST(IntelHexReadTest, ReplacesTheImageOnSuccessAndLeavesItOnAFault) {
     SparseImage image = MakeImage({{0x700, {9}}});
-    ASSERT_TRUE(ReadIntelHex(Rec("0100000001") + "\n:0100010002FF\n" + RECORD_END, image));
+    ASSERT_FALSE(ReadIntelHex(Rec("0100000001") + "\n:0100010002FF\n" + RECORD_END, image).Ok());
     EXPECT_EQ(MakeImage({{0x700, {9}}}), image);
-    ASSERT_FALSE(ReadIntelHex(Rec("0100000001") + "\n" + RECORD_END, image));
+    ASSERT_TRUE(ReadIntelHex(Rec("0100000001") + "\n" + RECORD_END, image).Ok());
     EXPECT_EQ(MakeImage({{0, {1}}}), image);
 }
 

@@ -14,7 +14,6 @@
 #include <random>
 #include <string>
 
-
 namespace {
 
 const std::string kHexData = ":03000000010203F7\n:01070000AA4E\n"; // defines 0-2 and 0x700
@@ -23,14 +22,15 @@ const std::string kSrecData = "S0030000FC\nS1060000010203F3\nS1040700AA4A\n";
 const std::string kSrecEnd = "S9030000FC";
 const std::vector<Block> kDataImage = {{0, {1, 2, 3}}, {0x700, {0xAA}}};
 
-std::optional<ImageError> ReadText(RecordFormat format, const std::string &text, SparseImage &out,
-                                   ReadSummary *summary = nullptr) {
+Result<void, ImageError> ReadText(RecordFormat format, const std::string &text, SparseImage &out,
+                                  ReadSummary *summary = nullptr) {
     return format == RecordFormat::IntelHex ? ReadIntelHex(text, out, summary)
                                             : ReadSRecord(text, out, summary);
 }
 
-std::string Describe(const std::optional<ImageError> &error) {
-    return error ? "line " + std::to_string(error->line) + ": " + error->message : "no fault";
+std::string Describe(const Result<void, ImageError> &read) {
+    return read ? "no fault"
+                : "line " + std::to_string(read.Error().line) + ": " + read.Error().message;
 }
 
 TEST(FieldFilesTest, ByteOrderMarkCtrlZAndAMissingEndRecordAreTaken) {
@@ -57,8 +57,8 @@ TEST(FieldFilesTest, ByteOrderMarkCtrlZAndAMissingEndRecordAreTaken) {
         for (const auto &c : cases) {
             SparseImage read;
             ReadSummary summary;
-            const std::optional<ImageError> error = ReadText(format, c.text, read, &summary);
-            EXPECT_FALSE(error) << c.what << ": " << Describe(error);
+            const Result<void, ImageError> error = ReadText(format, c.text, read, &summary);
+            EXPECT_TRUE(error.Ok()) << c.what << ": " << Describe(error);
             EXPECT_EQ(MakeImage(kDataImage), read) << c.what << ": " << Show(read);
             EXPECT_EQ(c.endRecord, summary.endRecord) << c.what;
         }
@@ -71,7 +71,7 @@ TEST(FieldFilesTest, EmptyFilesAreReadAsImagesWithoutAnEndRecord) {
             SparseImage read;
             ReadSummary summary;
             summary.endRecord = true;
-            EXPECT_FALSE(ReadText(format, text, read, &summary));
+            EXPECT_TRUE(ReadText(format, text, read, &summary).Ok());
             EXPECT_TRUE(read.Empty());
             EXPECT_FALSE(summary.endRecord);
             EXPECT_EQ(0u, summary.defined);
@@ -110,10 +110,10 @@ TEST(FieldFilesTest, ACutRecordAndEverythingElseAreStillFaults) {
     };
     for (const auto &c : cases) {
         SparseImage read;
-        const std::optional<ImageError> error = ReadText(c.format, c.text, read);
-        ASSERT_TRUE(error) << "accepted: " << c.text;
-        EXPECT_EQ(c.line, error->line) << c.message;
-        EXPECT_EQ(c.message, error->message) << c.text;
+        const Result<void, ImageError> error = ReadText(c.format, c.text, read);
+        ASSERT_FALSE(error.Ok()) << "accepted: " << c.text;
+        EXPECT_EQ(c.line, error.Error().line) << c.message;
+        EXPECT_EQ(c.message, error.Error().message) << c.text;
     }
 }
 
@@ -142,12 +142,12 @@ class ImageSink final : public DataSink {
     SparseImage image;
 };
 
-std::optional<ImageError> ReadInPieces(RecordFormat format, const std::string &text, size_t most,
-                                       SparseImage &out, ReadSummary &summary,
-                                       size_t window = 4u << 20) {
+Result<void, ImageError> ReadInPieces(RecordFormat format, const std::string &text, size_t most,
+                                      SparseImage &out, ReadSummary &summary,
+                                      size_t window = 4u << 20) {
     PieceSource source(text, most, static_cast<unsigned>(most));
     ImageSink sink;
-    const std::optional<ImageError> error = ReadRecords(format, source, sink, summary, window);
+    const Result<void, ImageError> error = ReadRecords(format, source, sink, summary, window);
     out = sink.image;
     return error;
 }
@@ -163,27 +163,27 @@ TEST(StreamTest, AFileReadInPiecesOfAnySizeReadsAsItDoesWhole) {
     std::string faulty = WriteIntelHex(written, "\n");
     faulty.insert(faulty.size() / 2, "\n:0100000000FE\n"); // a checksum fault in the middle
     SparseImage whole;
-    const std::optional<ImageError> wholeFault = ReadIntelHex(faulty, whole);
-    ASSERT_TRUE(wholeFault);
+    const Result<void, ImageError> wholeFault = ReadIntelHex(faulty, whole);
+    ASSERT_FALSE(wholeFault.Ok());
 
     for (const size_t most : {1, 3, 600, 100000}) {
         SparseImage read;
         ReadSummary summary;
-        const std::optional<ImageError> hexError =
+        const Result<void, ImageError> hexError =
             ReadInPieces(RecordFormat::IntelHex, hex, most, read, summary);
-        EXPECT_FALSE(hexError) << most << ": " << Describe(hexError);
+        EXPECT_TRUE(hexError.Ok()) << most << ": " << Describe(hexError);
         EXPECT_EQ(written, read) << most;
         EXPECT_TRUE(summary.endRecord);
         EXPECT_EQ(written.Size(), summary.defined);
         EXPECT_EQ(0x700u, summary.lowest);
         EXPECT_EQ(0x10000002u, summary.highest);
 
-        const std::optional<ImageError> srecError =
+        const Result<void, ImageError> srecError =
             ReadInPieces(RecordFormat::SRecord, srec, most, read, summary);
-        EXPECT_FALSE(srecError) << most << ": " << Describe(srecError);
+        EXPECT_TRUE(srecError.Ok()) << most << ": " << Describe(srecError);
         EXPECT_EQ(written, read) << most;
 
-        const std::optional<ImageError> fault =
+        const Result<void, ImageError> fault =
             ReadInPieces(RecordFormat::IntelHex, faulty, most, read, summary);
         EXPECT_EQ(Describe(wholeFault), Describe(fault)) << most;
     }
@@ -217,16 +217,16 @@ TEST(StreamTest, RepeatedBytesAreComparedHoweverFewAreHeldAtATime) {
         for (const size_t window : {1, 2, 5, 4 << 20}) {
             SparseImage read;
             ReadSummary summary;
-            const std::optional<ImageError> error =
+            const Result<void, ImageError> error =
                 ReadInPieces(RecordFormat::IntelHex, c.text, 50, read, summary, window);
-            ASSERT_EQ(c.line.has_value(), error.has_value())
+            ASSERT_EQ(c.line.has_value(), !error.Ok())
                 << c.what << ", window " << window << ": " << Describe(error);
-            if (!error) {
+            if (error) {
                 EXPECT_EQ(24u, summary.defined) << c.what;
                 continue;
             }
-            EXPECT_EQ(*c.line, error->line) << c.what << ", window " << window;
-            EXPECT_EQ(c.message, error->message) << c.what << ", window " << window;
+            EXPECT_EQ(*c.line, error.Error().line) << c.what << ", window " << window;
+            EXPECT_EQ(c.message, error.Error().message) << c.what << ", window " << window;
         }
     }
 }

@@ -49,10 +49,10 @@ TEST(RoundTripTest, IntelHexReadsBackWhatItWrote) {
     for (const Sample &sample : Samples()) {
         for (const char *eol : {"\n", "\r\n"}) {
             SparseImage back;
-            const std::optional<ImageError> error =
+            const Result<void, ImageError> read =
                 ReadIntelHex(WriteIntelHex(sample.image, eol), back);
-            ASSERT_FALSE(error) << sample.what << ": line " << error->line << ": "
-                                << error->message;
+            ASSERT_TRUE(read.Ok())
+                << sample.what << ": line " << read.Error().line << ": " << read.Error().message;
             EXPECT_EQ(sample.image, back) << sample.what << ": " << Show(back);
         }
     }
@@ -62,10 +62,10 @@ TEST(RoundTripTest, SRecordReadsBackWhatItWrote) {
     for (const Sample &sample : Samples()) {
         for (const char *eol : {"\n", "\r\n"}) {
             SparseImage back;
-            const std::optional<ImageError> error =
+            const Result<void, ImageError> read =
                 ReadSRecord(WriteSRecord(sample.image, "x2816", eol), back);
-            ASSERT_FALSE(error) << sample.what << ": line " << error->line << ": "
-                                << error->message;
+            ASSERT_TRUE(read.Ok())
+                << sample.what << ": line " << read.Error().line << ": " << read.Error().message;
             EXPECT_EQ(sample.image, back) << sample.what << ": " << Show(back);
         }
     }

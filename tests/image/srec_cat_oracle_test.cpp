@@ -175,9 +175,10 @@ TEST(SrecCatOracleTest, OurReadingOfItsFilesGivesTheSameBytes) {
             continue;
         const std::string text = ReadFile(folder / "theirs.txt");
         SparseImage ours;
-        const std::optional<ImageError> error =
+        const Result<void, ImageError> read =
             c.intel ? ReadIntelHex(text, ours) : ReadSRecord(text, ours);
-        EXPECT_FALSE(error) << c.output << ": line " << error->line << ": " << error->message;
+        EXPECT_TRUE(read.Ok()) << c.output << ": line " << read.Error().line << ": "
+                               << read.Error().message;
         EXPECT_EQ(MakeImage(expected), ours) << c.output << ": " << Show(ours);
     }
 }
@@ -210,10 +211,11 @@ TEST(SrecCatOracleTest, ItsDefaultOutputsReadToTheSameBytes) {
         const std::string text = ReadFile(folder / "theirs.txt");
         SparseImage ours;
         ReadSummary summary;
-        const std::optional<ImageError> error = c.format[1] == 'i'
-                                                    ? ReadIntelHex(text, ours, &summary)
-                                                    : ReadSRecord(text, ours, &summary);
-        ASSERT_FALSE(error) << c.layout << ": line " << error->line << ": " << error->message;
+        const Result<void, ImageError> error = c.format[1] == 'i'
+                                                   ? ReadIntelHex(text, ours, &summary)
+                                                   : ReadSRecord(text, ours, &summary);
+        ASSERT_TRUE(error.Ok()) << c.layout << ": line " << error.Error().line << ": "
+                                << error.Error().message;
         EXPECT_EQ(MakeImage({{c.at, bytes}}), ours) << c.layout << ": " << Show(ours);
         EXPECT_EQ(c.endRecord, summary.endRecord) << c.layout;
     }
@@ -235,9 +237,9 @@ TEST(SrecCatOracleTest, RecordsPastA64KiBBoundaryLandWhereSrecCatPutsThem) {
     for (const auto &c : cases) {
         WriteFile(folder / "crossing.txt", c.text);
         SparseImage ours;
-        const std::optional<ImageError> error =
+        const Result<void, ImageError> read =
             c.format[1] == 'i' ? ReadIntelHex(c.text, ours) : ReadSRecord(c.text, ours);
-        ASSERT_FALSE(error) << c.what << ": " << error->message;
+        ASSERT_TRUE(read.Ok()) << c.what << ": " << read.Error().message;
         // srec_cat warns that a wrapped record goes back down; the bytes are what counts.
         EXPECT_EQ(SrecCatReads(folder, "crossing.txt", c.format, true), ours)
             << c.what << ": " << Show(ours);

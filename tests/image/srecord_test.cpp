@@ -66,8 +66,9 @@ TEST(SRecordReadTest, PlacesBytesAtTheAddressesOfEachRecordSize) {
     };
     for (const ReadCase &c : cases) {
         SparseImage image;
-        const std::optional<ImageError> error = ReadSRecord(c.text, image);
-        EXPECT_FALSE(error) << c.what << ": line " << error->line << ": " << error->message;
+        const Result<void, ImageError> error = ReadSRecord(c.text, image);
+        EXPECT_TRUE(error.Ok()) << c.what << ": line " << error.Error().line << ": "
+                                << error.Error().message;
         EXPECT_EQ(MakeImage(c.image), image) << c.what << ": " << Show(image);
     }
 }
@@ -80,69 +81,71 @@ struct FaultCase {
 
 TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
     const std::string good = Rec('1', "000001") + "\n"; // one line, defines address 0
-    const FaultCase cases[] =
-    { {good + "S10400G0FB\n" + RECORD_END, 2, "bad hex digit 'G' in column 7"},
-      {"S1040000 FB\n" + RECORD_END, 1, "bad hex digit (byte 0x20) in column 9"},
-      {"S104000\n" + RECORD_END, 1, "odd number of hex digits (5)"},
-      {"S4030000FC\n" + RECORD_END, 1, "unknown record type S4"},
-      {"SX030000FC\n" + RECORD_END, 1, "unknown record type SX"},
-      {"S\x01"
-       "030000FC\n" +
-           RECORD_END,
-       1, "unknown record type: 'S' followed by (byte 0x01)"},
-      {"S\n" + RECORD_END, 1, "the record has no type after 'S'"},
-      {"S1\n" + RECORD_END, 1, "the record has no length byte"},
-      {"S1050000FA\n" + RECORD_END, 1,
-       "the length byte says 5 bytes follow, the line holds 3 bytes"},
-      {"S1030000\n" + RECORD_END, 1, "the length byte says 3 bytes follow, the line holds 2 bytes"},
-      {"\n\r\nS1030000FF\r\n" + RECORD_END, 3, "checksum is FF, the record needs FC"},
-      {"S9030000FD\n", 1, "checksum is FD, the record needs FC"},
-      {Rec('1', "00") + "\n" + RECORD_END, 1,
-       "an S1 record needs at least 3 bytes after its length byte, this one has 2 bytes"},
-      {Rec('3', "000000") + "\n" + RECORD_END, 1,
-       "an S3 record needs at least 5 bytes after its length byte, this one has 4 bytes"},
-      {Rec('0', "") + "\n" + RECORD_END, 1,
-       "an S0 record needs at least 3 bytes after its length byte, this one has 1 byte"},
-      {Rec('5', "000000") + "\n" + RECORD_END, 1,
-       "an S5 record has exactly 3 bytes after its length byte, this one has 4 bytes"},
-      {Rec('6', "0000") + "\n" + RECORD_END, 1,
-       "an S6 record has exactly 4 bytes after its length byte, this one has 3 bytes"},
-      {good + Rec('9', "000000"), 2,
-       "an S9 record has exactly 3 bytes after its length byte, this one has 4 bytes"},
-      {good + Rec('8', "0000"), 2,
-       "an S8 record has exactly 4 bytes after its length byte, this one has 3 bytes"},
-      {good + Rec('7', "00000000FF"), 2,
-       "an S7 record has exactly 5 bytes after its length byte, this one has 6 bytes"},
-      {good + good + Rec('5', "0003") + "\n" + RECORD_END, 3,
-       "the record count is 3, the file has 2 data records before it"},
-      {Rec('5', "0001") + "\n" + good + RECORD_END, 1,
-       "the record count is 1, the file has 0 data records before it"},
-      {good + Rec('6', "010001") + "\n" + RECORD_END, 2,
-       "the record count is 65537, the file has 1 data record before it"},
-      {":00000001FF\n", 1, "the line does not start with 'S' (it starts with ':')"},
-      {good + " " + RECORD_END, 2, "the line does not start with 'S' (it starts with (byte 0x20))"},
-      {good + "s9030000FC", 2, "the line does not start with 'S' (it starts with 's')"},
-      {RECORD_END + "\n\n" + good, 3, "a line after the S9 end record on line 1"},
-      {good + "S804000000FB\n" + RECORD_END, 3, "a line after the S8 end record on line 2"},
-      {Rec('1', "00000102") + "\n" + Rec('2', "000001EE") + "\n" + RECORD_END, 2,
-       "address 00000001 already holds 02, this record gives EE"},
-      {Rec('3', "FFFFFFFE010203") + "\n" + RECORD_END, 1,
-       "the record's 3 bytes from FFFFFFFE run past address FFFFFFFF"},
+    const FaultCase cases[] = {
+        {good + "S10400G0FB\n" + RECORD_END, 2, "bad hex digit 'G' in column 7"},
+        {"S1040000 FB\n" + RECORD_END, 1, "bad hex digit (byte 0x20) in column 9"},
+        {"S104000\n" + RECORD_END, 1, "odd number of hex digits (5)"},
+        {"S4030000FC\n" + RECORD_END, 1, "unknown record type S4"},
+        {"SX030000FC\n" + RECORD_END, 1, "unknown record type SX"},
+        {"S\x01"
+         "030000FC\n" +
+             RECORD_END,
+         1, "unknown record type: 'S' followed by (byte 0x01)"},
+        {"S\n" + RECORD_END, 1, "the record has no type after 'S'"},
+        {"S1\n" + RECORD_END, 1, "the record has no length byte"},
+        {"S1050000FA\n" + RECORD_END, 1,
+         "the length byte says 5 bytes follow, the line holds 3 bytes"},
+        {"S1030000\n" + RECORD_END, 1,
+         "the length byte says 3 bytes follow, the line holds 2 bytes"},
+        {"\n\r\nS1030000FF\r\n" + RECORD_END, 3, "checksum is FF, the record needs FC"},
+        {"S9030000FD\n", 1, "checksum is FD, the record needs FC"},
+        {Rec('1', "00") + "\n" + RECORD_END, 1,
+         "an S1 record needs at least 3 bytes after its length byte, this one has 2 bytes"},
+        {Rec('3', "000000") + "\n" + RECORD_END, 1,
+         "an S3 record needs at least 5 bytes after its length byte, this one has 4 bytes"},
+        {Rec('0', "") + "\n" + RECORD_END, 1,
+         "an S0 record needs at least 3 bytes after its length byte, this one has 1 byte"},
+        {Rec('5', "000000") + "\n" + RECORD_END, 1,
+         "an S5 record has exactly 3 bytes after its length byte, this one has 4 bytes"},
+        {Rec('6', "0000") + "\n" + RECORD_END, 1,
+         "an S6 record has exactly 4 bytes after its length byte, this one has 3 bytes"},
+        {good + Rec('9', "000000"), 2,
+         "an S9 record has exactly 3 bytes after its length byte, this one has 4 bytes"},
+        {good + Rec('8', "0000"), 2,
+         "an S8 record has exactly 4 bytes after its length byte, this one has 3 bytes"},
+        {good + Rec('7', "00000000FF"), 2,
+         "an S7 record has exactly 5 bytes after its length byte, this one has 6 bytes"},
+        {good + good + Rec('5', "0003") + "\n" + RECORD_END, 3,
+         "the record count is 3, the file has 2 data records before it"},
+        {Rec('5', "0001") + "\n" + good + RECORD_END, 1,
+         "the record count is 1, the file has 0 data records before it"},
+        {good + Rec('6', "010001") + "\n" + RECORD_END, 2,
+         "the record count is 65537, the file has 1 data record before it"},
+        {":00000001FF\n", 1, "the line does not start with 'S' (it starts with ':')"},
+        {good + " " + RECORD_END, 2,
+         "the line does not start with 'S' (it starts with (byte 0x20))"},
+        {good + "s9030000FC", 2, "the line does not start with 'S' (it starts with 's')"},
+        {RECORD_END + "\n\n" + good, 3, "a line after the S9 end record on line 1"},
+        {good + "S804000000FB\n" + RECORD_END, 3, "a line after the S8 end record on line 2"},
+        {Rec('1', "00000102") + "\n" + Rec('2', "000001EE") + "\n" + RECORD_END, 2,
+         "address 00000001 already holds 02, this record gives EE"},
+        {Rec('3', "FFFFFFFE010203") + "\n" + RECORD_END, 1,
+         "the record's 3 bytes from FFFFFFFE run past address FFFFFFFF"},
     };
     for (const FaultCase &c : cases) {
         SparseImage image;
-        const std::optional<ImageError> error = ReadSRecord(c.text, image);
-        ASSERT_TRUE(error) << "accepted: " << c.text;
-        EXPECT_EQ(c.line, error->line) << c.message;
-        EXPECT_EQ(c.message, error->message) << c.text;
+        const Result<void, ImageError> error = ReadSRecord(c.text, image);
+        ASSERT_FALSE(error.Ok()) << "accepted: " << c.text;
+        EXPECT_EQ(c.line, error.Error().line) << c.message;
+        EXPECT_EQ(c.message, error.Error().message) << c.text;
     }
 }
 
 TEST(SRecordReadTest, ReplacesTheImageOnSuccessAndLeavesItOnAFault) {
     SparseImage image = MakeImage({{0x700, {9}}});
-    ASSERT_TRUE(ReadSRecord(Rec('1', "000001") + "\nS104000102FF\n" + RECORD_END, image));
+    ASSERT_FALSE(ReadSRecord(Rec('1', "000001") + "\nS104000102FF\n" + RECORD_END, image).Ok());
     EXPECT_EQ(MakeImage({{0x700, {9}}}), image);
-    ASSERT_FALSE(ReadSRecord(Rec('1', "000001") + "\n" + RECORD_END, image));
+    ASSERT_TRUE(ReadSRecord(Rec('1', "000001") + "\n" + RECORD_END, image).Ok());
     EXPECT_EQ(MakeImage({{0, {1}}}), image);
 }
 
@@ -185,7 +188,7 @@ TEST(SRecordWriteTest, CountPastSixteenBitsTakesAnS6) {
     const std::string text = WriteSRecord(image, "", "\n");
     EXPECT_EQ("S604010000FA\nS804000000FB\n", text.substr(text.size() - 26));
     SparseImage back;
-    ASSERT_FALSE(ReadSRecord(text, back));
+    ASSERT_TRUE(ReadSRecord(text, back).Ok());
     EXPECT_EQ(image, back);
 }
 
@@ -197,7 +200,7 @@ TEST(SRecordWriteTest, ALongHeaderIsCutToWhatOneRecordHolds) {
     EXPECT_EQ(header, text.substr(0, header.size()));
     EXPECT_EQ('\n', text.at(header.size() + 2)); // after the checksum
     SparseImage back;
-    EXPECT_FALSE(ReadSRecord(text, back));
+    EXPECT_TRUE(ReadSRecord(text, back).Ok());
 }
 
 } // namespace

@@ -68,18 +68,18 @@ TEST_F(FakeParportTest, SessionTraceIsTheRecordingPortsStepForStep) {
         BoardSettings board;
         const char *output;
     } cases[] = {
-        {"block across a page", {0x0F0, 0x20}, "", {}, "verify 0\nread match\n"},
-        {"the chip's last bytes", {0x7FC, 4}, "", {}, "verify 0\nread match\n"},
+        {"block across a page", {0x0F0, 0x20}, "", {}, "verify match\nread match\n"},
+        {"the chip's last bytes", {0x7FC, 4}, "", {}, "verify match\nread match\n"},
         {"data bit 5 stuck high",
          {0x000, 0x10},
          "stuckbit:5:1",
          {5000, BoardFault::StuckDataBit, 5, true},
-         "verify -1\nread differs\n"},
+         "verify differs\nread differs\n"},
         {"no board",
          {0x100, 8},
          "noboard",
          {5000, BoardFault::NoBoard},
-         "verify -1\nread differs\n"},
+         "verify differs\nread differs\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +190,7 @@ TEST_F(FakeParportTest, AccessFailingMidRunStopsThePortAndReleasesIt) {
     EXPECT_EQ(3, RunProbe({"/dev/parport0", "session", "0", "40"}, {"FAKE_PARPORT_FAIL_AFTER=99"}));
     EXPECT_EQ("port access failed on /dev/parport0 (PPWCONTROL): Input/output error\n", err_);
     // Reads after the failure give 0xFF, a board that is not there.
-    EXPECT_EQ("verify -1\nread differs\n", out_);
+    EXPECT_EQ("verify differs\nread differs\n", out_);
     // One failed access and no call after it but the release and the close.
     EXPECT_EQ((Lines{"open ok", "PPEXCL ok", "PPCLAIM ok exclusive", "PPWCONTROL EIO",
                      "PPRELEASE ok", "close ok"}),

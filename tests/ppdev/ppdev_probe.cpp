@@ -44,10 +44,11 @@ const char *KindName(PpdevFailure failure) {
     return "other";
 }
 
-int Finish(const PpdevPort &port) {
-    if (!port.Failed())
+int Finish(const Port &port) {
+    const std::string failure = port.Failure();
+    if (failure.empty())
         return 0;
-    std::fprintf(stderr, "%s\n", port.Error().c_str());
+    std::fprintf(stderr, "%s\n", failure.c_str());
     return 3;
 }
 
@@ -62,14 +63,13 @@ int main(int argc, char **argv) {
     action.sa_handler = OnSigint;
     sigaction(SIGINT, &action, nullptr);
 
-    std::string error;
-    PpdevFailure failure = PpdevFailure::Other;
-    const auto port = PpdevPort::Open(argv[1], error, failure);
-    if (!port) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        std::printf("failure %s\n", KindName(failure));
+    const auto opened = PpdevPort::Open(argv[1]);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.Error().message.c_str());
+        std::printf("failure %s\n", KindName(opened.Error().kind));
         return 4;
     }
+    PpdevPort *port = opened->get();
     PosixClock clock;
     if (command == "open")
         return Finish(*port);
@@ -77,7 +77,7 @@ int main(int argc, char **argv) {
         const SessionBlock block{static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 16)),
                                  static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 16))};
         const SessionResult result = RunSession(*port, clock, block);
-        std::printf("verify %d\nread %s\n", result.verify,
+        std::printf("verify %s\nread %s\n", result.verify ? "match" : "differs",
                     result.readBack == SessionPattern(block.length) ? "match" : "differs");
         return Finish(*port);
     }
@@ -86,7 +86,7 @@ int main(int argc, char **argv) {
         ChipCycles cycles(registers, clock);
         uint8_t chip[CHIP_SIZE];
         registers.ProgrammerInit();
-        while (!Interrupted && !port->Failed())
+        while (!Interrupted && port->Failure().empty())
             cycles.ReadChip(chip, 0, CHIP_SIZE, [](uint32_t) { return !Interrupted; });
         return Finish(*port);
     }

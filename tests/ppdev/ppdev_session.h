@@ -15,7 +15,7 @@ struct SessionBlock {
 };
 
 struct SessionResult {
-    int32_t verify = 0; // VerifyChip's answer
+    bool verify = false; // VerifyChip's answer
     std::vector<uint8_t> readBack;
 };
 

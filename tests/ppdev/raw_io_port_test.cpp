@@ -19,8 +19,9 @@ TEST(RawIoPortTest, OpenWithoutRootFailsAndNamesTheCure) {
         close(pipeFds[0]);
         if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
-        std::string error;
-        const bool opened = RawIoPort::Open(0x378, error) != nullptr;
+        const auto port = RawIoPort::Open(0x378);
+        const bool opened = port.Ok();
+        const std::string error = opened ? std::string() : port.Error();
         if (write(pipeFds[1], error.data(), error.size()) < 0)
             _exit(2);
         _exit(opened ? 1 : 0);

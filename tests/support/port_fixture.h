@@ -25,7 +25,7 @@ class PortTest : public ::testing::Test {
     void ReadChip(uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
         cycles.ReadChip(buffer, chipOffset, length);
     }
-    int32_t VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
+    bool VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t length) {
         return cycles.VerifyChip(buffer, chipOffset, length);
     }
 

@@ -15,6 +15,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A block move's answer as the tables write it: 0 moved, -1 not opened or
+// positioned, 1 a different count.
+int32_t Code(const BlockMove &move) {
+    if (move)
+        return 0;
+    return move.Error() == RawFileFault::CannotOpen ? -1 : 1;
+}
+
 // Distinct bytes, so a block landing at the wrong place or a neighbour being
 // overwritten shows.
 Bytes Pattern(size_t size, uint8_t seed) {
@@ -155,7 +163,7 @@ TEST_F(ImageFileTest, ReadBringsTheBlockAndTellsShortReads) {
         MakeFile(path, content);
 
         Bytes buffer(c.length, UNTOUCHED);
-        EXPECT_EQ(c.status, ReadFileBlock(path.c_str(), buffer.data(), c.offset, c.length));
+        EXPECT_EQ(c.status, Code(ReadFileBlock(path.c_str(), buffer.data(), c.offset, c.length)));
         for (uint32_t i = 0; i < c.length; ++i) {
             const uint8_t expected = i < c.moved ? content[c.offset + i] : UNTOUCHED;
             ASSERT_EQ(expected, buffer[i]) << "at buffer byte " << Hex(i);
@@ -167,7 +175,7 @@ TEST_F(ImageFileTest, ReadBringsTheBlockAndTellsShortReads) {
 
 TEST_F(ImageFileTest, ReadOfAMissingFileFails) {
     Bytes buffer(0x800, UNTOUCHED);
-    EXPECT_EQ(-1, ReadFileBlock(Path(L"missing.bin").c_str(), buffer.data(), 0, 0x800));
+    EXPECT_EQ(-1, Code(ReadFileBlock(Path(L"missing.bin").c_str(), buffer.data(), 0, 0x800)));
     EXPECT_EQ(Bytes(0x800, UNTOUCHED), buffer);
     EXPECT_FALSE(Exists(Path(L"missing.bin")));
 }
@@ -196,7 +204,7 @@ TEST_F(ImageFileTest, WritePutsTheBlockInPlaceAndKeepsTheRest) {
             MakeFile(path, old);
         const Bytes block = Pattern(c.length, 0xA7);
 
-        EXPECT_EQ(0, WriteFileBlock(path.c_str(), block.data(), c.offset, c.length));
+        EXPECT_EQ(0, Code(WriteFileBlock(path.c_str(), block.data(), c.offset, c.length)));
         EXPECT_TRUE(OpensExclusively(path));
 
         const std::optional<Bytes> now = Contents(path);
@@ -228,7 +236,7 @@ TEST_F(ImageFileTest, WriteThatCannotOpenFailsAndCreatesNothing) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(-1, WriteFileBlock(c.path.c_str(), block.data(), 0, 0x800));
+        EXPECT_EQ(-1, Code(WriteFileBlock(c.path.c_str(), block.data(), 0, 0x800)));
     }
     EXPECT_FALSE(Exists(Path(L"no-such-folder")));
     EXPECT_EQ(FILE_ATTRIBUTE_DIRECTORY,
@@ -245,7 +253,7 @@ TEST_F(ImageFileTest, WriteToAReadOnlyFileFailsAndChangesNothing) {
         GTEST_SKIP() << readOnly.Problem();
 
     const Bytes block = Pattern(0x800, 0x99);
-    EXPECT_EQ(-1, WriteFileBlock(path.c_str(), block.data(), 0, 0x800));
+    EXPECT_EQ(-1, Code(WriteFileBlock(path.c_str(), block.data(), 0, 0x800)));
     EXPECT_EQ(content, Contents(path));
 }
 
@@ -253,8 +261,8 @@ TEST_F(ImageFileTest, ReadThatCannotOpenFails) {
     const std::wstring folder = Path(L"folder");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     Bytes buffer(0x800, UNTOUCHED);
-    EXPECT_EQ(-1, ReadFileBlock(folder.c_str(), buffer.data(), 0, 0x800)) << "directory";
-    EXPECT_EQ(-1, ReadFileBlock(L"", buffer.data(), 0, 0x800)) << "empty path";
+    EXPECT_EQ(-1, Code(ReadFileBlock(folder.c_str(), buffer.data(), 0, 0x800))) << "directory";
+    EXPECT_EQ(-1, Code(ReadFileBlock(L"", buffer.data(), 0, 0x800))) << "empty path";
     EXPECT_EQ(Bytes(0x800, UNTOUCHED), buffer);
 }
 
@@ -284,10 +292,10 @@ TEST_F(ImageFileTest, SharingWithAnotherHandle) {
             const Holder other(path, c.access, c.share);
             ASSERT_TRUE(other.IsOpen());
             if (c.write) {
-                EXPECT_EQ(c.status, WriteFileBlock(path.c_str(), block.data(), 0, 0x800));
+                EXPECT_EQ(c.status, Code(WriteFileBlock(path.c_str(), block.data(), 0, 0x800)));
             } else {
                 Bytes buffer(0x800, UNTOUCHED);
-                EXPECT_EQ(c.status, ReadFileBlock(path.c_str(), buffer.data(), 0, 0x800));
+                EXPECT_EQ(c.status, Code(ReadFileBlock(path.c_str(), buffer.data(), 0, 0x800)));
                 EXPECT_EQ(c.status == 0 ? content : Bytes(0x800, UNTOUCHED), buffer);
             }
         }
@@ -307,10 +315,10 @@ TEST_F(ImageFileTest, OffsetsFrom2GiBUpCannotBePositioned) {
     for (uint32_t offset : offsets) {
         SCOPED_TRACE("offset " + Hex(offset));
         Bytes buffer(0x10, UNTOUCHED);
-        EXPECT_EQ(-1, ReadFileBlock(path.c_str(), buffer.data(), offset, 0x10));
+        EXPECT_EQ(-1, Code(ReadFileBlock(path.c_str(), buffer.data(), offset, 0x10)));
         EXPECT_EQ(Bytes(0x10, UNTOUCHED), buffer);
         EXPECT_TRUE(OpensExclusively(path));
-        EXPECT_EQ(-1, WriteFileBlock(path.c_str(), block.data(), offset, 0x10));
+        EXPECT_EQ(-1, Code(WriteFileBlock(path.c_str(), block.data(), offset, 0x10)));
         EXPECT_TRUE(OpensExclusively(path));
         EXPECT_EQ(content, Contents(path));
     }
@@ -319,7 +327,7 @@ TEST_F(ImageFileTest, OffsetsFrom2GiBUpCannotBePositioned) {
 TEST_F(ImageFileTest, FailedWriteKeepsTheFileItCreated) {
     const std::wstring path = Path(L"new.bin");
     const Bytes block = Pattern(0x10, 0x61);
-    EXPECT_EQ(-1, WriteFileBlock(path.c_str(), block.data(), 0x80000000, 0x10));
+    EXPECT_EQ(-1, Code(WriteFileBlock(path.c_str(), block.data(), 0x80000000, 0x10)));
     EXPECT_EQ(Bytes(), Contents(path));
     EXPECT_TRUE(OpensExclusively(path));
 }
@@ -382,10 +390,10 @@ TEST_F(ImageFileTest, CyrillicPathsWork) {
     const Bytes block = Pattern(0x800, 0x5A);
 
     EXPECT_EQ(std::nullopt, QueryFileSize(path.c_str()));
-    EXPECT_EQ(0, WriteFileBlock(path.c_str(), block.data(), 0, 0x800));
+    EXPECT_EQ(0, Code(WriteFileBlock(path.c_str(), block.data(), 0, 0x800)));
     EXPECT_EQ(std::optional<uint64_t>(0x800), QueryFileSize(path.c_str()));
     Bytes back(0x800, UNTOUCHED);
-    EXPECT_EQ(0, ReadFileBlock(path.c_str(), back.data(), 0, 0x800));
+    EXPECT_EQ(0, Code(ReadFileBlock(path.c_str(), back.data(), 0, 0x800)));
     EXPECT_EQ(block, back);
 
     // The name in the folder is the one given, not a code-page mangling of it.
