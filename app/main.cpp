@@ -10,16 +10,16 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    static LinkedInpout32Port port;
-    static Win32Clock clock;
-    static BoardRegisters registers(port);
-    static ChipCycles cycles(registers, clock);
-    DialogChip = &cycles;
+    LinkedInpout32Port port;
+    Win32Clock clock;
+    BoardRegisters registers(port);
+    ChipCycles cycles(registers, clock);
     // The board is put into its idle state before any window exists, even if
     // the dialog then cannot be created.
     registers.ProgrammerInit();
-    OpenFileRecord.hInstance = GetModuleHandleW(nullptr);
-    DialogBoxParamW(OpenFileRecord.hInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
-                    0);
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    DialogContext context(cycles, module);
+    DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                    reinterpret_cast<LPARAM>(&context));
     ExitProcess(0);
 }

@@ -13,14 +13,26 @@ void OnToggleExtra(HWND dialog, HWND checkBox) {
         ShowWindow(GetDlgItem(dialog, id), show);
 }
 
+namespace {
+
+DialogContext &Context(HWND dialog) {
+    return *reinterpret_cast<DialogContext *>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+} // namespace
+
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
         EndDialog(dialog, 0);
         return TRUE;
     case WM_INITDIALOG: {
-        OpenFileRecord.hwndOwner = dialog;
-        HICON icon = LoadIconW(OpenFileRecord.hInstance, MAKEINTRESOURCEW(IDI_MAIN));
+        // The context comes with the dialog's creation; the messages before this
+        // one (the font, the frame) need none.
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        DialogContext &context = Context(dialog);
+        context.openFile.hwndOwner = dialog;
+        HICON icon = LoadIconW(context.openFile.hInstance, MAKEINTRESOURCEW(IDI_MAIN));
         SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
         return TRUE; // the platform puts the focus on the first tab stop, the path field
     }
@@ -32,19 +44,19 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             EndDialog(dialog, 0);
             return TRUE;
         case IDC_READ:
-            OnReadChip(dialog);
+            OnReadChip(dialog, Context(dialog));
             return TRUE;
         case IDC_WRITE:
-            OnWriteChip(dialog);
+            OnWriteChip(dialog, Context(dialog));
             return TRUE;
         case IDC_COMPARE:
-            OnCompare(dialog);
+            OnCompare(dialog, Context(dialog));
             return TRUE;
         case IDC_EXTRA:
             OnToggleExtra(dialog, reinterpret_cast<HWND>(lParam));
             return TRUE;
         case IDOK:
-            OnBrowse(dialog);
+            OnBrowse(dialog, Context(dialog));
             return TRUE;
         }
         return FALSE;

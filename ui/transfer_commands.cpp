@@ -32,86 +32,82 @@ void ReportFileReadError(HWND dialog) {
     MessageBoxW(dialog, L"Ошибка чтения файла!", nullptr, MB_ICONERROR);
 }
 
-// Copies the path field into PathBuffer for Read, Write and Compare. A path
-// longer than they take is not cut to another file's name: it counts as a
-// file that cannot be opened.
-bool CopyPathField(HWND dialog) {
-    GetDlgItemTextW(dialog, IDC_PATH, PathBuffer, OPERATION_PATH_LIMIT);
+// Copies the path field into the context's path for Read, Write and Compare.
+// A path longer than they take is not cut to another file's name: it counts
+// as a file that cannot be opened.
+bool CopyPathField(HWND dialog, DialogContext &context) {
+    GetDlgItemTextW(dialog, IDC_PATH, context.path, OPERATION_PATH_LIMIT);
     return GetWindowTextLengthW(GetDlgItem(dialog, IDC_PATH)) < OPERATION_PATH_LIMIT;
 }
 
-// Write and Compare: the block from the image file into BlockBuffer, or the
-// file-read message.
-bool LoadFileBlock(HWND dialog, const TransferParams &params) {
-    if (CopyPathField(dialog) &&
-        ReadFileBlock(PathBuffer, BlockBuffer, params.fileOffset, params.length))
+// Write and Compare: the block from the image file into the context's block,
+// or the file-read message.
+bool LoadFileBlock(HWND dialog, DialogContext &context, const TransferParams &params) {
+    if (CopyPathField(dialog, context) &&
+        ReadFileBlock(context.path, context.block, params.fileOffset, params.length))
         return true;
     ReportFileReadError(dialog);
     return false;
 }
-
-} // namespace
-
-ChipCycles *DialogChip = nullptr;
-uint8_t BlockBuffer[CHIP_SIZE];
-wchar_t PathBuffer[PATH_BUFFER_UNITS];
 
 // The record's earlier form (OPENFILENAME_SIZE_VERSION_400W), without the
 // trailing extension fields: it ends with lpTemplateName.
 constexpr DWORD OPEN_FILE_RECORD_SIZE = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
 static_assert(OPEN_FILE_RECORD_SIZE == 76, "the open-file record's earlier form");
 
-// Never reset: after a choice the platform leaves the filter index in use here,
-// and the next browse opens with it.
-OPENFILENAMEW OpenFileRecord = {
-    OPEN_FILE_RECORD_SIZE,
-    nullptr, // hwndOwner: the main dialog, stored at its initialisation
-    nullptr, // hInstance: the module, stored at start-up
-    FILE_FILTER,
-    nullptr, // no custom filter
-    0,
-    0, // nFilterIndex: the first pair
-    PathBuffer,
-    PATH_BUFFER_UNITS,
-    nullptr, // no file-title buffer
-    0,
-    L".\\",  // the current directory
-    nullptr, // the platform's default title
-    OFN_HIDEREADONLY,
-    0, // nFileOffset, nFileExtension: outputs
-    0,
-    nullptr, // no default extension
-    0,
-    nullptr, // no hook
-    nullptr, // no template
-    nullptr,
-    0,
-    0,
-};
+} // namespace
 
-void OnBrowse(HWND dialog) {
+DialogContext::DialogContext(ChipCycles &board, HINSTANCE module)
+    : chip(board), openFile{
+                       OPEN_FILE_RECORD_SIZE,
+                       nullptr, // hwndOwner: the main dialog, stored at its initialisation
+                       module,
+                       FILE_FILTER,
+                       nullptr, // no custom filter
+                       0,
+                       0, // nFilterIndex: the first pair
+                       path,
+                       PATH_BUFFER_UNITS,
+                       nullptr, // no file-title buffer
+                       0,
+                       L".\\",  // the current directory
+                       nullptr, // the platform's default title
+                       OFN_HIDEREADONLY,
+                       0, // nFileOffset, nFileExtension: outputs
+                       0,
+                       nullptr, // no default extension
+                       0,
+                       nullptr, // no hook
+                       nullptr, // no template
+                       nullptr,
+                       0,
+                       0,
+                   } {}
+
+void OnBrowse(HWND dialog, DialogContext &context) {
     // The dialog's file-name box starts with what the field holds.
-    GetDlgItemTextW(dialog, IDC_PATH, PathBuffer, PATH_BUFFER_UNITS);
-    if (!GetOpenFileNameW(&OpenFileRecord))
+    GetDlgItemTextW(dialog, IDC_PATH, context.path, PATH_BUFFER_UNITS);
+    if (!GetOpenFileNameW(&context.openFile))
         return;
-    SetDlgItemTextW(dialog, IDC_PATH, PathBuffer);
-    const std::optional<uint64_t> size = QueryFileSize(PathBuffer);
+    SetDlgItemTextW(dialog, IDC_PATH, context.path);
+    const std::optional<uint64_t> size = QueryFileSize(context.path);
     if (!size)
         return; // e.g. a new file's name: the length field keeps its text
-    *FormatHex(static_cast<uint32_t>(*size), PathBuffer) = L'\0';
-    SetDlgItemTextW(dialog, IDC_LENGTH, PathBuffer);
+    *FormatHex(static_cast<uint32_t>(*size), context.path) = L'\0';
+    SetDlgItemTextW(dialog, IDC_LENGTH, context.path);
 }
 
-void OnReadChip(HWND dialog) {
+void OnReadChip(HWND dialog, DialogContext &context) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
     if (!params)
         return;
     bool stored;
     {
         const BusyCommand busy;
-        DialogChip->ReadChip(BlockBuffer, params->chipOffset, params->length);
-        stored = CopyPathField(dialog) &&
-                 WriteFileBlock(PathBuffer, BlockBuffer, params->fileOffset, params->length).Ok();
+        context.chip.ReadChip(context.block, params->chipOffset, params->length);
+        stored =
+            CopyPathField(dialog, context) &&
+            WriteFileBlock(context.path, context.block, params->fileOffset, params->length).Ok();
     }
     if (stored)
         Report(dialog, L"Данные успешно записаны в файл!", MB_OK);
@@ -119,9 +115,9 @@ void OnReadChip(HWND dialog) {
         Report(dialog, L"Ошибка записи в файл!", MB_ICONERROR);
 }
 
-void OnWriteChip(HWND dialog) {
+void OnWriteChip(HWND dialog, DialogContext &context) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
-    if (!params || !LoadFileBlock(dialog, *params))
+    if (!params || !LoadFileBlock(dialog, context, *params))
         return;
     if (MessageBoxW(dialog, L"Нажмите 'Да' для выполнения записи", CAPTION,
                     MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -131,8 +127,8 @@ void OnWriteChip(HWND dialog) {
     {
         const BusyCommand busy;
         PreciseWaits precise;
-        outcome =
-            WriteAndVerify(*DialogChip, BlockBuffer, params->chipOffset, params->length, delayMs);
+        outcome = WriteAndVerify(context.chip, context.block, params->chipOffset, params->length,
+                                 delayMs);
     }
     if (outcome == TransferOutcome::Match)
         Report(dialog, L"Запись успешно завершена!", MB_OK);
@@ -140,14 +136,14 @@ void OnWriteChip(HWND dialog) {
         Report(dialog, L"Ошибка записи!", MB_ICONERROR);
 }
 
-void OnCompare(HWND dialog) {
+void OnCompare(HWND dialog, DialogContext &context) {
     const std::optional<TransferParams> params = ReadTransferParams(dialog);
-    if (!params || !LoadFileBlock(dialog, *params))
+    if (!params || !LoadFileBlock(dialog, context, *params))
         return;
     TransferOutcome outcome;
     {
         const BusyCommand busy;
-        outcome = CompareBlock(*DialogChip, BlockBuffer, params->chipOffset, params->length);
+        outcome = CompareBlock(context.chip, context.block, params->chipOffset, params->length);
     }
     if (outcome == TransferOutcome::Match)
         Report(dialog, L"Данные совпадают!", MB_OK);

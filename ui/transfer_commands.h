@@ -8,21 +8,26 @@
 
 #include <cstdint>
 
-// The block of the running command; only its first length bytes take part.
-extern uint8_t BlockBuffer[CHIP_SIZE];
 // The image file's path: the open-file dialog's file-name buffer (all of it),
 // and the path field's copy for Read, Write and Compare (at most 259 characters).
 constexpr int PATH_BUFFER_UNITS = 1024;
-extern wchar_t PathBuffer[PATH_BUFFER_UNITS];
 
-// The open-file dialog's one record, never reset during the run. Start-up
-// stores the module handle in it, the dialog's initialisation the owner.
-extern OPENFILENAMEW OpenFileRecord;
+// What the dialog keeps for its whole run. Start-up makes one and hands it to
+// the dialog through DialogBoxParamW's lParam; the dialog keeps it in DWLP_USER.
+struct DialogContext {
+    explicit DialogContext(ChipCycles &board, HINSTANCE module);
 
-// The board the commands drive, set by start-up before the dialog exists.
-extern ChipCycles *DialogChip;
+    ChipCycles &chip; // the board the commands drive
+    // The block of the running command; only its first length bytes take part.
+    uint8_t block[CHIP_SIZE] = {};
+    wchar_t path[PATH_BUFFER_UNITS] = {};
+    // The open-file dialog's one record, never reset during the run: after a
+    // choice the platform leaves the filter index in use here, and the next
+    // browse opens with it. The dialog's initialisation stores the owner.
+    OPENFILENAMEW openFile;
+};
 
-void OnBrowse(HWND dialog);
-void OnReadChip(HWND dialog);
-void OnWriteChip(HWND dialog);
-void OnCompare(HWND dialog);
+void OnBrowse(HWND dialog, DialogContext &context);
+void OnReadChip(HWND dialog, DialogContext &context);
+void OnWriteChip(HWND dialog, DialogContext &context);
+void OnCompare(HWND dialog, DialogContext &context);
