@@ -304,4 +304,30 @@ TEST_F(ToolTest, PortThatCannotOpenIsExitFour) {
     EXPECT_EQ("x2816: cannot open /dev/parport0: permission denied\n", e.str());
 }
 
+TEST_F(ToolTest, APortThatFailsStopsEveryCommandThroughPortFailure) {
+    // The port's own Failure() is the only way the tool learns of it, as with a
+    // ppdev port whose device went away: from the 300th access on.
+    const ToolCommand commands[] = {ToolCommand::Read,  ToolCommand::Write, ToolCommand::Verify,
+                                    ToolCommand::Blank, ToolCommand::Erase, ToolCommand::Checksum};
+    for (ToolCommand command : commands) {
+        SCOPED_TRACE(static_cast<int>(command));
+        port.events.clear();
+        portFailure = [&] {
+            return port.events.size() >= 300 ? "port access failed on the test port"
+                                             : std::string();
+        };
+        ToolOptions o = Block(command, 0, 0x800);
+        o.delayMs = 0;
+        if (command == ToolCommand::Read)
+            o.file = imagePath + ".out";
+        EXPECT_EQ(EXIT_PORT, Run(o));
+        if (command == ToolCommand::Read)
+            EXPECT_FALSE(std::ifstream(o.file).good()); // no file from a failed read
+        EXPECT_EQ("x2816: port access failed on the test port\n", err.str());
+        // Stopped after the byte in progress: a programmed byte's cycle, the
+        // longest, is 28 accesses with the address carry.
+        EXPECT_LE(port.events.size(), 300u + 28);
+    }
+}
+
 } // namespace

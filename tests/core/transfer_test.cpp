@@ -140,4 +140,68 @@ TEST_F(ProgramImageTest, AStopBetweenBytesSaysHowFarItGot) {
     EXPECT_EQ(CTRL_IDLE, board.Register(REG_CONTROL));
 }
 
+TEST_F(ProgramImageTest, TheReportSaysWhichPhaseStoppedAndHowFar) {
+    // A 0x40-byte write with --skip-same whose first 0x10 chip bytes already
+    // hold the image, so the read first, the programming and the read-back
+    // have different counts; a stop at each phase's first, middle and last byte.
+    const struct {
+        const char *what;
+        TransferPhase stopIn; // the hook says stop here...
+        uint32_t stopAt;      // ...after this many bytes of it
+        TransferOutcome outcome;
+        TransferPhase endPhase;
+        uint32_t endDone;
+        uint32_t programmed;
+    } cases[] = {
+        {"read first, first byte", TransferPhase::ReadBefore, 1, TransferOutcome::Interrupted,
+         TransferPhase::ReadBefore, 1, 0},
+        // A stop asked with a phase's last byte comes after the phase is done:
+        // the command goes on.
+        {"read first, last byte", TransferPhase::ReadBefore, 0x40, TransferOutcome::Match,
+         TransferPhase::ReadBack, 0x40, 0x30},
+        {"programming, first byte", TransferPhase::Program, 1, TransferOutcome::Interrupted,
+         TransferPhase::Program, 1, 1},
+        {"programming, middle", TransferPhase::Program, 0x17, TransferOutcome::Interrupted,
+         TransferPhase::Program, 0x17, 0x17},
+        {"programming, last byte", TransferPhase::Program, 0x30, TransferOutcome::Match,
+         TransferPhase::ReadBack, 0x40, 0x30},
+        {"read-back, middle", TransferPhase::ReadBack, 0x21, TransferOutcome::Interrupted,
+         TransferPhase::ReadBack, 0x21, 0x30},
+        {"read-back, last byte", TransferPhase::ReadBack, 0x40, TransferOutcome::Match,
+         TransferPhase::ReadBack, 0x40, 0x30},
+        {"no stop", TransferPhase::Read, 0, TransferOutcome::Match, TransferPhase::ReadBack, 0x40,
+         0x30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        UseBoard(BoardSettings{0, BoardFault::None, 0, false});
+        const BlockImage image = Image(0x100, 0x40, 5);
+        for (uint32_t i = 0; i < 0x10; ++i)
+            board.Chip()[0x100 + i] = image.bytes[i];
+        WriteOptions options;
+        options.skipSame = true;
+        options.delayMs = 0;
+        const WriteReport report =
+            ProgramImage(cycles, image, options, [&](TransferPhase phase, uint32_t done, uint32_t) {
+                return !(phase == c.stopIn && done == c.stopAt);
+            });
+        EXPECT_EQ(c.outcome, report.outcome);
+        EXPECT_EQ(c.endPhase, report.end.phase);
+        EXPECT_EQ(c.endDone, report.end.done);
+        EXPECT_EQ(c.programmed, report.programmed);
+    }
+}
+
+TEST_F(ProgramImageTest, AReadSaysHowManyBytesItGotBeforeTheStop) {
+    for (uint32_t stopAt : {1u, 0x80u, 0x800u}) {
+        const BlockRead read =
+            ReadBlock(cycles, 0, 0x800, TransferPhase::Read,
+                      [&](TransferPhase, uint32_t done, uint32_t) { return done < stopAt; });
+        EXPECT_EQ(stopAt < 0x800, read.interrupted) << stopAt;
+        EXPECT_EQ(TransferPhase::Read, read.end.phase) << stopAt;
+        EXPECT_EQ(stopAt, read.end.done) << stopAt;
+        EXPECT_EQ(stopAt, read.bytes.size()) << stopAt;
+    }
+}
+
 } // namespace
