@@ -4,6 +4,8 @@
 #include "cli/tool.h"
 #include "platform/interrupt.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #ifdef _WIN32
@@ -21,9 +23,19 @@
 
 int main(int argc, char **argv) {
     UseLanguage(StartLanguage());
+    const std::atomic<int> &interrupted = CatchInterrupt();
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
-    if (!parsed.options)
+    if (!parsed.options) {
+        errno = 0;
+        std::cout.flush(); // the help or the version
+        if (!std::cout) {
+            std::cerr << "x2816: "
+                      << Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError))
+                      << '\n';
+            return EXIT_OUTPUT;
+        }
         return parsed.exitCode;
+    }
     const ToolOptions &options = *parsed.options;
 
 #ifdef _WIN32
@@ -37,7 +49,9 @@ int main(int argc, char **argv) {
     prctl(PR_SET_TIMERSLACK, 1UL);
     const bool terminal = isatty(STDERR_FILENO);
 #endif
-    const ToolIo io{std::cout, std::cerr, terminal, &CatchInterrupt()};
-    return RunTool(
+    const ToolIo io{std::cout, std::cerr, terminal, &interrupted};
+    const int exitCode = RunTool(
         options, [&] { return OpenPort(options.port, clock); }, clock, io);
+    InterruptHandled();
+    return exitCode;
 }

@@ -442,7 +442,7 @@ Language CurrentLanguage() {
     return Current;
 }
 
-std::string FormatMessage(const char *pattern, const std::vector<std::string> &values,
+std::string ComposeMessage(const char *pattern, const std::vector<std::string> &values,
                           Language language) {
     std::string out;
     Scan(

@@ -134,7 +134,7 @@ void UseLanguage(Language language);
 Language CurrentLanguage();
 
 // The pattern with its values put in, in the given language.
-std::string FormatMessage(const char *pattern, const std::vector<std::string> &values,
+std::string ComposeMessage(const char *pattern, const std::vector<std::string> &values,
                           Language language);
 // The value numbers a pattern uses, word forms included, sorted, each once.
 std::vector<int> MessageValues(const char *pattern);
@@ -156,7 +156,7 @@ std::string MessageValue(N number) {
 template <class... Values> std::string Say(Msg id, const Values &...values) {
     const MessageTexts &texts = MESSAGES[static_cast<size_t>(id)];
     const Language language = CurrentLanguage();
-    return FormatMessage(language == Language::Russian ? texts.russian : texts.english,
+    return ComposeMessage(language == Language::Russian ? texts.russian : texts.english,
                          {MessageValue(values)...}, language);
 }
 

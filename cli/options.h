@@ -37,7 +37,9 @@ enum ExitCode : int {
     EXIT_USAGE = 2,
     EXIT_FILE = 3,
     EXIT_PORT = 4,
-    EXIT_INTERRUPTED = 130, // as a shell reports a process ended by SIGINT
+    EXIT_OUTPUT = 4, // a result that could not be written to stdout: lost, as with a port error
+    EXIT_SIGNAL_BASE = 128, // a stop signal's exit is 128 + its number, as a shell reports it
+    EXIT_INTERRUPTED = 130, // SIGINT
 };
 
 struct ParsedCommandLine {

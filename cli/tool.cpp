@@ -6,7 +6,9 @@
 #include "cli/report.h"
 #include "core/checksum.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <ostream>
 
@@ -68,6 +70,14 @@ class ToolRun {
             io_.err << line << '\n';
     }
     void Error(const std::string &message) { io_.err << "x2816: " << message << '\n'; }
+    // A line on stdout, there at once; a failed write is the command's error.
+    bool PutResult(const std::string &line) {
+        errno = 0;
+        io_.out << line << '\n' << std::flush;
+        if (!io_.out)
+            Error(Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError)));
+        return static_cast<bool>(io_.out);
+    }
     std::string Elapsed() const { return FormatDuration(clock_.NowUs() - startUs_); }
     // For a record file: how much of the image the block took.
     std::string ImageUse() const {
@@ -144,12 +154,13 @@ int ToolRun::Stopped(const std::string &interruptedMessage) {
     if (PortFailed())
         return EXIT_PORT;
     io_.err << Say(Msg::Interrupted, interruptedMessage) << '\n';
-    return EXIT_INTERRUPTED;
+    return EXIT_SIGNAL_BASE + *io_.interrupted;
 }
 
 int ToolRun::ChecksumOfFile(const LoadedImage &image) {
     const std::vector<uint8_t> bytes = image.block.DefinedBytes();
-    io_.out << ChecksumLine(bytes) << '\n';
+    if (!PutResult(ChecksumLine(bytes)))
+        return EXIT_OUTPUT;
     const std::string use = ImageUse();
     Summary(Say(Msg::ChecksumOfFile, bytes.size(), o_.file) +
             (use.empty() ? "" : " (" + use + ")"));
@@ -210,7 +221,8 @@ int ToolRun::Checksum(ChipCycles &cycles) {
     BlockRead read;
     if (const std::optional<int> ended = ReadWholeBlock(cycles, read, ""))
         return *ended;
-    io_.out << ChecksumLine(read.bytes) << '\n';
+    if (!PutResult(ChecksumLine(read.bytes)))
+        return EXIT_OUTPUT;
     Summary(Say(Msg::ChecksumSummary, o_.length, BlockAddress(o_.chipOffset), Elapsed()));
     return EXIT_OK;
 }

@@ -17,7 +17,8 @@ struct ToolIo {
     std::ostream &out; // checksum's line
     std::ostream &err; // progress, summaries and errors
     bool errIsTerminal = false;
-    const std::atomic<bool> *interrupted = nullptr; // set: stop between two bytes
+    // Not 0: stop between two bytes, and exit 128 + this signal number.
+    const std::atomic<int> *interrupted = nullptr;
 };
 
 // Called once the files are ready.

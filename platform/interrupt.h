@@ -1,10 +1,20 @@
-// Ctrl-C asks a running command to stop between two bytes, never inside a
-// cycle: the handler only sets a flag, which the command's progress hook reads.
-// One implementation per platform, in platform/linux and platform/win32.
+// A stop request asks a running command to stop between two bytes, never
+// inside a cycle: the handler only notes which request came, and the
+// command's progress hook reads it. One implementation per platform, in
+// platform/linux and platform/win32.
 #pragma once
 
 #include <atomic>
 
-// Installs the handler (SIGINT on POSIX, the console's Ctrl-C and Ctrl-Break
-// on Windows) and returns the flag it sets.
-const std::atomic<bool> &CatchInterrupt();
+// Installs the handlers and returns what they set: 0 until a stop is asked
+// for, then the signal's number, the exit code being 128 + it.
+// Linux: SIGINT, SIGTERM, SIGHUP and SIGQUIT; SIGPIPE is ignored, so output
+// that can no longer be written fails as a write instead of ending the run.
+// Windows: Ctrl-C and Ctrl-Break (as SIGINT); closing the console window,
+// logging off and shutting down (as SIGTERM).
+const std::atomic<int> &CatchInterrupt();
+
+// The command has ended and the port is released. Windows ends the process
+// as soon as a close, logoff or shutdown handler returns, so that handler
+// waits for this (at most the system's 5 s).
+void InterruptHandled();

@@ -1,24 +1,31 @@
 #include "platform/interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
 // Lock-free, so the handler may set it from a signal.
-std::atomic<bool> Interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> Requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-void OnInterrupt(int) {
-    Interrupted = true;
+void OnStopSignal(int signal) {
+    int none = 0;
+    Requested.compare_exchange_strong(none, signal); // the first request names the exit code
 }
 
 } // namespace
 
-const std::atomic<bool> &CatchInterrupt() {
+const std::atomic<int> &CatchInterrupt() {
     struct sigaction action {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    return Interrupted;
+    // A dropped ssh session sends SIGHUP, a service manager or kill SIGTERM.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return Requested;
 }
+
+void InterruptHandled() {}

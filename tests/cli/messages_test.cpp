@@ -31,7 +31,7 @@ TEST(MessagesTest, EveryEntryHasBothTextsWithTheSameValues) {
         EXPECT_FALSE(HasCyrillic(m.english));
         // Russian unless the text is only names and values ("{1} s" is "{1} с").
         const std::vector<int> values = MessageValues(m.russian);
-        const std::string bare = FormatMessage(m.russian, {}, Language::Russian);
+        const std::string bare = ComposeMessage(m.russian, {}, Language::Russian);
         EXPECT_TRUE(HasCyrillic(m.russian) ||
                     bare.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos)
             << m.russian;
@@ -68,7 +68,7 @@ TEST(MessagesTest, ValuesGoInAnyOrderAndWordsAgreeWithTheirNumber) {
         {"a {b} {1x} {", {"v"}, Language::English, "a {b} {1x} {"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(c.expected, FormatMessage(c.pattern, c.values, c.language)) << c.pattern;
+        EXPECT_EQ(c.expected, ComposeMessage(c.pattern, c.values, c.language)) << c.pattern;
 }
 
 TEST(MessagesTest, TheHelpNamesEveryOptionAndCommandInBothLanguages) {

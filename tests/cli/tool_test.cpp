@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -90,12 +91,12 @@ std::string Cycles(const std::vector<PortEvent> &events) {
 // Waits a fixed number of times, then raises the interrupt flag as Ctrl-C would.
 class InterruptingPort : public RecordingPort {
   public:
-    std::atomic<bool> flag{false};
+    std::atomic<int> flag{0};
     int interruptInWait = 0; // 1: the first wait; 0: never
     void WaitMilliseconds(uint32_t ms) override {
         RecordingPort::WaitMilliseconds(ms);
         if (++waits_ == interruptInWait)
-            flag = true;
+            flag = SIGINT;
     }
 
   private:
@@ -251,7 +252,7 @@ TEST_F(ToolTest, InterruptStopsAfterTheCurrentByteWithTheBoardAtRest) {
 TEST_F(ToolTest, InterruptedReadLeavesTheFileAsItWas) {
     ToolOptions o = Block(ToolCommand::Read, 0, 0x800);
     o.file = imagePath;
-    port.flag = true;
+    port.flag = SIGINT;
     EXPECT_EQ(EXIT_INTERRUPTED, Run(o));
     EXPECT_EQ("interrupted: 1 of 2048 bytes read; " + imagePath + " left as it was\n", err.str());
     std::ifstream in(imagePath, std::ios::binary);

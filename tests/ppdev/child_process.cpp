@@ -25,7 +25,8 @@ std::vector<char *> Pointers(std::vector<std::string> &strings) {
 } // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string> &argv,
-                           const std::vector<std::string> &env, const std::string &outputBase)
+                           const std::vector<std::string> &env, const std::string &outputBase,
+                           const ChildStreams &streams)
     : outputBase_(outputBase) {
     std::vector<std::string> args = argv;
     std::vector<std::string> vars = env;
@@ -43,10 +44,14 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (outputBase + ".out").c_str(),
+    const std::string out = streams.outPath.empty() ? outputBase + ".out" : streams.outPath;
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (outputBase + ".err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (streams.errFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, streams.errFd, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (outputBase + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char *> argp = Pointers(args);
     std::vector<char *> envp = Pointers(vars);
     pid_t pid;

@@ -8,11 +8,17 @@
 #include <sys/types.h>
 #include <vector>
 
+// Where the child's stdout and stderr go instead of the files, when set.
+struct ChildStreams {
+    std::string outPath; // stdout opened for writing there, e.g. /dev/full
+    int errFd = -1;      // stderr onto this descriptor, e.g. a pipe's write end
+};
+
 class ChildProcess {
   public:
     // outputBase: the child writes outputBase.out and outputBase.err.
     ChildProcess(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-                 const std::string &outputBase);
+                 const std::string &outputBase, const ChildStreams &streams = {});
     // Kills a child still running, so no test leaves one behind.
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;

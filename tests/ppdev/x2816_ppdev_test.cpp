@@ -5,12 +5,17 @@
 #include "tests/ppdev/child_process.h"
 #include "tests/ppdev/fake_run_folder.h"
 #include "tests/ppdev/trace_file.h"
+#include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,22 +203,104 @@ TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
     }
 }
 
-TEST_F(X2816PpdevTest, CtrlCDuringAWriteReleasesThePort) {
+// The fake's trace replayed on the board's registers.
+wire::Decoded DecodeTrace(const std::string &path) {
+    std::vector<wire::PortAccess> trace;
+    for (const PortEvent &e : ReadTraceFile(path))
+        trace.push_back({trace.size(), e.kind == PortEvent::Write ? 'W' : 'R', e.port,
+                         static_cast<uint8_t>(e.value)});
+    return wire::Decode(trace);
+}
+
+// Each stop signal mid-write, as Ctrl-C: the current byte finished, the board
+// at rest, the port released, the chip file holding exactly the bytes before
+// the reported address, and 128 + the signal.
+TEST_F(X2816PpdevTest, StopSignalsDuringAWriteReleaseThePort) {
     WriteBytes(Image(), IMAGE);
-    const auto tool = Start("ppdev", {"-p", "/dev/parport0", "write", "IMG", "-d", "2"},
-                            Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}));
-    // A hundred bytes or so in: each programmed byte is 24 port accesses.
-    ASSERT_TRUE(WaitUntil([&] { return ReadLines(folder_.Path("trace")).size() >= 2400; },
+    const struct {
+        int signal;
+        int exitCode;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        for (const char *file : {"log", "trace", "chip"})
+            folder_.Remove(file); // an erased chip to start with
+        const auto tool = Start("ppdev", {"-p", "/dev/parport0", "write", "IMG", "-d", "2"},
+                                Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}));
+        // A hundred bytes or so in: each programmed byte is 24 port accesses.
+        ASSERT_TRUE(WaitUntil([&] { return ReadLines(folder_.Path("trace")).size() >= 2400; },
+                              std::chrono::seconds(20)))
+            << tool->Err();
+        tool->Signal(c.signal);
+        EXPECT_EQ(c.exitCode, tool->Wait());
+        EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+
+        const wire::Decoded trace = DecodeTrace(folder_.Path("trace"));
+        const size_t n = wire::AddressesOf(trace.chip, wire::ChipAccess::Program).size();
+        ASSERT_GT(n, 0u);
+        ASSERT_LT(n, CHIP);
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "interrupted: %zu of 2048 bytes programmed, up to 0x%03zX\n", n, n - 1);
+        EXPECT_EQ(line, tool->Err());
+        // At rest: the chip deselected, its write strobe high.
+        EXPECT_EQ(CTRL_IDLE, trace.registers.control);
+        EXPECT_TRUE(trace.registers.addressHigh & WRITE_STROBE_BIT);
+        std::string want(CHIP, '\xFF');
+        std::copy(IMAGE.begin(), IMAGE.begin() + static_cast<long>(n), want.begin());
+        EXPECT_EQ(want, ReadFile(folder_.Path("chip")));
+    }
+}
+
+// A stop while the image loads (here from a pipe that the test feeds) ends
+// the command before the device is even opened.
+TEST_F(X2816PpdevTest, StopWhileTheFileLoadsEndsBeforeThePortOpens) {
+    const std::string fifo = folder_.Path("img.hex");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644)) << strerror(errno);
+    const auto tool =
+        Start("ppdev", {"-p", "/dev/parport0", "write", fifo, "-d", "1"}, Preload({}));
+    int feed = -1; // opens once the tool has opened the file for reading
+    ASSERT_TRUE(WaitUntil([&] { return (feed = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
                           std::chrono::seconds(20)))
         << tool->Err();
-    tool->Signal(SIGINT);
-    EXPECT_EQ(130, tool->Wait());
-    EXPECT_EQ(0u, tool->Err().rfind("interrupted: ", 0)) << tool->Err();
+    const std::string first = ":10000000000102030405060708090A0B0C0D0E0F78\n";
+    const std::string rest = ":00000001FF\n";
+    EXPECT_EQ(static_cast<ssize_t>(first.size()), write(feed, first.data(), first.size()));
+    tool->Signal(SIGTERM);
+    EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(feed, rest.data(), rest.size()));
+    close(feed);
+    EXPECT_EQ(143, tool->Wait());
+    EXPECT_EQ("interrupted: while loading " + fifo +
+                  ", before the port was opened; nothing done on the chip\n",
+              tool->Err());
+    EXPECT_EQ(Lines{}, ReadLines(folder_.Path("log"))); // never opened
+}
+
+// Output that cannot be written: stderr on a pipe nobody reads ends nothing,
+// a checksum line that cannot be written is the command's failure.
+TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
+    WriteBytes(Image(), IMAGE);
+    int pipeEnds[2];
+    ASSERT_EQ(0, pipe(pipeEnds));
+    close(pipeEnds[0]); // the reader has gone: every write to it fails
+    {
+        ChildProcess tool(
+            {X2816_PATH, "-p", "/dev/parport0", "write", Image(), "--length", "0x100", "-d", "1"},
+            Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}), folder_.Path("pipe"), {"", pipeEnds[1]});
+        close(pipeEnds[1]);
+        EXPECT_EQ(0, tool.Wait());
+    }
     EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
-    // The chip went to its file at the close: the bytes before the stop are there.
-    const std::string chip = ReadFile(folder_.Path("chip"));
-    ASSERT_EQ(CHIP, chip.size());
-    EXPECT_EQ(std::string(IMAGE.begin(), IMAGE.begin() + 64), chip.substr(0, 64));
+    std::string programmed(CHIP, '\xFF');
+    std::copy(IMAGE.begin(), IMAGE.begin() + 0x100, programmed.begin());
+    EXPECT_EQ(programmed, ReadFile(folder_.Path("chip")));
+
+    folder_.Remove("log");
+    ChildProcess full({X2816_PATH, "-p", "/dev/parport0", "checksum"}, Preload({}),
+                      folder_.Path("full"), {"/dev/full"});
+    EXPECT_EQ(4, full.Wait());
+    EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n", full.Err());
+    EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
 }
 
 } // namespace
