@@ -11,9 +11,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
+
+// The tool's names are UTF-8; on Windows the path opens them with the wide
+// calls, so any name works, not only those of the ANSI code page.
+std::filesystem::path FilePath(const std::string &name) {
+    return std::filesystem::u8path(name);
+}
+
+void RemoveFile(const std::string &name) {
+    std::error_code ignored;
+    std::filesystem::remove(FilePath(name), ignored);
+}
 
 std::string Reason() {
     return errno ? std::strerror(errno) : Say(Msg::IoError);
@@ -94,18 +106,18 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream &in) {
 Status Replace(const std::string &path, const std::string &text) {
     const std::string temporary = path + ".x2816-part";
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream out(FilePath(temporary), std::ios::binary | std::ios::trunc);
         if (!out)
             return Fail{Say(Msg::CannotCreate, temporary, Reason())};
         if (!WriteAll(out, text.data(), text.size())) {
             const std::string why = Say(Msg::CannotWriteFile, temporary, Reason());
             out.close();
-            std::remove(temporary.c_str());
+            RemoveFile(temporary);
             return Fail{why};
         }
     }
     if (const Status renamed = RenameOver(temporary, path); !renamed) {
-        std::remove(temporary.c_str());
+        RemoveFile(temporary);
         return Fail{Say(Msg::CannotRename, temporary, path, renamed.Error())};
     }
     return {};
@@ -115,7 +127,7 @@ Status Replace(const std::string &path, const std::string &text) {
 
 Result<LoadedImage> LoadCommandFile(const ToolOptions &options) {
     errno = 0;
-    std::ifstream in(options.file, std::ios::binary);
+    std::ifstream in(FilePath(options.file), std::ios::binary);
     if (!in)
         return Fail{Say(Msg::CannotOpen, options.file, Reason())};
     return options.format == ImageFormat::Raw ? LoadRaw(options, in) : LoadRecords(options, in);
@@ -134,9 +146,9 @@ Status SaveCommandFile(const ToolOptions &options, const std::vector<uint8_t> &b
     if (!options.fileOffsetGiven)
         return Replace(path, std::string(block.begin(), block.end()));
 
-    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::fstream file(FilePath(path), std::ios::binary | std::ios::in | std::ios::out);
     if (!file) // a missing file starts empty
-        file.open(path, std::ios::binary | std::ios::out);
+        file.open(FilePath(path), std::ios::binary | std::ios::out);
     if (!file)
         return Fail{Say(Msg::CannotOpenForWriting, path, Reason())};
     file.seekp(options.fileOffset);

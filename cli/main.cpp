@@ -3,28 +3,35 @@
 #include "cli/precise_clock.h"
 #include "cli/tool.h"
 #include "platform/interrupt.h"
+#include "platform/tool_console.h"
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/win32/tool_system.h"
 #include "platform/win32/win32_clock.h"
-#include <io.h>
+#include "platform/win32/windows_error.h"
 #else
 #include "platform/linux/posix_clock.h"
-#include "platform/linux/tool_system.h"
 #include <sys/prctl.h>
-#include <unistd.h>
 #endif
 
-int main(int argc, char **argv) {
+namespace {
+
+int Run(const std::vector<std::string> &args) {
     UseLanguage(StartLanguage());
+    const ConsoleOutput console;
     const std::atomic<int> &interrupted = CatchInterrupt();
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    std::vector<const char *> argv;
+    for (const std::string &arg : args)
+        argv.push_back(arg.c_str());
+    const ParsedCommandLine parsed =
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data(), std::cout, std::cerr);
     if (!parsed.options) {
         errno = 0;
         std::cout.flush(); // the help or the version
@@ -41,17 +48,33 @@ int main(int argc, char **argv) {
 #ifdef _WIN32
     Win32Clock clock;
     const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
-    const bool terminal = _isatty(_fileno(stderr));
 #else
     PosixClock platformClock;
     PreciseClock clock(platformClock);
     // The kernel may end a sleep up to its timer slack late (50 us by default).
     prctl(PR_SET_TIMERSLACK, 1UL);
-    const bool terminal = isatty(STDERR_FILENO);
 #endif
-    const ToolIo io{std::cout, std::cerr, terminal, &interrupted};
+    const ToolIo io{std::cout, std::cerr, console.ErrIsTerminal(), &interrupted};
     const int exitCode = RunTool(
         options, [&] { return OpenPort(options.port, clock); }, clock, io);
+    std::cout.flush();
     InterruptHandled();
     return exitCode;
 }
+
+} // namespace
+
+#ifdef _WIN32
+// The command line as UTF-16 (the ANSI argv would turn a name outside the
+// code page into question marks), and names UTF-8 from here on.
+int wmain(int argc, wchar_t **argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(Utf8(argv[i]));
+    return Run(args);
+}
+#else
+int main(int argc, char **argv) {
+    return Run(std::vector<std::string>(argv, argv + argc));
+}
+#endif

@@ -443,7 +443,7 @@ Language CurrentLanguage() {
 }
 
 std::string ComposeMessage(const char *pattern, const std::vector<std::string> &values,
-                          Language language) {
+                           Language language) {
     std::string out;
     Scan(
         pattern, [&](const std::string &text) { out += text; },

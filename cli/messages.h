@@ -135,7 +135,7 @@ Language CurrentLanguage();
 
 // The pattern with its values put in, in the given language.
 std::string ComposeMessage(const char *pattern, const std::vector<std::string> &values,
-                          Language language);
+                           Language language);
 // The value numbers a pattern uses, word forms included, sorted, each once.
 std::vector<int> MessageValues(const char *pattern);
 // How many forms each {N:...} in the pattern offers, in order.
@@ -157,7 +157,7 @@ template <class... Values> std::string Say(Msg id, const Values &...values) {
     const MessageTexts &texts = MESSAGES[static_cast<size_t>(id)];
     const Language language = CurrentLanguage();
     return ComposeMessage(language == Language::Russian ? texts.russian : texts.english,
-                         {MessageValue(values)...}, language);
+                          {MessageValue(values)...}, language);
 }
 
 // A number with the current language's decimal sign: "20.6", "20,6".

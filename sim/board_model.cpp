@@ -1,5 +1,6 @@
 #include "board_model.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -102,7 +103,7 @@ uint8_t SimBoard::In(uint64_t nowUs, uint16_t port) {
 }
 
 bool SimBoard::LoadChip(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary); // UTF-8 on Windows too
     if (!in)
         return false;
     ChipImage image;
@@ -114,7 +115,7 @@ bool SimBoard::LoadChip(const std::string &path) {
 }
 
 bool SimBoard::SaveChip(const std::string &path) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(chip_.data()), chip_.size());
     return static_cast<bool>(out.flush());
 }

@@ -1,5 +1,6 @@
 #include "sim_port.h"
 
+#include <filesystem>
 #include <fstream>
 
 SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPath)
@@ -8,7 +9,7 @@ SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPa
         fileUsable_ = true;
         return;
     }
-    std::ifstream probe(chipPath_, std::ios::binary);
+    std::ifstream probe(std::filesystem::u8path(chipPath_), std::ios::binary);
     if (probe) {
         problem_ = ChipFileProblem::NotAChipFile; // left alone
         return;

@@ -2,7 +2,7 @@
 
 #include "cli/messages.h"
 #include "driver/board_registers.h"
-#include "tool_system.h"
+#include "windows_error.h"
 
 namespace {
 

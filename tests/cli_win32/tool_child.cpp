@@ -201,14 +201,4 @@ std::optional<std::string> FromCrlf(const std::string &text) {
     return lf;
 }
 
-std::string Ansi(const std::wstring &text) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n,
-                            nullptr, nullptr);
-    return out;
-}
-
 } // namespace cli_win32

@@ -93,7 +93,5 @@ bool WaitFor(const std::function<bool()> &ready, DWORD timeoutMs = RUN_TIMEOUT_M
 std::string MaskTimes(const std::string &text);
 // Text with CRLF line ends as LF; nullopt when a line ends in a bare LF.
 std::optional<std::string> FromCrlf(const std::string &text);
-// In the ANSI code page: how the tool gets a name on its command line and prints it.
-std::string Ansi(const std::wstring &text);
 
 } // namespace cli_win32

@@ -1,25 +1,29 @@
-#include "tool_system.h"
+#include "windows_error.h"
+
+#include "cli/messages.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 
-namespace {
-
-std::string Utf8(const wchar_t *text, int length) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+std::string Utf8(const std::wstring &text) {
+    const int length = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
     if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), size, nullptr, nullptr);
     return out;
 }
 
-std::string Variable(const wchar_t *name) {
-    const wchar_t *value = _wgetenv(name);
-    return value ? Utf8(value, static_cast<int>(wcslen(value))) : std::string();
+std::wstring Wide(const std::string &utf8) {
+    const int length = static_cast<int>(utf8.size());
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+    std::wstring out(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, out.data(), size);
+    return out;
 }
-
-} // namespace
 
 std::string WindowsErrorText(uint32_t code) {
     // In the tool's language where the system has it, else in the system's own.
@@ -36,7 +40,7 @@ std::string WindowsErrorText(uint32_t code) {
         if (length)
             break;
     }
-    std::string reason = length ? Utf8(text, static_cast<int>(length)) : std::string();
+    std::string reason = length ? Utf8(std::wstring(text, length)) : std::string();
     LocalFree(text);
     // The system's texts end with a full stop and CRLF.
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
@@ -45,11 +49,4 @@ std::string WindowsErrorText(uint32_t code) {
     if (reason.empty())
         return "error " + std::to_string(code);
     return Say(Msg::WindowsError, code, reason);
-}
-
-Language StartLanguage() {
-    LocaleVariables v;
-    v.lcAll = Variable(L"LC_ALL");
-    v.lang = Variable(L"LANG");
-    return WindowsLanguage(v, GetUserDefaultUILanguage());
 }

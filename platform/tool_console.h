@@ -1,0 +1,32 @@
+// The tool's console: its language, its command line as UTF-8, and stdout and
+// stderr taking UTF-8 text. One implementation per platform, in
+// platform/linux and platform/win32.
+#pragma once
+
+#include "cli/messages.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The language of the tool's texts, from the environment (and on Windows the
+// user's UI language).
+Language StartLanguage();
+
+// While it lives, std::cout and std::cerr take UTF-8. Linux: as they are.
+// Windows: text for a console goes through WriteConsoleW, whatever the
+// console's code page; redirected, it is written as UTF-8 with CRLF line ends.
+class ConsoleOutput {
+  public:
+    ConsoleOutput();
+    ~ConsoleOutput(); // flushes both and puts the streams back
+    ConsoleOutput(const ConsoleOutput &) = delete;
+    ConsoleOutput &operator=(const ConsoleOutput &) = delete;
+
+    bool ErrIsTerminal() const { return errIsTerminal_; }
+
+  private:
+    struct Streams;
+    std::unique_ptr<Streams> streams_;
+    bool errIsTerminal_ = false;
+};

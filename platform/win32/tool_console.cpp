@@ -1,0 +1,132 @@
+#include "platform/tool_console.h"
+
+#include "platform/win32/windows_error.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <streambuf>
+
+namespace {
+
+std::string Variable(const wchar_t *name) {
+    const wchar_t *value = _wgetenv(name);
+    return value ? Utf8(value) : std::string();
+}
+
+// A stream's text, UTF-8, to one of the process's standard handles. A
+// console takes it as UTF-16 through WriteConsoleW, so it shows whatever the
+// console's code page; a file or a pipe gets the UTF-8 bytes, lines ending in
+// CRLF as the C runtime's text mode writes them. Written at each flush
+// (std::cerr flushes after every output).
+class HandleBuffer : public std::streambuf {
+  public:
+    explicit HandleBuffer(DWORD which) : handle_(GetStdHandle(which)) {
+        DWORD mode;
+        console_ = GetConsoleMode(handle_, &mode) != 0;
+    }
+    bool IsConsole() const { return console_; }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            pending_.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char *s, std::streamsize n) override {
+        pending_.append(s, static_cast<size_t>(n));
+        return n;
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+  private:
+    bool Flush() {
+        // A character cut by the end of the text waits for its other bytes.
+        size_t whole = pending_.size();
+        for (size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+            const auto c = static_cast<unsigned char>(pending_[pending_.size() - back]);
+            if ((c & 0xC0) == 0x80)
+                continue; // a continuation byte
+            const size_t needs = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (needs > back)
+                whole = pending_.size() - back;
+            break;
+        }
+        const std::string text = pending_.substr(0, whole);
+        pending_.erase(0, whole);
+        return text.empty() || (console_ ? ToConsole(text) : ToFile(text));
+    }
+
+    bool ToConsole(const std::string &text) {
+        const std::wstring wide = Wide(text);
+        for (size_t done = 0; done < wide.size();) {
+            DWORD written = 0;
+            if (!WriteConsoleW(handle_, wide.data() + done, static_cast<DWORD>(wide.size() - done),
+                               &written, nullptr) ||
+                written == 0)
+                return Failed();
+            done += written;
+        }
+        return true;
+    }
+
+    bool ToFile(const std::string &text) {
+        std::string bytes;
+        for (const char c : text) {
+            if (c == '\n')
+                bytes.push_back('\r');
+            bytes.push_back(c);
+        }
+        for (size_t done = 0; done < bytes.size();) {
+            DWORD written = 0;
+            if (!WriteFile(handle_, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                           &written, nullptr) ||
+                written == 0)
+                return Failed();
+            done += written;
+        }
+        return true;
+    }
+
+    // The stream goes bad; errno says why, as the tool reports it.
+    static bool Failed() {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                : error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA      ? EPIPE
+                                                                            : EIO;
+        return false;
+    }
+
+    HANDLE handle_;
+    bool console_ = false;
+    std::string pending_;
+};
+
+} // namespace
+
+Language StartLanguage() {
+    LocaleVariables v;
+    v.lcAll = Variable(L"LC_ALL");
+    v.lang = Variable(L"LANG");
+    return WindowsLanguage(v, GetUserDefaultUILanguage());
+}
+
+struct ConsoleOutput::Streams {
+    HandleBuffer out{STD_OUTPUT_HANDLE}, err{STD_ERROR_HANDLE};
+    std::streambuf *oldOut = nullptr, *oldErr = nullptr;
+};
+
+ConsoleOutput::ConsoleOutput() : streams_(std::make_unique<Streams>()) {
+    streams_->oldOut = std::cout.rdbuf(&streams_->out);
+    streams_->oldErr = std::cerr.rdbuf(&streams_->err);
+    errIsTerminal_ = streams_->err.IsConsole();
+}
+
+ConsoleOutput::~ConsoleOutput() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::cout.rdbuf(streams_->oldOut);
+    std::cerr.rdbuf(streams_->oldErr);
+}
