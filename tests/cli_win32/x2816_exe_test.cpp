@@ -288,6 +288,21 @@ std::vector<Row> Rows() {
          {},
          LPT1,
          "R 7FD-7FF"},
+        // Wine passes LANG on to Windows programs, as MSYS shells do: with no
+        // LC_ALL it chooses the language.
+        {"blank in Russian, from LANG=ru_RU.UTF-8",
+         L"-p 0x378 blank --chip-offset 0x7FD",
+         Library::Simulated,
+         {{L"LC_ALL", L""}},
+         CHIP_BEFORE,
+         1,
+         Hex("0x07FD: ПЗУ %02X\n0x07FE: ПЗУ %02X\n0x07FF: ПЗУ %02X\n", CHIP_BEFORE[0x7FD],
+             CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
+             "3 из 3 байт не равны 0xFF\n",
+         "",
+         {},
+         LPT1,
+         "R 7FD-7FF"},
         {"erase a block", L"-p 0x378 erase --chip-offset 0x400 --length 16 -d 1",
          Library::Simulated, QUICK, CHIP_BEFORE, 0, "erased and verified 16 bytes at 0x400 in T\n",
          "", blankBlock, LPT1, "P 400-40F, R 400-40F"},
@@ -473,8 +488,34 @@ INSTANTIATE_TEST_SUITE_P(Rows, X2816Exe, testing::ValuesIn(Rows()),
 
 // Ctrl-C reaches a console program through its console. Under CTest the test
 // has none, so it takes one of its own; the tool, started in a process group
-// of its own, shares it, and the event goes to that group only.
-TEST(X2816ExeCtrlC, DuringAWriteStopsAfterTheCurrentByte) {
+// of its own, shares it, and the event goes to that group only. Ctrl-Break
+// does the same; a close of the console (or a logoff, a shutdown) stops the
+// same way, within the system's 5 s, the exit code then 128 + SIGTERM.
+bool DeliverCtrlEvent(DWORD processId, DWORD event) {
+    // kernelbase.dll sits at the same address in every process.
+    const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+    const HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
+    if (!routine || !process)
+        return false;
+    const HANDLE thread = CreateRemoteThread(
+        process, nullptr, 0, routine, reinterpret_cast<void *>(uintptr_t{event}), 0, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    CloseHandle(process);
+    return thread != nullptr;
+}
+
+struct StopEvent {
+    const char *name;
+    DWORD event;
+    DWORD exitCode;
+};
+
+class X2816ExeStop : public testing::TestWithParam<StopEvent> {};
+
+TEST_P(X2816ExeStop, DuringAWriteStopsAfterTheCurrentByte) {
+    const StopEvent &stop = GetParam();
     FreeConsole();
     if (!AllocConsole())
         GTEST_SKIP() << "no console to send Ctrl-C through (AllocConsole: " << GetLastError()
@@ -494,12 +535,15 @@ TEST(X2816ExeCtrlC, DuringAWriteStopsAfterTheCurrentByte) {
         return chip && chip->size() == CHIP &&
                std::equal(IMAGE.begin(), IMAGE.begin() + 16, chip->begin());
     }));
-    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, child->ProcessId()))
-        GTEST_SKIP() << "Wine did not send Ctrl-C (GenerateConsoleCtrlEvent: " << GetLastError()
-                     << ")";
+    // Wine 8 sends Ctrl-C alone (Ctrl-Break fails with error 6), and closing
+    // a console has no call: then the event goes as the system delivers it,
+    // by a thread started in the process at CtrlRoutine.
+    if (!GenerateConsoleCtrlEvent(stop.event, child->ProcessId()) &&
+        !DeliverCtrlEvent(child->ProcessId(), stop.event))
+        GTEST_SKIP() << "cannot deliver " << stop.name << ": " << GetLastError();
     const ToolResult r = child->Wait();
     ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(130u, r.exitCode) << r.err;
+    EXPECT_EQ(stop.exitCode, r.exitCode) << r.err;
 
     const auto trace = ui_test::ReadTrace(folder.Path(L"trace.txt"));
     const auto accesses = wire::ChipAccesses(trace);
@@ -522,6 +566,14 @@ TEST(X2816ExeCtrlC, DuringAWriteStopsAfterTheCurrentByte) {
     EXPECT_EQ(want, folder.Read(L"chip.bin"));
     FreeConsole();
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, X2816ExeStop,
+                         testing::Values(StopEvent{"CtrlC", CTRL_C_EVENT, 130},
+                                         StopEvent{"CtrlBreak", CTRL_BREAK_EVENT, 130},
+                                         StopEvent{"Close", CTRL_CLOSE_EVENT, 143}),
+                         [](const testing::TestParamInfo<StopEvent> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace cli_win32
