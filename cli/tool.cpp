@@ -60,7 +60,8 @@ class ToolRun {
     int Stopped(const std::string &interruptedMessage);
     // Reports an access that failed on the way, even on the last byte.
     bool PortFailed() {
-        const std::string failure = port_->Failure();
+        const std::string failure =
+            port_ ? port_->Failure() : std::string(); // none before it opens
         if (!failure.empty())
             Error(failure);
         return !failure.empty();
