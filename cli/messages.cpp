@@ -34,6 +34,8 @@ Options, before or after the command:
   --poll               DATA polling: go on as soon as the chip has taken each
                        byte
   --skip-same          read first and program only the bytes that differ
+  --watch              write: after writing, wait for FILE to change and write
+                       again, only the bytes that differ; Ctrl-C ends
   -f, --format FORMAT  FILE's format: raw, ihex or srec (default: by its
                        extension, .hex .ihx .ihex or .s19 .s28 .s37 .srec .mot,
                        else raw)
@@ -72,6 +74,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   --poll               опрос DATA: переходить к следующему байту, как только
                        ПЗУ приняло текущий
   --skip-same          сначала прочитать и писать только отличающиеся байты
+  --watch              write: после записи ждать изменения ФАЙЛа и снова
+                       писать только отличающиеся байты; выход — Ctrl-C
   -f, --format ФОРМАТ  формат ФАЙЛа: raw, ihex или srec (по умолчанию по
                        расширению: .hex .ihx .ihex или .s19 .s28 .s37 .srec
                        .mot, иначе raw)
@@ -140,6 +144,9 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::OnlyWriteAndErase,
  "{1} does not apply to {2}: only to write and erase",
  "{1} не относится к {2}: только к write и erase"},
+{Msg::OnlyWrite,
+ "{1} does not apply to {2}: only to write",
+ "{1} не относится к {2}: только к write"},
 {Msg::NotWithoutFile,
  "{1} does not apply to {2} without a FILE",
  "{1} не относится к {2} без ФАЙЛа"},
@@ -275,6 +282,15 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::OutputLost,
  "cannot write the result to stdout: {1}",
  "ошибка записи результата в стандартный вывод: {1}"},
+{Msg::CannotWatch,
+ "cannot watch {1} for changes: {2}",
+ "не удаётся следить за изменениями в {1}: {2}"},
+{Msg::WatchFailed,
+ "cannot watch {1} any longer",
+ "не удаётся дальше следить за {1}"},
+{Msg::Watching,
+ "waiting for {1} to change; Ctrl-C ends",
+ "жду изменений в {1}; выход — Ctrl-C"},
 
 {Msg::LabelRead, "read", "чтение"},
 {Msg::LabelReadFirst, "read first", "сравнение"},

@@ -36,6 +36,7 @@ enum class Msg {
     DelayTooLong,
     PollDelayZero,
     OnlyWriteAndErase,
+    OnlyWrite,
     NotWithoutFile,
     OnlyWithFile,
     // Port choice and opening
@@ -81,6 +82,9 @@ enum class Msg {
     CannotRename,
     CannotOpenForWriting,
     OutputLost,
+    CannotWatch,
+    WatchFailed,
+    Watching,
     // Progress
     LabelRead,
     LabelReadFirst,

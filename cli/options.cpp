@@ -33,7 +33,7 @@ constexpr CommandName COMMANDS[] = {
 // Where each option acts; given to any other command it is a usage error. The
 // port, the block and -q belong to every command; a checksum of a FILE reads
 // no chip, but its block still comes from the chip's offsets.
-enum class Scope { AnyCommand, WithFile, Programs };
+enum class Scope { AnyCommand, WithFile, Programs, Writes };
 
 struct OptionScope {
     const char *name;
@@ -43,7 +43,7 @@ struct OptionScope {
 constexpr OptionScope OPTION_SCOPES[] = {
     {"--file-offset", Scope::WithFile}, {"--format", Scope::WithFile},
     {"--delay", Scope::Programs},       {"--poll", Scope::Programs},
-    {"--skip-same", Scope::Programs},
+    {"--skip-same", Scope::Programs},   {"--watch", Scope::Writes},
 };
 
 Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {
@@ -70,7 +70,7 @@ std::string ParseErrorText(const CLI::ParseError &e) {
 struct GivenWords {
     std::vector<std::string> words; // the command and its file
     std::string port, chipOffset, fileOffset, length, delay, format;
-    bool quiet = false, poll = false, skipSame = false;
+    bool quiet = false, poll = false, skipSame = false, watch = false;
 };
 
 // The checks of the parsed words and values, in the order the user reads them.
@@ -116,6 +116,8 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
             continue;
         if (scope.scope == Scope::Programs && !programs)
             return Fail{Say(Msg::OnlyWriteAndErase, scope.name, command->name)};
+        if (scope.scope == Scope::Writes && o.command != ToolCommand::Write)
+            return Fail{Say(Msg::OnlyWrite, scope.name, command->name)};
         if (scope.scope == Scope::WithFile && o.file.empty())
             return Fail{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
                                                                       : Msg::OnlyWithFile,
@@ -184,6 +186,7 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
     o.poll = given.poll;
     o.skipSame = given.skipSame;
+    o.watch = given.watch;
     o.quiet = given.quiet;
     if (o.poll && o.delayMs < 1)
         return Fail{Say(Msg::PollDelayZero)};
@@ -217,6 +220,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("-d,--delay", given.delay);
     app.add_flag("--poll", given.poll);
     app.add_flag("--skip-same", given.skipSame);
+    app.add_flag("--watch", given.watch);
     app.add_flag("-q,--quiet", given.quiet);
 
     // CLI11 answers version and its own parse errors with exceptions; they end here.

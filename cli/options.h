@@ -28,6 +28,7 @@ struct ToolOptions {
     bool quiet = false;
     bool poll = false;
     bool skipSame = false;
+    bool watch = false; // write: again each time the file changes, until Ctrl-C
 };
 
 // The exit codes of the tool, also the scripts' contract.

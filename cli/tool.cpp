@@ -5,6 +5,7 @@
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "core/checksum.h"
+#include "platform/file_watch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,8 +44,17 @@ class ToolRun {
           bar_(io.err, clock, io.errIsTerminal && !options.quiet) {}
 
     int Run(const PortOpener &openPort);
+    // write --watch: the file written again, each time it changes.
+    int Watch(const PortOpener &openPort);
 
   private:
+    // The file as it is now, retried while a save may still be under way;
+    // nullopt once an error is reported, or when stop is set.
+    std::optional<LoadedImage> LoadVersion(FileWatch &watch, const std::atomic<bool> &stop);
+    void Warn(const LoadedImage &image) {
+        if (!image.warning.empty() && !o_.quiet)
+            io_.err << "x2816: " << Say(Msg::Warning, image.warning) << '\n';
+    }
     int ChecksumOfFile(const LoadedImage &image);
     int Read(ChipCycles &cycles);
     int Compare(ChipCycles &cycles, const BlockImage &expected);
@@ -94,6 +104,7 @@ class ToolRun {
     const LoadedImage *image_ = nullptr;
     Port *port_ = nullptr;
     uint64_t startUs_ = 0;
+    bool skipSame_ = o_.skipSame;
 };
 
 int ToolRun::Run(const PortOpener &openPort) {
@@ -106,8 +117,7 @@ int ToolRun::Run(const PortOpener &openPort) {
         }
         image = std::move(*loaded);
         image_ = &*image;
-        if (!image->warning.empty() && !o_.quiet)
-            io_.err << "x2816: " << Say(Msg::Warning, image->warning) << '\n';
+        Warn(*image);
     }
     // A stop asked for while a large file loaded ends here, the board untouched.
     if (io_.interrupted && *io_.interrupted && image)
@@ -141,6 +151,75 @@ int ToolRun::Run(const PortOpener &openPort) {
         return Checksum(cycles);
     }
     return EXIT_USAGE;
+}
+
+std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::atomic<bool> &stop) {
+    // A save under way reads as a bad record or a short file. The file is
+    // read again when it changes, or after a moment, before that counts.
+    constexpr int RETRIES = 3;
+    constexpr int RETRY_MS = 300;
+    for (int retry = 0;; ++retry) {
+        Result<LoadedImage> loaded = LoadCommandFile(o_);
+        if (loaded) {
+            Warn(*loaded);
+            return std::move(*loaded);
+        }
+        const WatchResult waited =
+            retry == RETRIES ? WatchResult::Failed : watch.Wait(stop, RETRY_MS);
+        if (waited == WatchResult::Interrupted)
+            return std::nullopt;
+        if (waited == WatchResult::Failed) {
+            Error(loaded.Error());
+            return std::nullopt;
+        }
+    }
+}
+
+int ToolRun::Watch(const PortOpener &openPort) {
+    // Watched before the first reading, so a save during a write is not missed.
+    Result<std::unique_ptr<FileWatch>> watch = WatchFile(o_.file);
+    if (!watch) {
+        Error(watch.Error());
+        return EXIT_FILE;
+    }
+    static const std::atomic<bool> never{false};
+    const std::atomic<bool> &stop = io_.interrupted ? *io_.interrupted : never;
+    std::unique_ptr<Port> port;
+    std::optional<BoardRegisters> registers;
+    std::optional<ChipCycles> cycles;
+    bool told = false;
+    while (!stop) {
+        if (const std::optional<LoadedImage> image = LoadVersion(**watch, stop)) {
+            if (!cycles) { // the port opens with the first good version
+                Result<std::unique_ptr<Port>> opened = openPort();
+                if (!opened) {
+                    Error(opened.Error());
+                    return EXIT_PORT;
+                }
+                port = std::move(*opened);
+                port_ = port.get();
+                registers.emplace(*port_);
+                registers->ProgrammerInit();
+                cycles.emplace(*registers, clock_);
+            }
+            startUs_ = clock_.NowUs();
+            image_ = &*image;
+            const int code = Program(*cycles, image->block);
+            image_ = nullptr;
+            if (code == EXIT_INTERRUPTED || code == EXIT_PORT)
+                return code;
+            skipSame_ = true; // the chip holds the last version: only the changes go
+        }
+        if (!told && io_.errIsTerminal && !o_.quiet) {
+            io_.err << Say(Msg::Watching, o_.file) << '\n';
+            told = true;
+        }
+        if ((*watch)->Wait(stop, -1) == WatchResult::Failed) {
+            Error(Say(Msg::WatchFailed, o_.file));
+            return EXIT_FILE;
+        }
+    }
+    return EXIT_OK; // Ctrl-C while waiting: the way a watch ends
 }
 
 bool ToolRun::Progress(TransferPhase phase, uint32_t done, uint32_t total) {
@@ -232,7 +311,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
-    const WriteOptions options{o_.delayMs, o_.poll, o_.skipSame};
+    const WriteOptions options{o_.delayMs, o_.poll, skipSame_};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     if (report.outcome == TransferOutcome::Interrupted) {
         switch (report.end.phase) {
@@ -265,7 +344,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     std::string line = Say(erase ? Msg::EraseSummary : Msg::WriteSummary, report.readBack.compared,
                            BlockAddress(o_.chipOffset), Elapsed());
     std::string details;
-    if (o_.skipSame)
+    if (skipSame_)
         details = Say(erase ? Msg::SkippedBlank : Msg::SkippedSame, report.programmed,
                       report.alreadyRight);
     for (const std::string &more : {BusySummary(report.polled), ImageUse()})
@@ -282,5 +361,5 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock,
             const ToolIo &io) {
     ToolRun run(options, clock, io);
-    return run.Run(openPort);
+    return options.watch ? run.Watch(openPort) : run.Run(openPort);
 }

@@ -7,7 +7,7 @@
 _x2816_commands='read write verify blank erase checksum'
 # Options followed by a value, and what the value is.
 _x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay'
-_x2816_flags='--poll --skip-same -q --quiet -h --help --version'
+_x2816_flags='--poll --skip-same --watch -q --quiet -h --help --version'
 _x2816_file_commands='read write verify checksum' # the commands that take a FILE
 
 _x2816() {

@@ -474,6 +474,7 @@ TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
 // how the run left the board's registers.
 struct TraceSoFar {
     uint32_t programmed = 0;
+    std::vector<uint16_t> programmedAt; // in the order programmed
     wire::Registers registers;
     std::string lastLine;
     explicit TraceSoFar(const std::string &path) {
@@ -490,8 +491,8 @@ struct TraceSoFar {
             lastLine = line.substr(line.find(' ') + 1);
         }
         const wire::Decoded decoded = wire::Decode(trace);
-        programmed = static_cast<uint32_t>(
-            wire::AddressesOf(decoded.chip, wire::ChipAccess::Program).size());
+        programmedAt = wire::AddressesOf(decoded.chip, wire::ChipAccess::Program);
+        programmed = static_cast<uint32_t>(programmedAt.size());
         registers = decoded.registers;
     }
 };
@@ -642,6 +643,116 @@ TEST(X2816RunTest, RecordFilesAtAFileOffsetHoldTheBlockAtThatAddress) {
         std::copy(CHIP_BEFORE.begin() + 0x10, CHIP_BEFORE.begin() + 0x30, chip.begin() + 0x10);
         EXPECT_EQ(chip, folder.Read("chip.bin"));
     }
+}
+
+// write --watch, end to end: each change of the file, in place or by a rename
+// over it, is one more write that programs exactly the changed bytes; a
+// broken version is reported and the watch goes on; Ctrl-C while it waits is
+// the normal end (0), during a write an interrupt (130).
+class X2816WatchTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder_.Write("rom.bin", rom_);
+        folder_.Write("chip.bin", Bytes(CHIP, 0xFF));
+    }
+    pid_t Start(const std::vector<std::string> &more, const char *writeCycleUs) {
+        std::vector<std::string> args{"-p", "sim:chip.bin", "write", "rom.bin", "--watch"};
+        args.insert(args.end(), more.begin(), more.end());
+        return folder_.Start(args, {std::string("X2816SIM_WRITE_CYCLE_US=") + writeCycleUs,
+                                    "X2816SIM_TRACE=" + folder_.Path("trace.txt")});
+    }
+    std::string Err() const { return Text(folder_.Read(".stderr")); }
+    // Waits for the n-th line of stderr that starts with `start`.
+    bool WaitForLine(const std::string &start, size_t n) const {
+        return WaitFor(
+            [&] {
+                std::istringstream lines(Err());
+                size_t seen = 0;
+                for (std::string line; std::getline(lines, line);)
+                    seen += line.rfind(start, 0) == 0;
+                return seen >= n;
+            },
+            std::chrono::seconds(20));
+    }
+    // The file changed at the given addresses, written in place or renamed over.
+    void Change(const std::vector<uint16_t> &at, bool inPlace) {
+        for (const uint16_t a : at)
+            rom_[a] = static_cast<uint8_t>(~rom_[a]);
+        if (inPlace) {
+            std::fstream file(folder_.Path("rom.bin"),
+                              std::ios::in | std::ios::out | std::ios::binary);
+            for (const uint16_t a : at) {
+                file.seekp(a);
+                file.put(static_cast<char>(rom_[a]));
+            }
+            return;
+        }
+        folder_.Write("rom.new", rom_);
+        ASSERT_EQ(0, std::rename(folder_.Path("rom.new").c_str(), folder_.Path("rom.bin").c_str()));
+    }
+
+    ToolFolder folder_;
+    Bytes rom_ = Pattern(CHIP, 7, 3);
+};
+
+TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWaitingIsExitZero) {
+    const pid_t child = Start({"--poll", "-d", "5"}, "0");
+    ASSERT_TRUE(WaitForLine("wrote and verified 2048 bytes", 1)) << Err();
+    std::vector<uint16_t> programmed = wire::Addresses(0, CHIP);
+    EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt);
+
+    const struct {
+        std::vector<uint16_t> at;
+        bool inPlace;
+        const char *summary;
+    } changes[] = {
+        {{0x001, 0x400, 0x7FF}, true, ": 3 programmed, 2045 already right"},
+        {{0x010, 0x011}, false, ": 2 programmed, 2046 already right"},
+    };
+    size_t writes = 1;
+    for (const auto &c : changes) {
+        Change(c.at, c.inPlace);
+        ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+        programmed.insert(programmed.end(), c.at.begin(), c.at.end());
+        EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt)
+            << (c.inPlace ? "in place" : "renamed over");
+        EXPECT_NE(std::string::npos, Err().find(c.summary)) << Err();
+    }
+
+    // A version cut short (a save under way that never ends) is reported once
+    // it stays so; the next good version is written.
+    folder_.Write("rom.bin", Bytes(rom_.begin(), rom_.begin() + 100));
+    ASSERT_TRUE(WaitForLine("x2816: rom.bin is 100 bytes", 1)) << Err();
+    Change({0x123}, false);
+    ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+    EXPECT_NE(std::string::npos, Err().find(": 1 programmed, 2047 already right")) << Err();
+
+    kill(child, SIGINT);
+    const ToolResult r = folder_.Wait(child);
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ(rom_, folder_.Read("chip.bin"));
+    // One line per write and the one error; nothing else.
+    std::istringstream lines(r.err);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line);)
+        ++count;
+    EXPECT_EQ(writes + 1, count) << r.err;
+}
+
+TEST_F(X2816WatchTest, CtrlCDuringALaterWriteIsAnInterrupt) {
+    folder_.Write("chip.bin", rom_); // the first write has nothing to program
+    const pid_t child = Start({"--skip-same", "-d", "2"}, "500");
+    ASSERT_TRUE(WaitForLine("wrote and verified 2048 bytes", 1)) << Err();
+    Change(wire::Addresses(0, CHIP), true);
+    ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder_.Path("trace.txt")).programmed >= 20; },
+                        std::chrono::seconds(20)));
+    kill(child, SIGINT);
+    const ToolResult r = folder_.Wait(child);
+    EXPECT_EQ(130, r.exitCode);
+    const uint32_t n = TraceSoFar(folder_.Path("trace.txt")).programmed;
+    EXPECT_NE(std::string::npos,
+              r.err.find(Hex("interrupted: %u of 2048 bytes programmed, up to 0x%03X\n", n, n - 1)))
+        << r.err;
 }
 
 TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {

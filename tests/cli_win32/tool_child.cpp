@@ -52,11 +52,13 @@ std::wstring EnvironmentBlock(const Environment &env) {
     return block;
 }
 
-void Drain(HANDLE pipe, std::string &into) {
+void Drain(HANDLE pipe, std::string &into, std::mutex &guard) {
     char chunk[4096];
     DWORD got = 0;
-    while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    while (ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        const std::lock_guard<std::mutex> lock(guard);
         into.append(chunk, got);
+    }
     CloseHandle(pipe);
 }
 
@@ -73,8 +75,13 @@ struct Pipe {
 
 ToolChild::ToolChild(HANDLE process, DWORD processId, HANDLE outPipe, HANDLE errPipe)
     : process_(process), processId_(processId),
-      outReader_([this, outPipe] { Drain(outPipe, out_); }),
-      errReader_([this, errPipe] { Drain(errPipe, err_); }) {}
+      outReader_([this, outPipe] { Drain(outPipe, out_, guard_); }),
+      errReader_([this, errPipe] { Drain(errPipe, err_, guard_); }) {}
+
+std::string ToolChild::ErrSoFar() const {
+    const std::lock_guard<std::mutex> lock(guard_);
+    return err_;
+}
 
 ToolChild::~ToolChild() {
     if (Running())

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,12 +48,14 @@ class ToolChild {
 
     DWORD ProcessId() const { return processId_; }
     bool Running() const { return WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+    std::string ErrSoFar() const; // stderr up to now, while it runs
     // Waits for the exit and the end of both pipes; ends the child after the time-out.
     ToolResult Wait(DWORD timeoutMs = RUN_TIMEOUT_MS);
 
   private:
     HANDLE process_;
     DWORD processId_;
+    mutable std::mutex guard_; // the readers append while the test looks
     std::string out_, err_;
     std::thread outReader_, errReader_;
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 
 namespace cli_win32 {
 namespace {
@@ -574,6 +575,62 @@ INSTANTIATE_TEST_SUITE_P(Events, X2816ExeStop,
                          [](const testing::TestParamInfo<StopEvent> &info) {
                              return std::string(info.param.name);
                          });
+
+// write --watch on Windows: a folder watch sees a new version renamed over the
+// file, the write programs only the changed bytes, and Ctrl-C while it waits
+// ends it with 0.
+TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
+    FreeConsole();
+    if (!AllocConsole())
+        GTEST_SKIP() << "no console to send Ctrl-C through (AllocConsole: " << GetLastError()
+                     << ")";
+    ToolFolder folder(Library::Simulated);
+    Bytes rom = IMAGE;
+    rom.resize(CHIP);
+    folder.Write(L"rom.bin", rom);
+    folder.Write(L"chip.bin", ERASED);
+    const auto child = folder.Start(
+        L"-p 0x378 write rom.bin --watch --poll",
+        {{L"X2816SIM_WRITE_CYCLE_US", L"0"}, {L"X2816SIM_CHIP", folder.Path(L"chip.bin")}},
+        CREATE_NEW_PROCESS_GROUP);
+    ASSERT_TRUE(child);
+    auto writes = [&](size_t n) {
+        return WaitFor([&] {
+            const std::string err = child->ErrSoFar();
+            size_t seen = 0;
+            for (size_t at = err.find("wrote and verified"); at != std::string::npos;
+                 at = err.find("wrote and verified", at + 1))
+                ++seen;
+            return seen >= n;
+        });
+    };
+    ASSERT_TRUE(writes(1)) << child->ErrSoFar();
+    rom[0x10] ^= 0xFF;
+    rom[0x7FF] ^= 0xFF;
+    folder.Write(L"rom.new", rom);
+    ASSERT_TRUE(MoveFileExW(folder.Path(L"rom.new").c_str(), folder.Path(L"rom.bin").c_str(),
+                            MOVEFILE_REPLACE_EXISTING))
+        << GetLastError();
+    ASSERT_TRUE(writes(2)) << child->ErrSoFar();
+    EXPECT_EQ(rom, folder.Read(L"chip.bin")); // the simulated DLL saves every programmed byte
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, child->ProcessId()))
+        GTEST_SKIP() << "Wine did not send Ctrl-C (GenerateConsoleCtrlEvent: " << GetLastError()
+                     << ")";
+    const ToolResult r = child->Wait();
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.err;
+    // One line per write (--poll adds the busy times).
+    const std::optional<std::string> err = FromCrlf(r.err);
+    ASSERT_TRUE(err) << r.err;
+    std::istringstream lines(*err);
+    std::string first, second, more;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_EQ(0u, first.rfind("wrote and verified 2048 bytes at 0x000 in ", 0)) << *err;
+    EXPECT_NE(std::string::npos, second.find(": 2 programmed, 2046 already right;")) << *err;
+    EXPECT_FALSE(std::getline(lines, more)) << *err;
+    FreeConsole();
+}
 
 } // namespace
 } // namespace cli_win32

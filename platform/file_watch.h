@@ -1,0 +1,27 @@
+// Waits for a file to change, for write --watch. Editors save in two ways:
+// writing the file in place, or writing a new file and renaming it over the
+// old one; a watch on the file's folder sees both, and a file that is
+// created anew. One implementation per platform, in platform/linux and
+// platform/win32.
+#pragma once
+
+#include "base/result.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+enum class WatchResult { Changed, TimedOut, Interrupted, Failed };
+
+class FileWatch {
+  public:
+    virtual ~FileWatch() = default;
+    // Until the file may have changed since the last call (or since the
+    // watch began), stop is set, or timeoutMs pass (negative: no limit).
+    // Changes that come in a burst, as a save writes piece by piece, end
+    // the wait together once the file has been quiet for a moment.
+    virtual WatchResult Wait(const std::atomic<bool> &stop, int timeoutMs) = 0;
+};
+
+// Starts watching path's folder for path.
+Result<std::unique_ptr<FileWatch>> WatchFile(const std::string &path);
