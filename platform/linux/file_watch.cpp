@@ -84,15 +84,15 @@ Result<std::unique_ptr<FileWatch>> WatchFile(const std::string &path) {
                                                           : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) {
+    if (fd < 0)
         return Fail{Say(Msg::CannotWatch, path, std::strerror(errno))};
-    }
     // In place: modified, closed after writing. Renamed over, or made anew:
     // moved to, created.
     if (inotify_add_watch(fd, folder.c_str(),
                           IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
+        const int error = errno;
         close(fd);
-        return Fail{Say(Msg::CannotWatch, path, std::strerror(errno))};
+        return Fail{Say(Msg::CannotWatch, path, std::strerror(error))};
     }
     return std::unique_ptr<FileWatch>(std::make_unique<InotifyWatch>(fd, name));
 }
