@@ -50,7 +50,7 @@ class ToolRun {
   private:
     // The file as it is now, retried while a save may still be under way;
     // nullopt once an error is reported, or when stop is set.
-    std::optional<LoadedImage> LoadVersion(FileWatch &watch, const std::atomic<bool> &stop);
+    std::optional<LoadedImage> LoadVersion(FileWatch &watch, const std::atomic<int> &stop);
     void Warn(const LoadedImage &image) {
         if (!image.warning.empty() && !o_.quiet)
             io_.err << "x2816: " << Say(Msg::Warning, image.warning) << '\n';
@@ -153,7 +153,7 @@ int ToolRun::Run(const PortOpener &openPort) {
     return EXIT_USAGE;
 }
 
-std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::atomic<bool> &stop) {
+std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::atomic<int> &stop) {
     // A save under way reads as a bad record or a short file. The file is
     // read again when it changes, or after a moment, before that counts.
     constexpr int RETRIES = 3;
@@ -182,8 +182,8 @@ int ToolRun::Watch(const PortOpener &openPort) {
         Error(watch.Error());
         return EXIT_FILE;
     }
-    static const std::atomic<bool> never{false};
-    const std::atomic<bool> &stop = io_.interrupted ? *io_.interrupted : never;
+    static const std::atomic<int> never{0};
+    const std::atomic<int> &stop = *(io_.interrupted ? io_.interrupted : &never);
     std::unique_ptr<Port> port;
     std::optional<BoardRegisters> registers;
     std::optional<ChipCycles> cycles;
@@ -206,7 +206,7 @@ int ToolRun::Watch(const PortOpener &openPort) {
             image_ = &*image;
             const int code = Program(*cycles, image->block);
             image_ = nullptr;
-            if (code == EXIT_INTERRUPTED || code == EXIT_PORT)
+            if (code != EXIT_OK && code != EXIT_DIFFERS) // a stop or the port: the end
                 return code;
             skipSame_ = true; // the chip holds the last version: only the changes go
         }

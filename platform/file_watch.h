@@ -17,10 +17,11 @@ class FileWatch {
   public:
     virtual ~FileWatch() = default;
     // Until the file may have changed since the last call (or since the
-    // watch began), stop is set, or timeoutMs pass (negative: no limit).
+    // watch began), a stop is asked for (stop not 0: CatchInterrupt's
+    // flag), or timeoutMs pass (negative: no limit).
     // Changes that come in a burst, as a save writes piece by piece, end
     // the wait together once the file has been quiet for a moment.
-    virtual WatchResult Wait(const std::atomic<bool> &stop, int timeoutMs) = 0;
+    virtual WatchResult Wait(const std::atomic<int> &stop, int timeoutMs) = 0;
 };
 
 // Starts watching path's folder for path.

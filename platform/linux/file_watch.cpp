@@ -24,7 +24,7 @@ class InotifyWatch final : public FileWatch {
     InotifyWatch(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
     ~InotifyWatch() override { close(fd_); }
 
-    WatchResult Wait(const std::atomic<bool> &stop, int timeoutMs) override {
+    WatchResult Wait(const std::atomic<int> &stop, int timeoutMs) override {
         const auto start = std::chrono::steady_clock::now();
         bool changed = false;
         while (true) {

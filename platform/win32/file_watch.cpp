@@ -49,7 +49,7 @@ class FolderWatch final : public FileWatch {
         : change_(change), path_(std::move(path)), last_(Look(path_)) {}
     ~FolderWatch() override { FindCloseChangeNotification(change_); }
 
-    WatchResult Wait(const std::atomic<bool> &stop, int timeoutMs) override {
+    WatchResult Wait(const std::atomic<int> &stop, int timeoutMs) override {
         const ULONGLONG start = GetTickCount64();
         while (true) {
             if (stop)
