@@ -37,9 +37,8 @@ constexpr size_t AND_MASK = XOR_BITMAP + 32 * 16;
 constexpr size_t FILE_SIZE = AND_MASK + 32 * 4;
 
 TEST(ChipIcon, CommittedFileIsWhatThePixelSourceMakes) {
-    std::string error;
-    const auto made = IconFromSource(ReadFile(ICON_SOURCE_PATH), error);
-    ASSERT_TRUE(made) << error;
+    const auto made = IconFromSource(ReadFile(ICON_SOURCE_PATH));
+    ASSERT_TRUE(made) << made.Error();
     EXPECT_TRUE(*made == ReadBytes(ICON_FILE_PATH))
         << "chip_icon.ico is stale: cmake --build build/host --target regenerate_icon";
 }
@@ -132,9 +131,8 @@ TEST(IconMaker, PixelsGoBottomRowFirstLeftPixelInHighNibble) {
     const std::string palette = ". 000000\na 112233  first\nb 445566\nc 778899\n"
                                 "4 000000\n5 000000\n6 000000\n7 000000\n8 000000\n9 000000\n"
                                 "A 000000\nB 000000\nC 000000\nD 000000\nE 000000\nz a0B0c0\n";
-    std::string error;
-    const auto ico = IconFromSource(Source(palette, rows), error);
-    ASSERT_TRUE(ico) << error;
+    const auto ico = IconFromSource(Source(palette, rows));
+    ASSERT_TRUE(ico) << ico.Error();
     ASSERT_EQ(FILE_SIZE, ico->size());
     EXPECT_EQ(0x3F, (*ico)[XOR_BITMAP + 15]);      // bottom row, last pair
     EXPECT_EQ(0x12, (*ico)[XOR_BITMAP + 31 * 16]); // top row, first pair
@@ -147,9 +145,8 @@ TEST(IconMaker, PixelsGoBottomRowFirstLeftPixelInHighNibble) {
 
 TEST(IconMaker, ShortPaletteLeavesTheRestBlackAndCrLfReadsAsLf) {
     std::string source = Source(". 16226e\n", Rows('.'));
-    std::string error;
-    const auto lf = IconFromSource(source, error);
-    ASSERT_TRUE(lf) << error;
+    const auto lf = IconFromSource(source);
+    ASSERT_TRUE(lf) << lf.Error();
     for (size_t i = PALETTE + 4; i < XOR_BITMAP; ++i) {
         EXPECT_EQ(0, (*lf)[i]) << "palette byte " << i - PALETTE;
     }
@@ -157,8 +154,8 @@ TEST(IconMaker, ShortPaletteLeavesTheRestBlackAndCrLfReadsAsLf) {
     for (const char c : source) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     }
-    const auto fromCrlf = IconFromSource(crlf, error);
-    ASSERT_TRUE(fromCrlf) << error;
+    const auto fromCrlf = IconFromSource(crlf);
+    ASSERT_TRUE(fromCrlf) << fromCrlf.Error();
     EXPECT_TRUE(*lf == *fromCrlf);
 }
 
@@ -192,9 +189,9 @@ TEST(IconMaker, FaultsInThePixelSourceNameTheLine) {
         {"no palette section", ". 000000\n", "line 1: expected \"palette\""},
     };
     for (const Case &c : cases) {
-        std::string error;
-        EXPECT_FALSE(IconFromSource(c.source, error)) << c.what;
-        EXPECT_EQ(c.error, error) << c.what;
+        const auto made = IconFromSource(c.source);
+        ASSERT_FALSE(made) << c.what;
+        EXPECT_EQ(c.error, made.Error()) << c.what;
     }
 }
 

@@ -78,8 +78,7 @@ bool WriteBmp(const Picture &picture, const std::wstring &path) {
 
 } // namespace
 
-bool SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path,
-                    std::string &error) {
+Status SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path) {
     RECT area{};
     for (HWND window : windows) {
         RECT r{};
@@ -92,10 +91,8 @@ bool SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path,
     }
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     IntersectRect(&area, &area, &screen);
-    if (IsRectEmpty(&area)) {
-        error = "the windows are not on the screen";
-        return false;
-    }
+    if (IsRectEmpty(&area))
+        return Fail{"the windows are not on the screen"};
     // Wine hands a window's painting to the X server when its thread next
     // waits for messages: the picture counts once two captures agree.
     Picture picture, previous;
@@ -109,15 +106,12 @@ bool SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path,
             return !picture.bits.empty() && picture.bits == previous.bits;
         },
         SETTLE_TIMEOUT_MS);
-    if (!settled) {
-        error = "the screen did not settle within " + std::to_string(SETTLE_TIMEOUT_MS) + " ms";
-        return false;
-    }
-    if (!WriteBmp(picture, path)) {
-        error = "cannot write " + ui_test::Utf8(path);
-        return false;
-    }
-    return true;
+    if (!settled)
+        return Fail{"the screen did not settle within " + std::to_string(SETTLE_TIMEOUT_MS) +
+                    " ms"};
+    if (!WriteBmp(picture, path))
+        return Fail{"cannot write " + ui_test::Utf8(path)};
+    return {};
 }
 
 } // namespace demo

@@ -2,6 +2,8 @@
 // them (Wine under Xvfb draws into the screen that GetDC(NULL) reads).
 #pragma once
 
+#include "base/result.h"
+
 #include <windows.h>
 
 #include <string>
@@ -11,7 +13,7 @@ namespace demo {
 
 // Repaints the windows (each one's thread must be idle: the repaint is sent to
 // it), waits until the screen shows the same picture twice in a row, and saves
-// the rectangle that holds them all as a 24-bit BMP file. On false, error says why.
-bool SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path, std::string &error);
+// the rectangle that holds them all as a 24-bit BMP file.
+Status SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path);
 
 } // namespace demo

@@ -138,9 +138,8 @@ class Demonstration {
         if (box)
             windows.push_back(box);
         const std::wstring path = shots_ + L"\\" + name;
-        std::string error;
-        if (!demo::SaveScreenshot(windows, path, error))
-            return Fatal("screenshot " + Utf8(name) + ": " + error);
+        if (const Status saved = demo::SaveScreenshot(windows, path); !saved)
+            return Fatal("screenshot " + Utf8(name) + ": " + saved.Error());
         Say("    screenshot " + Utf8(path));
         return true;
     }

@@ -61,7 +61,7 @@ std::optional<Rgb> ParseColour(std::string_view hex) {
 
 } // namespace
 
-std::optional<PixelArt> ParsePixelArt(std::string_view source, std::string &error) {
+Result<PixelArt> ParsePixelArt(std::string_view source) {
     enum class Section { None, Palette, Pixels } section = Section::None;
     PixelArt art;
     std::array<int, 256> indexOf;
@@ -70,8 +70,7 @@ std::optional<PixelArt> ParsePixelArt(std::string_view source, std::string &erro
     int rows = 0;
     int lineNumber = 0;
     const auto fail = [&](const std::string &what) {
-        error = "line " + std::to_string(lineNumber) + ": " + what;
-        return std::nullopt;
+        return Fail{"line " + std::to_string(lineNumber) + ": " + what};
     };
 
     while (!source.empty()) {
@@ -187,10 +186,9 @@ std::vector<uint8_t> EncodeIcon(const PixelArt &art) {
     return out;
 }
 
-std::optional<std::vector<uint8_t>> IconFromSource(std::string_view source, std::string &error) {
-    const std::optional<PixelArt> art = ParsePixelArt(source, error);
-    if (!art) {
-        return std::nullopt;
-    }
+Result<std::vector<uint8_t>> IconFromSource(std::string_view source) {
+    const Result<PixelArt> art = ParsePixelArt(source);
+    if (!art)
+        return Fail{art.Error()};
     return EncodeIcon(*art);
 }

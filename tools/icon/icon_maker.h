@@ -2,6 +2,8 @@
 // resource script embeds: one 32 x 32 image, 16 colours, no transparency.
 #pragma once
 
+#include "base/result.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -24,9 +26,8 @@ struct PixelArt {
 
 // Reads the pixel source: '#' comment lines, a "palette" section of
 // "<char> RRGGBB [note]" lines (at most 16), then a "pixels" section of 32 rows
-// of 32 palette characters. On a fault returns nullopt and sets error to
-// "line N: what is wrong".
-std::optional<PixelArt> ParsePixelArt(std::string_view source, std::string &error);
+// of 32 palette characters. A fault reads "line N: what is wrong".
+Result<PixelArt> ParsePixelArt(std::string_view source);
 
 // The bytes of a standard .ico file holding the picture: ICONDIR, one ICONDIRENTRY,
 // BITMAPINFOHEADER (height doubled for the mask), palette, bottom-up 4 bpp XOR
@@ -34,4 +35,4 @@ std::optional<PixelArt> ParsePixelArt(std::string_view source, std::string &erro
 std::vector<uint8_t> EncodeIcon(const PixelArt &art);
 
 // ParsePixelArt then EncodeIcon; nullopt with error set on a fault in the source.
-std::optional<std::vector<uint8_t>> IconFromSource(std::string_view source, std::string &error);
+Result<std::vector<uint8_t>> IconFromSource(std::string_view source);

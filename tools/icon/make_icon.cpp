@@ -20,10 +20,9 @@ int main(int argc, char **argv) {
     std::ostringstream text;
     text << in.rdbuf();
 
-    std::string error;
-    const auto ico = IconFromSource(text.str(), error);
+    const auto ico = IconFromSource(text.str());
     if (!ico) {
-        std::fprintf(stderr, "make_icon: %s, %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "make_icon: %s, %s\n", argv[1], ico.Error().c_str());
         return 1;
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
