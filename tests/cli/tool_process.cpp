@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,8 +111,16 @@ pid_t ToolFolder::Start(const std::vector<std::string> &args, const std::vector<
 ToolResult ToolFolder::Wait(pid_t child) {
     ToolResult r;
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
+    if (child < 0)
         return r;
+    // A tool that never ends (a watch deaf to its stop) fails the test, not the run.
+    if (!WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; },
+                 std::chrono::seconds(60))) {
+        ADD_FAILURE() << "x2816 did not end within 60 s; killed";
+        kill(child, SIGKILL);
+        if (waitpid(child, &status, 0) != child)
+            return r;
+    }
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = Slurp(Path(".stdout"));
     r.err = Slurp(Path(".stderr"));
