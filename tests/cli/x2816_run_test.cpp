@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -678,13 +681,11 @@ class X2816WatchTest : public testing::Test {
     void Change(const std::vector<uint16_t> &at, bool inPlace) {
         for (const uint16_t a : at)
             rom_[a] = static_cast<uint8_t>(~rom_[a]);
-        if (inPlace) {
-            std::fstream file(folder_.Path("rom.bin"),
-                              std::ios::in | std::ios::out | std::ios::binary);
-            for (const uint16_t a : at) {
-                file.seekp(a);
-                file.put(static_cast<char>(rom_[a]));
-            }
+        if (inPlace) { // one write over the old bytes, as a save that keeps the file
+            const int fd = open(folder_.Path("rom.bin").c_str(), O_WRONLY);
+            ASSERT_LE(0, fd);
+            EXPECT_EQ(static_cast<ssize_t>(rom_.size()), write(fd, rom_.data(), rom_.size()));
+            close(fd);
             return;
         }
         folder_.Write("rom.new", rom_);
