@@ -20,6 +20,10 @@ Commands:
   blank            is the block all 0xFF?
   erase            program 0xFF into the block, then read back and compare
   checksum [FILE]  sum-16 and CRC-32 of the chip block (or of FILE's block)
+  chips            the parts --chip knows: write cycle, DATA polling, SDP
+  unlock           software data protection off (--chip m28c16)
+  lock             software data protection on (--chip m28c16)
+  test-board       test the board with a 6116 RAM in the socket (--chip 6116)
 
 Options, before or after the command:
   -p, --port PORT      /dev/parportN (ppdev), 0xHHHH (an I/O base), sim or
@@ -29,10 +33,15 @@ Options, before or after the command:
   --file-offset N      the block's place in FILE (default 0)
   --length N           the block's length (default: the rest of the chip)
                        N: decimal, or hexadecimal with 0x
-  -d, --delay MS       ms to wait after each programmed byte (default 10, at
-                       most 1000); with --poll the longest wait for one byte
+  --chip NAME          the part in the socket (default x2816; x2816 chips
+                       lists them): its write cycle sets the delay, and a part
+                       with DATA polling is polled
+  -d, --delay MS       ms to wait after each programmed byte (default: the
+                       part's longest write cycle, 10 for x2816; at most
+                       1000); with polling the longest wait for one byte
   --poll               DATA polling: go on as soon as the chip has taken each
-                       byte
+                       byte (the default for parts that have it)
+  --no-poll            the fixed wait, even for a part that polls
   --skip-same          read first and program only the bytes that differ
   --watch              write: after writing, wait for FILE to change and write
                        again, only the bytes that differ; Ctrl-C ends
@@ -58,6 +67,10 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   blank            проверить, что весь блок чистый (0xFF)
   erase            записать 0xFF во весь блок, затем прочитать и сравнить
   checksum [ФАЙЛ]  сумма-16 и CRC-32 блока ПЗУ (или того же блока в ФАЙЛе)
+  chips            микросхемы, известные --chip: цикл записи, опрос DATA, SDP
+  unlock           снять программную защиту от записи (--chip m28c16)
+  lock             поставить программную защиту от записи (--chip m28c16)
+  test-board       проверить плату с ОЗУ 6116 в панельке (--chip 6116)
 
 Параметры, до или после команды:
   -p, --port ПОРТ      /dev/parportN (ppdev), 0xHHHH (базовый адрес порта),
@@ -68,11 +81,17 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   --file-offset N      смещение в файле (по умолчанию 0)
   --length N           длина блока (по умолчанию до конца ПЗУ)
                        N: десятичное число или шестнадцатеричное с 0x
+  --chip ИМЯ           микросхема в панельке (по умолчанию x2816; список:
+                       x2816 chips): её цикл записи задаёт паузу, а
+                       микросхемы с опросом DATA опрашиваются
   -d, --delay МС       пауза после каждого записанного байта, мс (по умолчанию
-                       10, не больше 1000); с --poll наибольшее ожидание
+                       наибольший цикл записи микросхемы, для x2816 — 10;
+                       не больше 1000); с опросом — наибольшее ожидание
                        одного байта
   --poll               опрос DATA: переходить к следующему байту, как только
-                       ПЗУ приняло текущий
+                       ПЗУ приняло текущий (по умолчанию для микросхем
+                       с опросом)
+  --no-poll            постоянная пауза даже для микросхем с опросом
   --skip-same          сначала прочитать и писать только отличающиеся байты
   --watch              write: после записи ждать изменения ФАЙЛа и снова
                        писать только отличающиеся байты; выход — Ctrl-C
@@ -91,11 +110,15 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
  "Run x2816 --help for the commands and options.",
  "Команды и параметры: x2816 --help"},
 {Msg::MissingCommand,
- "no command given: read, write, verify, blank, erase or checksum",
- "не указана команда: read, write, verify, blank, erase или checksum"},
+ "no command given: read, write, verify, blank, erase, checksum, chips, unlock, lock or "
+ "test-board",
+ "не указана команда: read, write, verify, blank, erase, checksum, chips, unlock, lock или "
+ "test-board"},
 {Msg::UnknownCommand,
- "unknown command '{1}': read, write, verify, blank, erase or checksum",
- "неизвестная команда «{1}»: нужна read, write, verify, blank, erase или checksum"},
+ "unknown command '{1}': read, write, verify, blank, erase, checksum, chips, unlock, lock or "
+ "test-board",
+ "неизвестная команда «{1}»: нужна read, write, verify, blank, erase, checksum, chips, unlock, "
+ "lock или test-board"},
 {Msg::UnknownOption,
  "unknown option '{1}'",
  "неизвестный параметр «{1}»"},
@@ -147,6 +170,29 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::OnlyWrite,
  "{1} does not apply to {2}: only to write",
  "{1} не относится к {2}: только к write"},
+{Msg::OnlyWaits,
+ "{1} does not apply to {2}: only to write, erase, unlock and lock",
+ "{1} не относится к {2}: только к write, erase, unlock и lock"},
+{Msg::OnlyBlocks,
+ "{1} does not apply to {2}: only to read, write, verify, blank, erase and checksum",
+ "{1} не относится к {2}: только к read, write, verify, blank, erase и checksum"},
+{Msg::UnknownPart,
+ "--chip: '{1}' is none of {2} (x2816 chips describes them)",
+ "--chip: неизвестная микросхема «{1}», нужна одна из: {2} (описание: x2816 chips)"},
+{Msg::NoSdp,
+ "{1}: the {2} has no software data protection (give --chip {3})",
+ "{1}: у {2} нет программной защиты от записи (укажите --chip {3})"},
+{Msg::TestBoardNeedsRam,
+ "test-board needs a RAM in the socket, not the {1}: --chip 6116",
+ "для test-board в панельке нужно ОЗУ, а не {1}: --chip 6116"},
+{Msg::PollAndNoPoll,
+ "--poll and --no-poll exclude each other",
+ "--poll и --no-poll вместе не указываются"},
+{Msg::PolledDelayZero,
+ "--delay {1}: the {2} is polled, and the delay is the longest wait for one byte: at least 1 ms "
+ "(or give --no-poll)",
+ "--delay {1}: {2} опрашивается, и пауза — наибольшее ожидание одного байта: не меньше 1 мс "
+ "(или укажите --no-poll)"},
 {Msg::NotWithoutFile,
  "{1} does not apply to {2} without a FILE",
  "{1} не относится к {2} без ФАЙЛа"},
@@ -379,6 +425,73 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::NotDoneInDelay,
  ", {1} not done within the delay",
  ", {1} не {1:успел|успели|успели} за паузу"},
+
+{Msg::PartsHeading,
+ "name|write cycle|polling|SDP|delay|part",
+ "имя|цикл записи|опрос|SDP|пауза|микросхема"},
+{Msg::PartDefault, "{1} (default)", "{1} (по умолчанию)"},
+{Msg::PartGeneric, "any {1}: safe for every part", "любая {1}: годится для всех"},
+{Msg::PartRam, "{1} static RAM, for test-board", "статическое ОЗУ {1}, для test-board"},
+{Msg::PartWithSdp, "{1}, with software data protection", "{1}, с программной защитой от записи"},
+{Msg::Microseconds, "{1} us", "{1} мкс"},
+{Msg::NoWriteCycle, "none", "нет"},
+{Msg::Yes, "yes", "да"},
+{Msg::No, "no", "нет"},
+{Msg::NothingTookOne,
+ "the programmed byte did not take",
+ "ПЗУ не приняло записанный байт"},
+{Msg::NothingTook,
+ "not one of the {1} programmed bytes took",
+ "ПЗУ не приняло ни одного из {1} {1:записанного байта|записанных байтов|записанных байтов}"},
+{Msg::MayBeProtected,
+ "; the chip may be write-protected: try x2816 --chip {1} unlock",
+ "; возможно, ПЗУ защищено от записи: попробуйте x2816 --chip {1} unlock"},
+{Msg::UnlockSent,
+ "sent the unlock sequence: software data protection off, waited {1} ms",
+ "отправлена команда снятия защиты: программная защита от записи выключена, пауза {1} мс"},
+{Msg::LockSent,
+ "sent the lock sequence: software data protection on, waited {1} ms",
+ "отправлена команда защиты: программная защита от записи включена, пауза {1} мс"},
+{Msg::ListAnd, "{1} and {2}", "{1} и {2}"},
+{Msg::DataLineStuck, "data line {1} stuck at {2}", "линия данных {1} залипла в {2}"},
+{Msg::DataLinesShorted, "data lines {1} shorted", "линии данных {1} замкнуты между собой"},
+{Msg::DataLineFaulty,
+ "data line {1} reads wrong, neither stuck nor shorted",
+ "линия данных {1} читается неверно, но не залипла и не замкнута"},
+{Msg::AddressLineStuck,
+ "address line {1} stuck or open",
+ "адресная линия {1} залипла или оборвана"},
+{Msg::AddressLinesShorted,
+ "address lines {1} shorted",
+ "адресные линии {1} замкнуты между собой"},
+{Msg::CellFault, "cell {1} does not hold {2}", "ячейка {1} не хранит {2}"},
+{Msg::MoreCells,
+ "and {1} more {1:cell|cells}",
+ "и ещё {1} {1:ячейка|ячейки|ячеек}"},
+{Msg::NoBoardAnswers,
+ "data lines D0\u2013D7 all stuck at {1}: is the board connected and powered, with the RAM in "
+ "its socket?",
+ "все линии данных D0\u2013D7 залипли в {1}: подключена ли плата, есть ли питание, стоит ли ОЗУ "
+ "в панельке?"},
+{Msg::BoardTestPassed,
+ "board test passed: data lines D0\u2013D7, address lines A0\u2013A10, {1} {1:cell|cells}",
+ "проверка платы пройдена: линии данных D0\u2013D7, адресные линии A0\u2013A10, "
+ "{1} {1:ячейка|ячейки|ячеек}"},
+{Msg::BoardTestFailed,
+ "board test failed: {1} {1:fault|faults}",
+ "проверка платы не пройдена: {1} {1:неисправность|неисправности|неисправностей}"},
+{Msg::AddressAndCellsNotTested,
+ "; the address lines and cells were not tested (they need 4 working data lines)",
+ "; адресные линии и ячейки не проверялись (нужны 4 исправные линии данных)"},
+{Msg::CellsNotTested,
+ "; the cells were not tested (they need every address line)",
+ "; ячейки не проверялись (нужны все адресные линии)"},
+{Msg::LabelDataLines, "data lines", "линии данных"},
+{Msg::LabelAddressLines, "address lines", "адресные линии"},
+{Msg::LabelCells, "cells", "ячейки"},
+{Msg::BoardTestStopped,
+ "board test stopped in its {1} stage",
+ "проверка платы остановлена на этапе «{1}»"},
 };
 // clang-format on
 

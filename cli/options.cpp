@@ -28,12 +28,17 @@ constexpr CommandName COMMANDS[] = {
     {"blank", ToolCommand::Blank, CommandName::NoFile},
     {"erase", ToolCommand::Erase, CommandName::NoFile},
     {"checksum", ToolCommand::Checksum, CommandName::MayHaveFile},
+    {"chips", ToolCommand::Chips, CommandName::NoFile},
+    {"unlock", ToolCommand::Unlock, CommandName::NoFile},
+    {"lock", ToolCommand::Lock, CommandName::NoFile},
+    {"test-board", ToolCommand::TestBoard, CommandName::NoFile},
 };
 
 // Where each option acts; given to any other command it is a usage error. The
-// port, the block and -q belong to every command; a checksum of a FILE reads
-// no chip, but its block still comes from the chip's offsets.
-enum class Scope { AnyCommand, WithFile, Programs, Writes };
+// port, --chip and -q belong to every command, the block to those that move
+// one; a checksum of a FILE reads no chip, but its block still comes from the
+// chip's offsets.
+enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks };
 
 struct OptionScope {
     const char *name;
@@ -42,8 +47,10 @@ struct OptionScope {
 
 constexpr OptionScope OPTION_SCOPES[] = {
     {"--file-offset", Scope::WithFile}, {"--format", Scope::WithFile},
-    {"--delay", Scope::Programs},       {"--poll", Scope::Programs},
-    {"--skip-same", Scope::Programs},   {"--watch", Scope::Writes},
+    {"--delay", Scope::Waits},          {"--poll", Scope::Programs},
+    {"--no-poll", Scope::Programs},     {"--skip-same", Scope::Programs},
+    {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
+    {"--length", Scope::Blocks},
 };
 
 Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {
@@ -69,9 +76,26 @@ std::string ParseErrorText(const CLI::ParseError &e) {
 // What the command line gave, as CLI11 parsed it, before any check of ours.
 struct GivenWords {
     std::vector<std::string> words; // the command and its file
-    std::string port, chipOffset, fileOffset, length, delay, format;
-    bool quiet = false, poll = false, skipSame = false, watch = false;
+    std::string port, chipOffset, fileOffset, length, delay, format, chip;
+    bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false;
 };
+
+// The commands that only some parts allow.
+Result<bool> CheckPartCommand(const ToolOptions &o) {
+    if (o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock) {
+        if (o.part->sdp)
+            return true;
+        std::string withSdp;
+        for (const ChipPart *p = ChipPartsBegin(); p != ChipPartsEnd(); ++p)
+            if (p->sdp)
+                withSdp += (withSdp.empty() ? "" : ", ") + std::string(p->name);
+        return Fail{Say(Msg::NoSdp, o.command == ToolCommand::Unlock ? "unlock" : "lock",
+                        o.part->name, withSdp)};
+    }
+    if (o.command == ToolCommand::TestBoard && o.part->kind != PartKind::Ram)
+        return Fail{Say(Msg::TestBoardNeedsRam, o.part->name)};
+    return true;
+}
 
 // The checks of the parsed words and values, in the order the user reads them.
 Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
@@ -111,6 +135,11 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::NeedsFile, command->name)};
 
     const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
+    const bool waits =
+        programs || o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock;
+    const bool blocks = programs || o.command == ToolCommand::Read ||
+                        o.command == ToolCommand::Verify || o.command == ToolCommand::Blank ||
+                        o.command == ToolCommand::Checksum;
     for (const OptionScope &scope : OPTION_SCOPES) {
         if (app.get_option(scope.name)->count() == 0)
             continue;
@@ -118,6 +147,10 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
             return Fail{Say(Msg::OnlyWriteAndErase, scope.name, command->name)};
         if (scope.scope == Scope::Writes && o.command != ToolCommand::Write)
             return Fail{Say(Msg::OnlyWrite, scope.name, command->name)};
+        if (scope.scope == Scope::Waits && !waits)
+            return Fail{Say(Msg::OnlyWaits, scope.name, command->name)};
+        if (scope.scope == Scope::Blocks && !blocks)
+            return Fail{Say(Msg::OnlyBlocks, scope.name, command->name)};
         if (scope.scope == Scope::WithFile && o.file.empty())
             return Fail{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
                                                                       : Msg::OnlyWithFile,
@@ -176,6 +209,17 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)
         return Fail{Say(Msg::FileOffsetPast4G, HexNumber(o.fileOffset))};
 
+    if (!given.chip.empty()) {
+        o.part = FindChipPart(given.chip);
+        if (!o.part)
+            return Fail{Say(Msg::UnknownPart, given.chip, ChipPartNames())};
+        o.partGiven = true;
+    }
+    const Result<bool> allowed = CheckPartCommand(o);
+    if (!allowed)
+        return Fail{allowed.Error()};
+
+    o.delayMs = DefaultDelayMs(*o.part);
     if (!delay.empty()) {
         const Result<uint32_t> n = NumberOption("--delay", delay);
         if (!n)
@@ -184,12 +228,16 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         if (o.delayMs > MAX_WRITE_DELAY_MS)
             return Fail{Say(Msg::DelayTooLong, delay, MAX_WRITE_DELAY_MS)};
     }
-    o.poll = given.poll;
+    if (given.poll && given.noPoll)
+        return Fail{Say(Msg::PollAndNoPoll)};
+    o.poll = programs && (given.poll || (o.part->dataPolling && !given.noPoll));
     o.skipSame = given.skipSame;
     o.watch = given.watch;
     o.quiet = given.quiet;
-    if (o.poll && o.delayMs < 1)
+    if (given.poll && o.delayMs < 1)
         return Fail{Say(Msg::PollDelayZero)};
+    if (o.poll && o.delayMs < 1)
+        return Fail{Say(Msg::PolledDelayZero, delay, o.part->name)};
     return o;
 }
 
@@ -218,7 +266,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--file-offset", given.fileOffset);
     app.add_option("--length", given.length);
     app.add_option("-d,--delay", given.delay);
+    app.add_option("--chip", given.chip);
     app.add_flag("--poll", given.poll);
+    app.add_flag("--no-poll", given.noPoll);
     app.add_flag("--skip-same", given.skipSame);
     app.add_flag("--watch", given.watch);
     app.add_flag("-q,--quiet", given.quiet);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/port_choice.h"
+#include "core/chip_parts.h"
 #include "image/image_format.h"
 
 #include <cstdint>
@@ -11,7 +12,18 @@
 #include <optional>
 #include <string>
 
-enum class ToolCommand { Read, Write, Verify, Blank, Erase, Checksum };
+enum class ToolCommand {
+    Read,
+    Write,
+    Verify,
+    Blank,
+    Erase,
+    Checksum,
+    Chips,
+    Unlock,
+    Lock,
+    TestBoard
+};
 
 struct ToolOptions {
     ToolCommand command = ToolCommand::Read;
@@ -24,9 +36,12 @@ struct ToolOptions {
     uint32_t fileOffset = 0;
     bool fileOffsetGiven = false; // read: the block goes into the file in place
     uint32_t length = 0;          // always set: the rest of the chip unless given
-    uint32_t delayMs = 10;
+    // --chip: the part's write cycle and DATA polling set the defaults.
+    const ChipPart *part = &DefaultChipPart();
+    bool partGiven = false; // the summaries then name it
+    uint32_t delayMs = 10;  // -d, or the part's default
     bool quiet = false;
-    bool poll = false;
+    bool poll = false; // write and erase: given, or the part's default unless --no-poll
     bool skipSame = false;
     bool watch = false; // write: again each time the file changes, until Ctrl-C
 };

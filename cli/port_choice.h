@@ -30,6 +30,6 @@ PortChoice DefaultPortChoice();
 Result<PortChoice> ParsePortChoice(const std::string &text);
 
 // Opens the port, puts nothing on it yet. A failure names the port and the cure. The sim's settings
-// come from X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and X2816SIM_TRACE (the live access log), as
-// for the simulated DLL.
+// come from X2816SIM_PART, X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and X2816SIM_TRACE (the live
+// access log), as for the simulated DLL.
 Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock);

@@ -2,9 +2,12 @@
 
 #include "cli/command_file.h"
 #include "cli/messages.h"
+#include "cli/part_report.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "core/board_test.h"
 #include "core/checksum.h"
+#include "driver/chip_protection.h"
 #include "platform/file_watch.h"
 
 #include <cerrno>
@@ -56,6 +59,8 @@ class ToolRun {
             io_.err << "x2816: " << Say(Msg::Warning, image.warning) << '\n';
     }
     int ChecksumOfFile(const LoadedImage &image);
+    int Protection(ChipCycles &cycles);
+    int TestBoardLines(ChipCycles &cycles);
     int Read(ChipCycles &cycles);
     int Compare(ChipCycles &cycles, const BlockImage &expected);
     int Checksum(ChipCycles &cycles);
@@ -76,9 +81,10 @@ class ToolRun {
             Error(failure);
         return !failure.empty();
     }
+    // Names the part when --chip chose it.
     void Summary(const std::string &line) {
         if (!o_.quiet)
-            io_.err << line << '\n';
+            io_.err << (o_.partGiven ? std::string(o_.part->name) + ": " : "") << line << '\n';
     }
     void Error(const std::string &message) { io_.err << "x2816: " << message << '\n'; }
     // A line on stdout, there at once; a failed write is the command's error.
@@ -124,6 +130,10 @@ int ToolRun::Run(const PortOpener &openPort) {
         return Stopped(Say(Msg::StoppedLoading, o_.file));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
+    if (o_.command == ToolCommand::Chips) {
+        PrintChipParts(io_.out);
+        return EXIT_OK;
+    }
 
     Result<std::unique_ptr<Port>> opened = openPort();
     if (!opened) {
@@ -149,6 +159,13 @@ int ToolRun::Run(const PortOpener &openPort) {
         return Program(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
     case ToolCommand::Checksum:
         return Checksum(cycles);
+    case ToolCommand::Unlock:
+    case ToolCommand::Lock:
+        return Protection(cycles);
+    case ToolCommand::TestBoard:
+        return TestBoardLines(cycles);
+    case ToolCommand::Chips:
+        break;
     }
     return EXIT_USAGE;
 }
@@ -242,8 +259,9 @@ int ToolRun::ChecksumOfFile(const LoadedImage &image) {
     if (!PutResult(ChecksumLine(bytes)))
         return EXIT_OUTPUT;
     const std::string use = ImageUse();
-    Summary(Say(Msg::ChecksumOfFile, bytes.size(), o_.file) +
-            (use.empty() ? "" : " (" + use + ")"));
+    if (!o_.quiet) // the chip plays no part here
+        io_.err << Say(Msg::ChecksumOfFile, bytes.size(), o_.file)
+                << (use.empty() ? "" : " (" + use + ")") << '\n';
     return EXIT_OK;
 }
 
@@ -337,6 +355,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
             io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
                     << '\n';
         PrintDifferences(io_.err, report.readBack);
+        if (NothingTook(image, report, skipSame_))
+            io_.err << NothingTookHint(*o_.part, report.programmed) << '\n';
         return EXIT_DIFFERS;
     }
 
@@ -354,6 +374,39 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
         line += ": " + details;
     Summary(line);
     return EXIT_OK;
+}
+
+int ToolRun::Protection(ChipCycles &cycles) {
+    const bool unlock = o_.command == ToolCommand::Unlock;
+    if (unlock)
+        UnlockChip(cycles, clock_, o_.delayMs);
+    else
+        LockChip(cycles, clock_, o_.delayMs);
+    if (PortFailed())
+        return EXIT_PORT;
+    // The chip cannot be asked whether it took the sequence.
+    Summary(Say(unlock ? Msg::UnlockSent : Msg::LockSent, o_.delayMs));
+    return EXIT_OK;
+}
+
+int ToolRun::TestBoardLines(ChipCycles &cycles) {
+    static const Msg LABELS[] = {Msg::LabelDataLines, Msg::LabelAddressLines, Msg::LabelCells};
+    BoardTestStage last = BoardTestStage::DataLines;
+    auto hook = [&](BoardTestStage stage, uint32_t done, uint32_t total) {
+        last = stage;
+        bar_.Update(Say(LABELS[static_cast<int>(stage)]), done, total);
+        if (io_.interrupted && *io_.interrupted)
+            return false;
+        return port_->Failure().empty();
+    };
+    const BoardTestReport report = TestBoard(cycles, hook);
+    bar_.Finish();
+    if (PortFailed())
+        return EXIT_PORT;
+    if (report.interrupted)
+        return Stopped(Say(Msg::BoardTestStopped, Say(LABELS[static_cast<int>(last)])));
+    const bool passed = PrintBoardTest(io_.err, report, o_.quiet);
+    return passed ? EXIT_OK : EXIT_DIFFERS;
 }
 
 } // namespace

@@ -75,6 +75,9 @@ void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollRecord *polled)
     bool done = false;
     uint64_t busy = 0;
     for (;;) {
+        // Only a read that starts at the limit or later may end the wait: a
+        // chip that takes its longest write cycle is done by then.
+        const bool last = clock_.NowUs() - start >= limitUs;
         const uint8_t seen = ReadByte();
         registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
         busy = clock_.NowUs() - start;
@@ -82,7 +85,7 @@ void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollRecord *polled)
             done = true;
             break;
         }
-        if (busy >= limitUs)
+        if (last)
             break;
     }
     if (done) {
@@ -95,6 +98,29 @@ void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollRecord *polled)
         if (!done)
             ++polled->timedOut;
     }
+}
+
+void ChipCycles::MoveTo(uint32_t address) {
+    address &= CHIP_ADDRESS_MASK;
+    const uint32_t at = registers_.Address().Value();
+    if (at == address)
+        return;
+    if (at + 1 == address)
+        registers_.AdvanceAddress();
+    else
+        StartCycle(address);
+}
+
+void ChipCycles::WriteAt(uint32_t address, uint8_t value) {
+    MoveTo(address);
+    WriteByte(value);
+}
+
+uint8_t ChipCycles::ReadAt(uint32_t address) {
+    MoveTo(address);
+    const uint8_t b = ReadByte();
+    registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
+    return b;
 }
 
 uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,

@@ -61,7 +61,15 @@ class ChipCycles {
     uint32_t ProgramSteps(const ProgramStep *steps, size_t count, const ProgramPacing &pacing,
                           PollRecord *polled = nullptr, const ByteHook &hook = {});
 
+    // One byte at a time with no wait after a write: the SDP command bytes,
+    // which must follow each other within the chip's byte-load time, and a RAM,
+    // which needs none. The address registers are loaded only as far as the
+    // address differs from the counter's.
+    void WriteAt(uint32_t address, uint8_t value);
+    uint8_t ReadAt(uint32_t address);
+
   private:
+    void MoveTo(uint32_t address);
     void StartCycle(uint32_t chipOffset);
     void WriteByte(uint8_t b);
     uint8_t ReadByte();

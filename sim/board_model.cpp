@@ -17,10 +17,37 @@ enum : uint8_t { DATA = 0, CONTROL = 1, ADDR_LOW = 2, ADDR_HIGH = 3 };
 constexpr uint8_t CHIP_WRITE = 0x50;
 constexpr uint8_t CHIP_READ = 0x90;
 
+constexpr uint16_t ADDRESS_MASK = SIM_CHIP_SIZE - 1;
+
+// The software data protection commands on 11 address lines (0x5555 and
+// 0x2AAA of the larger parts become 0x555 and 0x2AA).
+struct Command {
+    uint16_t address;
+    uint8_t value;
+};
+constexpr Command LOCK[] = {{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0xA0}};
+constexpr Command UNLOCK[] = {{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0x80},
+                              {0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0x20}};
+constexpr size_t LONGEST_COMMAND = 6;
+// A byte that follows the lock sequence within the byte-load time is written
+// with it; after that the write cycle starts.
+constexpr uint64_t BYTE_LOAD_US = 150;
+
 } // namespace
 
 SimBoard::SimBoard(const BoardSettings &settings) : settings_(settings) {
-    chip_.fill(0xFF); // an erased chip
+    if (settings_.protectedAtStart)
+        settings_.sdp = true;
+    protected_ = settings_.protectedAtStart;
+    if (settings_.ram) {
+        // A static RAM powers up with whatever its cells settle to.
+        for (uint8_t &b : chip_) {
+            const uint8_t high = Noise();
+            b = static_cast<uint8_t>(high << 4 | Noise());
+        }
+    } else {
+        chip_.fill(0xFF); // an erased chip
+    }
 }
 
 uint16_t SimBoard::LatchedAddress() const {
@@ -52,35 +79,113 @@ void SimBoard::Load(uint64_t nowUs, uint8_t select) {
         return;
     if (settings_.fault == BoardFault::IgnoresWrites)
         return;
+    const uint16_t address = ChipAddress();
+    const uint8_t byte = DataLines(registers_[DATA]);
+    if (settings_.sdp && Protection(nowUs, address, byte))
+        return;
     if (nowUs < busyUntilUs_) { // still in the previous byte's write cycle
         ++lost_;
         return;
     }
-    uint8_t byte = registers_[DATA];
+    Program(nowUs, address, byte);
+}
+
+void SimBoard::Program(uint64_t nowUs, uint16_t address, uint8_t byte) {
+    chip_[address] = byte;
+    lastProgrammed_ = byte;
+    busyUntilUs_ = settings_.ram ? nowUs : nowUs + settings_.writeCycleUs;
+    ++programmed_;
+}
+
+// The chip decodes the command sequences from every write, protected or not;
+// their own bytes never reach the cells. While protected, a byte without the
+// lock sequence before it starts a write cycle and changes nothing.
+bool SimBoard::Protection(uint64_t nowUs, uint16_t address, uint8_t byte) {
+    history_.push_back({address, byte, chip_[address]});
+    if (history_.size() > LONGEST_COMMAND)
+        history_.erase(history_.begin());
+    auto ends = [this](const Command *command, size_t n) {
+        if (history_.size() < n)
+            return false;
+        for (size_t i = 0; i < n; ++i) {
+            const SdpWrite &w = history_[history_.size() - n + i];
+            if (w.address != command[i].address || w.value != command[i].value)
+                return false;
+        }
+        return true;
+    };
+    const size_t n = ends(UNLOCK, std::size(UNLOCK)) ? std::size(UNLOCK)
+                     : ends(LOCK, std::size(LOCK))   ? std::size(LOCK)
+                                                     : 0;
+    if (n > 0) {
+        // Unprotected, the command's bytes went in as plain writes: take them back.
+        for (size_t i = history_.size(); i-- > history_.size() - n;)
+            chip_[history_[i].address] = history_[i].before;
+        protected_ = n == std::size(LOCK);
+        prefixUntilUs_ = protected_ ? nowUs + BYTE_LOAD_US : 0;
+        history_.clear();
+        lastProgrammed_ = byte;
+        busyUntilUs_ = nowUs + settings_.writeCycleUs;
+        return true;
+    }
+    if (!protected_)
+        return false;
+    if (nowUs < prefixUntilUs_) {
+        prefixUntilUs_ = 0;
+        Program(nowUs, address, byte);
+        return true;
+    }
+    if (nowUs >= busyUntilUs_) {
+        lastProgrammed_ = byte;
+        busyUntilUs_ = nowUs + settings_.writeCycleUs;
+    }
+    return true;
+}
+
+uint16_t SimBoard::ChipAddress() const {
+    uint16_t a = LatchedAddress();
+    a = static_cast<uint16_t>(((a & ~settings_.addressLow) | settings_.addressHigh) & ADDRESS_MASK);
+    for (const AddressShort &s : settings_.addressShorts) {
+        const unsigned level = (a >> s.a) & (a >> s.b) & 1u;
+        a = static_cast<uint16_t>(a & ~(1u << s.a) & ~(1u << s.b));
+        a = static_cast<uint16_t>(a | level << s.a | level << s.b);
+    }
+    return a;
+}
+
+uint8_t SimBoard::DataLines(uint8_t byte) const {
+    uint8_t low = settings_.dataLow, high = settings_.dataHigh;
     if (settings_.fault == BoardFault::StuckDataBit) {
         const uint8_t bit = static_cast<uint8_t>(1u << (settings_.stuckBit & 7));
-        byte = settings_.stuckHigh ? (byte | bit) : (byte & ~bit);
+        (settings_.stuckHigh ? high : low) |= bit;
     }
-    chip_[LatchedAddress()] = byte;
-    lastProgrammed_ = byte;
-    busyUntilUs_ = nowUs + settings_.writeCycleUs;
-    ++programmed_;
+    return static_cast<uint8_t>((byte & ~low) | high);
+}
+
+uint8_t SimBoard::Cell(uint16_t address) const {
+    uint8_t byte = chip_[address];
+    for (const CellFault &f : settings_.cellFaults) {
+        if (f.address != address)
+            continue;
+        const uint8_t bit = static_cast<uint8_t>(1u << (f.bit & 7));
+        byte = f.high ? (byte | bit) : static_cast<uint8_t>(byte & ~bit);
+    }
+    return byte;
 }
 
 uint8_t SimBoard::ChipOutput(uint64_t nowUs) const {
     if (registers_[CONTROL] != CHIP_READ)
         return 0xFF; // outputs off: the lines float high
+    const uint16_t address = ChipAddress();
     if (nowUs < busyUntilUs_) {
-        // During its write cycle the chip answers with bit 7 of the byte being
-        // written inverted, never with the new byte.
-        return static_cast<uint8_t>((chip_[LatchedAddress()] & 0x7F) | (~lastProgrammed_ & 0x80));
+        // During its write cycle a chip with DATA polling answers with bit 7 of
+        // the byte being written inverted, never with the new byte; one
+        // without keeps its outputs off.
+        if (!settings_.dataPolling)
+            return 0xFF;
+        return static_cast<uint8_t>((chip_[address] & 0x7F) | (~lastProgrammed_ & 0x80));
     }
-    uint8_t byte = chip_[LatchedAddress()];
-    if (settings_.fault == BoardFault::StuckDataBit) {
-        const uint8_t bit = static_cast<uint8_t>(1u << (settings_.stuckBit & 7));
-        byte = settings_.stuckHigh ? (byte | bit) : (byte & ~bit);
-    }
-    return byte;
+    return DataLines(Cell(address));
 }
 
 uint8_t SimBoard::Noise() {

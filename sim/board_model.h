@@ -1,17 +1,30 @@
-// A model of the programmer board with an x2816 chip in its socket, driven by
-// the same port accesses as the real board. Portable: the Windows DLL that
-// stands in for inpout32.dll and the host tests both wrap it.
+// A model of the programmer board with an x2816 chip (or a 6116 static RAM) in
+// its socket, driven by the same port accesses as the real board. Portable: the
+// Windows DLL that stands in for inpout32.dll and the host tests both wrap it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class BoardFault : uint8_t {
     None,
     NoBoard,      // nothing on the port: the status lines float high
     StuckDataBit, // one chip data line held at a fixed level, on writes and reads
     IgnoresWrites // the chip never takes a programmed byte
+};
+
+// Two chip address lines shorted: each reads as the AND of the two.
+struct AddressShort {
+    uint8_t a, b; // lines 0-10
+};
+
+// One bit of one cell that holds a fixed level.
+struct CellFault {
+    uint16_t address;
+    uint8_t bit;
+    bool high;
 };
 
 struct BoardSettings {
@@ -21,6 +34,18 @@ struct BoardSettings {
     BoardFault fault = BoardFault::None;
     uint8_t stuckBit = 0;   // StuckDataBit: which data line, 0-7
     bool stuckHigh = false; // StuckDataBit: the level it is held at
+
+    // The part in the socket.
+    bool dataPolling = true; // false: the outputs float (0xFF) during the write cycle
+    bool sdp = false;        // software data protection: the lock and unlock sequences
+    bool ram = false;        // a static RAM: every write takes at once, no write cycle
+
+    // Faults that may come together with the one above.
+    bool protectedAtStart = false;            // SDP on when the run starts (sets sdp)
+    uint8_t dataLow = 0, dataHigh = 0;        // more data lines held low or high, as masks
+    uint16_t addressLow = 0, addressHigh = 0; // chip address lines held, as masks
+    std::vector<AddressShort> addressShorts{};
+    std::vector<CellFault> cellFaults{};
 };
 
 // The model keeps its own copy of the board's constants, apart from driver/, so
@@ -51,11 +76,24 @@ class SimBoard {
     uint16_t LatchedAddress() const;
     uint32_t BytesProgrammed() const { return programmed_; }
     uint32_t WritesLost() const { return lost_; }
+    bool Protected() const { return protected_; }
 
   private:
     void Load(uint64_t nowUs, uint8_t select);
+    void Program(uint64_t nowUs, uint16_t address, uint8_t byte);
+    // True when the write was an SDP command byte or was dropped by the protection.
+    bool Protection(uint64_t nowUs, uint16_t address, uint8_t byte);
+    uint16_t ChipAddress() const; // the latched address as the chip's pins see it
+    uint8_t DataLines(uint8_t byte) const;
+    uint8_t Cell(uint16_t address) const;
     uint8_t ChipOutput(uint64_t nowUs) const;
     uint8_t Noise();
+
+    struct SdpWrite {
+        uint16_t address;
+        uint8_t value;
+        uint8_t before; // the cell's byte before it
+    };
 
     BoardSettings settings_;
     ChipImage chip_;
@@ -67,4 +105,7 @@ class SimBoard {
     uint32_t programmed_ = 0;
     uint32_t lost_ = 0;
     uint32_t noise_ = 0x2816u;
+    bool protected_ = false;
+    uint64_t prefixUntilUs_ = 0;    // the lock sequence came: a byte until then is taken
+    std::vector<SdpWrite> history_; // the last writes, for the command sequences
 };

@@ -12,6 +12,9 @@
 // Wine a shared mmap), so another process reading the file sees the byte
 // without a rewrite per byte.
 //
+// A RAM in the socket (X2816SIM_PART=6116) leaves the chip file alone: its
+// content lives in memory only.
+//
 // The trace notes "# first window" where the process's first window is
 // created, so that a test can tell the board's start-up from the dialog's.
 #include "sim/board_model.h"
@@ -237,6 +240,7 @@ void Start(HMODULE module) {
     env.trace = Environment(L"X2816SIM_TRACE");
     env.writeCycleUs = Environment(L"X2816SIM_WRITE_CYCLE_US");
     env.fault = Environment(L"X2816SIM_FAULT");
+    env.part = Environment(L"X2816SIM_PART");
     env.modulePath = ModulePath(module);
     const SimSettings settings = ParseSimSettings(env);
 
@@ -250,7 +254,7 @@ void Start(HMODULE module) {
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     for (const std::wstring &problem : settings.problems)
         TraceLine("# " + Utf8(problem) + "\n");
-    const std::string chipNote = OpenChip();
+    const std::string chipNote = settings.board.ram ? std::string() : OpenChip();
     if (!chipNote.empty())
         TraceLine(chipNote + "\n");
 }

@@ -5,6 +5,8 @@
 
 SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPath)
     : clock_(clock), startUs_(clock.NowUs()), board_(settings), chipPath_(std::move(chipPath)) {
+    if (settings.ram)
+        return;
     if (board_.LoadChip(chipPath_)) {
         fileUsable_ = true;
         return;

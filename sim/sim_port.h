@@ -1,7 +1,8 @@
 // The simulated board in the same process, as a Port: the command-line tool's
 // `sim` port and the host tests' end-to-end runs. The chip's content lives in
 // memory and goes to its file when the port is closed (or flushed), so a run
-// measures the program and not the simulation.
+// measures the program and not the simulation. A RAM in the socket never
+// touches the file: its content lasts as long as the port.
 #pragma once
 
 #include "driver/clock.h"

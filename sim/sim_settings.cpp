@@ -1,5 +1,7 @@
 #include "sim_settings.h"
 
+#include "core/chip_parts.h"
+
 #include <optional>
 
 namespace {
@@ -18,32 +20,127 @@ std::optional<uint32_t> ParseDecimal(const std::wstring &text) {
     return static_cast<uint32_t>(value);
 }
 
-// Leaves board untouched and returns false when text is no fault name.
+// A number of the given base within [0, max], the whole text.
+std::optional<uint32_t> ParseField(const std::wstring &text, unsigned base, uint32_t max) {
+    if (text.empty() || text.size() > 4)
+        return std::nullopt;
+    uint32_t value = 0;
+    for (wchar_t c : text) {
+        unsigned digit;
+        if (c >= L'0' && c <= L'9')
+            digit = static_cast<unsigned>(c - L'0');
+        else if (base == 16 && c >= L'a' && c <= L'f')
+            digit = static_cast<unsigned>(c - L'a' + 10);
+        else if (base == 16 && c >= L'A' && c <= L'F')
+            digit = static_cast<unsigned>(c - L'A' + 10);
+        else
+            return std::nullopt;
+        value = value * base + digit;
+    }
+    if (value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::wstring> Split(const std::wstring &text, wchar_t separator) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::wstring::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// Adds one fault to board; false when text is no fault name.
+bool ParseOneFault(const std::wstring &text, BoardSettings &board) {
+    const std::vector<std::wstring> f = Split(text, L':');
+    const std::wstring &name = f[0];
+    auto level = [&](size_t i) {
+        return f[i].size() == 1 ? ParseField(f[i], 10, 1) : std::nullopt;
+    };
+    if (f.size() == 1) {
+        if (name == L"none")
+            return true;
+        if (name == L"protected") {
+            board.protectedAtStart = true;
+            return true;
+        }
+        const BoardFault kind = name == L"noboard"        ? BoardFault::NoBoard
+                                : name == L"ignorewrites" ? BoardFault::IgnoresWrites
+                                                          : BoardFault::None;
+        if (kind == BoardFault::None || board.fault != BoardFault::None)
+            return false;
+        board.fault = kind;
+        return true;
+    }
+    if (name == L"stuckbit" && f.size() == 3 && f[1].size() == 1) {
+        const auto line = ParseField(f[1], 10, 7);
+        const auto high = level(2);
+        if (!line || !high)
+            return false;
+        if (board.fault == BoardFault::None) {
+            board.fault = BoardFault::StuckDataBit;
+            board.stuckBit = static_cast<uint8_t>(*line);
+            board.stuckHigh = *high == 1;
+        } else {
+            (*high ? board.dataHigh : board.dataLow) |= static_cast<uint8_t>(1u << *line);
+        }
+        return true;
+    }
+    if (name == L"addrstuck" && f.size() == 3) {
+        const auto line = ParseField(f[1], 10, 10);
+        const auto high = level(2);
+        if (!line || !high)
+            return false;
+        (*high ? board.addressHigh : board.addressLow) |= static_cast<uint16_t>(1u << *line);
+        return true;
+    }
+    if (name == L"addrshort" && f.size() == 3) {
+        const auto a = ParseField(f[1], 10, 10);
+        const auto b = ParseField(f[2], 10, 10);
+        if (!a || !b || *a == *b)
+            return false;
+        board.addressShorts.push_back({static_cast<uint8_t>(*a), static_cast<uint8_t>(*b)});
+        return true;
+    }
+    if (name == L"cellstuck" && f.size() == 4 && f[1].compare(0, 2, L"0x") == 0) {
+        const auto address = ParseField(f[1].substr(2), 16, SIM_CHIP_SIZE - 1);
+        const auto bit = ParseField(f[2], 10, 7);
+        const auto high = level(3);
+        if (!address || !bit || !high)
+            return false;
+        board.cellFaults.push_back(
+            {static_cast<uint16_t>(*address), static_cast<uint8_t>(*bit), *high == 1});
+        return true;
+    }
+    return false;
+}
+
+// Leaves board untouched and returns false when any of the faults is no fault name.
 bool ParseFault(const std::wstring &text, BoardSettings &board) {
-    if (text == L"none") {
-        board.fault = BoardFault::None;
-        return true;
-    }
-    if (text == L"noboard") {
-        board.fault = BoardFault::NoBoard;
-        return true;
-    }
-    if (text == L"ignorewrites") {
-        board.fault = BoardFault::IgnoresWrites;
-        return true;
-    }
-    // stuckbit:<line>:<level>, one digit each
-    const std::wstring prefix = L"stuckbit:";
-    if (text.size() != prefix.size() + 3 || text.compare(0, prefix.size(), prefix) != 0)
+    BoardSettings parsed = board;
+    for (const std::wstring &one : Split(text, L','))
+        if (!ParseOneFault(one, parsed))
+            return false;
+    board = parsed;
+    return true;
+}
+
+// Leaves board untouched and returns false when name is not in the table.
+bool ParsePart(const std::wstring &name, BoardSettings &board) {
+    std::string narrow;
+    for (wchar_t c : name)
+        narrow += c < 0x80 ? static_cast<char>(c) : '?';
+    const ChipPart *part = FindChipPart(narrow);
+    if (!part)
         return false;
-    const wchar_t line = text[prefix.size()];
-    const wchar_t colon = text[prefix.size() + 1];
-    const wchar_t level = text[prefix.size() + 2];
-    if (line < L'0' || line > L'7' || colon != L':' || (level != L'0' && level != L'1'))
-        return false;
-    board.fault = BoardFault::StuckDataBit;
-    board.stuckBit = static_cast<uint8_t>(line - L'0');
-    board.stuckHigh = level == L'1';
+    board.writeCycleUs = part->writeCycleUs;
+    board.dataPolling = part->dataPolling;
+    board.sdp = part->sdp;
+    board.ram = part->kind == PartKind::Ram;
     return true;
 }
 
@@ -61,6 +158,9 @@ SimSettings ParseSimSettings(const SimEnvironment &env) {
                            std::wstring(SIM_CHIP_FILE, SIM_CHIP_FILE + sizeof SIM_CHIP_FILE - 1)
                      : env.chip;
     s.tracePath = env.trace;
+    // The part first: an explicit write cycle wins over its figure.
+    if (!env.part.empty() && !ParsePart(env.part, s.board))
+        s.problems.push_back(L"bad X2816SIM_PART value: " + env.part);
     if (!env.writeCycleUs.empty()) {
         if (const auto us = ParseDecimal(env.writeCycleUs))
             s.board.writeCycleUs = *us;

@@ -12,8 +12,12 @@ struct SimEnvironment {
     std::wstring chip;         // X2816SIM_CHIP: the chip's content file
     std::wstring trace;        // X2816SIM_TRACE: the port access log
     std::wstring writeCycleUs; // X2816SIM_WRITE_CYCLE_US: decimal microseconds
-    std::wstring fault;        // X2816SIM_FAULT: none, noboard, ignorewrites, stuckbit:<0-7>:<0|1>
-    std::wstring modulePath;   // the DLL's own file: the default chip file sits beside it
+    // X2816SIM_FAULT: one or more, separated by commas: none, noboard,
+    // ignorewrites, stuckbit:<0-7>:<0|1>, protected, addrstuck:<0-10>:<0|1>,
+    // addrshort:<0-10>:<0-10>, cellstuck:0x<address>:<0-7>:<0|1>
+    std::wstring fault;
+    std::wstring modulePath; // the DLL's own file: the default chip file sits beside it
+    std::wstring part{};     // X2816SIM_PART: a name of the tool's table of parts
 };
 
 struct SimSettings {

@@ -4,10 +4,12 @@
 # The lists below hold every command and option of "x2816 --help";
 # tests/cli/completion_test.sh checks that they do.
 
-_x2816_commands='read write verify blank erase checksum'
+_x2816_commands='read write verify blank erase checksum chips unlock lock test-board'
 # Options followed by a value, and what the value is.
-_x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay'
-_x2816_flags='--poll --skip-same --watch -q --quiet -h --help --version'
+_x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay --chip'
+_x2816_flags='--poll --no-poll --skip-same --watch -q --quiet -h --help --version'
+# The parts of x2816 chips.
+_x2816_parts='x2816 at28c16 at28c16e 28c16a cat28c16a m28c16 2816a 6116'
 _x2816_file_commands='read write verify checksum' # the commands that take a FILE
 
 _x2816() {
@@ -53,6 +55,10 @@ _x2816() {
         ;;
     -f | --format)
         COMPREPLY=($(compgen -W 'raw ihex srec' -- "$cur"))
+        return
+        ;;
+    --chip)
+        COMPREPLY=($(compgen -W "$_x2816_parts" -- "$cur"))
         return
         ;;
     --chip-offset | --file-offset | --length | -d | --delay)

@@ -152,7 +152,9 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
         std::vector<const char *> args;
         std::string message; // the first line, after "x2816: "
     } cases[] = {
-        {{"format"}, "unknown command 'format': read, write, verify, blank, erase or checksum"},
+        {{"format"},
+         "unknown command 'format': read, write, verify, blank, erase, checksum, chips, unlock, "
+         "lock or test-board"},
         {{"read"}, "read needs a FILE"},
         {{"blank", "x.bin"}, "blank takes no file: 'x.bin'"},
         {{"checksum", "a", "b"}, "too many arguments: 'b'"},
@@ -171,7 +173,8 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
          "--format does not apply to erase: only to a command with a FILE"},
         {{"checksum", "--file-offset", "0"},
          "--file-offset does not apply to checksum without a FILE"},
-        {{"read", "a", "-d", "5"}, "--delay does not apply to read: only to write and erase"},
+        {{"read", "a", "-d", "5"},
+         "--delay does not apply to read: only to write, erase, unlock and lock"},
         {{"verify", "a", "--poll"}, "--poll does not apply to verify: only to write and erase"},
         {{"checksum", "--skip-same"},
          "--skip-same does not apply to checksum: only to write and erase"},
@@ -207,7 +210,9 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
 
         {{"read", "a", "--bogus"}, "unknown option '--bogus'"},
         {{"read", "a", "-p"}, "--port needs a value"},
-        {{}, "no command given: read, write, verify, blank, erase or checksum"},
+        {{},
+         "no command given: read, write, verify, blank, erase, checksum, chips, unlock, lock or "
+         "test-board"},
     };
     for (const Case &c : cases) {
         const Parsed p = Parse(c.args);
@@ -286,6 +291,88 @@ TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
     EXPECT_FALSE(version.result.options);
     EXPECT_EQ(EXIT_OK, version.result.exitCode);
     EXPECT_EQ("x2816 " X2816_VERSION "\n", version.out);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OptionsTest, PartsSetTheDelayAndPollingUnlessGiven) {
+    struct Case {
+        std::vector<const char *> args;
+        const char *part;
+        uint32_t delayMs;
+        bool poll, sdp;
+    } cases[] = {
+        {{"write", "a"}, "x2816", 10, false, false},
+        {{"--chip", "x2816", "write", "a"}, "x2816", 10, false, false},
+        {{"--chip", "at28c16", "write", "a"}, "at28c16", 1, true, false},
+        {{"--chip", "at28c16e", "erase"}, "at28c16e", 1, true, false}, // 200 us, rounded up
+        {{"--chip", "28c16a", "write", "a"}, "28c16a", 1, true, false},
+        {{"--chip", "cat28c16a", "write", "a"}, "cat28c16a", 10, true, false},
+        {{"--chip", "m28c16", "write", "a"}, "m28c16", 3, true, true},
+        {{"--chip", "2816a", "write", "a"}, "2816a", 10, false, false},
+        {{"--chip", "6116", "write", "a"}, "6116", 0, false, false},
+        {{"--chip", "m28c16", "write", "a", "--no-poll"}, "m28c16", 3, false, true},
+        {{"--chip", "m28c16", "write", "a", "-d", "7"}, "m28c16", 7, true, true},
+        {{"--chip", "2816a", "write", "a", "--poll", "-d", "20"}, "2816a", 20, true, false},
+        {{"--chip", "m28c16", "verify", "a"}, "m28c16", 3, false, true}, // only writes poll
+        {{"--chip", "m28c16", "unlock", "-d", "5"}, "m28c16", 5, false, true},
+    };
+    for (const Case &c : cases) {
+        const Parsed p = Parse(c.args);
+        SCOPED_TRACE(c.part + std::string(" ") + c.args.back());
+        ASSERT_TRUE(p.result.options) << p.err;
+        const ToolOptions &o = *p.result.options;
+        EXPECT_STREQ(c.part, o.part->name);
+        EXPECT_EQ(c.delayMs, o.delayMs);
+        EXPECT_EQ(c.poll, o.poll);
+        EXPECT_EQ(c.sdp, o.part->sdp);
+        EXPECT_EQ(std::string(c.args[0]) == "--chip", o.partGiven);
+    }
+}
+
+TEST(OptionsTest, PartCommandsAndTheirUsageErrors) {
+    EXPECT_EQ(ToolCommand::Chips, Parse({"chips"}).result.options->command);
+    EXPECT_EQ(ToolCommand::TestBoard,
+              Parse({"--chip", "6116", "test-board"}).result.options->command);
+    EXPECT_EQ(ToolCommand::Lock, Parse({"lock", "--chip", "m28c16"}).result.options->command);
+    struct Case {
+        std::vector<const char *> args;
+        std::string message;
+    } cases[] = {
+        {{"--chip", "28C16", "write", "a"},
+         "--chip: '28C16' is none of x2816, at28c16, at28c16e, 28c16a, cat28c16a, m28c16, "
+         "2816a, 6116 (x2816 chips describes them)"},
+        {{"unlock"}, "unlock: the x2816 has no software data protection (give --chip m28c16)"},
+        {{"--chip", "at28c16", "lock"},
+         "lock: the at28c16 has no software data protection (give --chip m28c16)"},
+        {{"test-board"}, "test-board needs a RAM in the socket, not the x2816: --chip 6116"},
+        {{"--chip", "m28c16", "test-board"},
+         "test-board needs a RAM in the socket, not the m28c16: --chip 6116"},
+        {{"--chip", "6116", "test-board", "-d", "1"},
+         "--delay does not apply to test-board: only to write, erase, unlock and lock"},
+        {{"--chip", "6116", "test-board", "--length", "16"},
+         "--length does not apply to test-board: only to read, write, verify, blank, erase and "
+         "checksum"},
+        {{"--chip", "m28c16", "unlock", "--chip-offset", "0x555"},
+         "--chip-offset does not apply to unlock: only to read, write, verify, blank, erase and "
+         "checksum"},
+        {{"--chip", "m28c16", "read", "a", "--no-poll"},
+         "--no-poll does not apply to read: only to write and erase"},
+        {{"write", "a", "--poll", "--no-poll"}, "--poll and --no-poll exclude each other"},
+        {{"--chip", "m28c16", "write", "a", "-d", "0"},
+         "--delay 0: the m28c16 is polled, and the delay is the longest wait for one byte: at "
+         "least 1 ms (or give --no-poll)"},
+        {{"chips", "a"}, "chips takes no file: 'a'"},
+    };
+    for (const Case &c : cases) {
+        const Parsed p = Parse(c.args);
+        EXPECT_FALSE(p.result.options) << c.message;
+        EXPECT_EQ(EXIT_USAGE, p.result.exitCode) << c.message;
+        EXPECT_EQ("x2816: " + c.message + "\nRun x2816 --help for the commands and options.\n",
+                  p.err);
+    }
 }
 
 } // namespace

@@ -232,7 +232,7 @@ TEST_F(ToolTest, PollOnAChipThatNeverFinishesTimesOutEachByteAndReportsIt) {
     EXPECT_EQ(EXIT_DIFFERS, Run(o));
     EXPECT_EQ("3 of 3 bytes were still busy after the 1 ms delay\n"
               "0x0100: file 03, chip FF\n0x0101: file 0A, chip FF\n0x0102: file 11, chip FF\n"
-              "3 of 3 bytes differ\n",
+              "3 of 3 bytes differ\nnot one of the 3 programmed bytes took\n",
               err.str());
 }
 

@@ -145,7 +145,7 @@ std::vector<Row> Rows() {
          {"X2816SIM_FAULT=ignorewrites"},
          Row::Pattern,
          1,
-         Differences(CHIP_BEFORE, 0, 16, 0),
+         Differences(CHIP_BEFORE, 0, 16, 0) + "not one of the 16 programmed bytes took\n",
          "",
          CHIP_BEFORE},
         {"write, data line 0 stuck low",
@@ -163,7 +163,8 @@ std::vector<Row> Rows() {
          1,
          // The read-back comes within the first byte's cycle too: every byte reads
          // with bit 7 of that byte (07) inverted.
-         Differences(Programmed(firstOnly, 0, 4, 0, nullptr, 0x80), 0, 4, 0),
+         Differences(Programmed(firstOnly, 0, 4, 0, nullptr, 0x80), 0, 4, 0) +
+             "not one of the 4 programmed bytes took\n",
          "",
          firstOnly},
         {"write --skip-same, three bytes differ",
@@ -180,7 +181,8 @@ std::vector<Row> Rows() {
          Row::SameAsImage,
          1,
          // The odd bytes read as even, so they are programmed, and stay even.
-         Differences(Programmed(stuck, 0, 8, 0, clear0), 0, 8, 0),
+         Differences(Programmed(stuck, 0, 8, 0, clear0), 0, 8, 0) +
+             "not one of the 4 programmed bytes took\n",
          "",
          Programmed(stuck, 0, 8, 0, clear0)},
         {"write --poll, a chip slower than the delay",
@@ -191,7 +193,8 @@ std::vector<Row> Rows() {
          // The first byte never turns within 1 ms; the others are lost in its cycle,
          // and all read with its bit 7 inverted, never their own.
          "4 of 4 bytes were still busy after the 1 ms delay\n" +
-             Differences(Programmed(Programmed(erased, 0, 1, 0), 0, 4, 0, nullptr, 0x80), 0, 4, 0),
+             Differences(Programmed(Programmed(erased, 0, 1, 0), 0, 4, 0, nullptr, 0x80), 0, 4, 0) +
+             "not one of the 4 programmed bytes took\n",
          "",
          Programmed(erased, 0, 1, 0)},
         {"write --poll, a chip that never takes a byte",
@@ -199,9 +202,36 @@ std::vector<Row> Rows() {
          {"X2816SIM_FAULT=ignorewrites"},
          Row::Erased,
          1,
-         "4 of 4 bytes were still busy after the 1 ms delay\n" + Differences(erased, 0, 4, 0),
+         "4 of 4 bytes were still busy after the 1 ms delay\n" + Differences(erased, 0, 4, 0) +
+             "not one of the 4 programmed bytes took\n",
          "",
          erased},
+        {"write, a protected m28c16 takes no byte",
+         {"--chip", "m28c16", "write", "img.bin", "--length", "16", "--no-poll"},
+         {"X2816SIM_PART=m28c16", "X2816SIM_FAULT=protected"},
+         Row::Pattern,
+         1,
+         Differences(CHIP_BEFORE, 0, 16, 0) +
+             "not one of the 16 programmed bytes took; the chip may be write-protected: try "
+             "x2816 --chip m28c16 unlock\n",
+         "",
+         CHIP_BEFORE},
+        {"unlock an m28c16: the command bytes never reach the cells",
+         {"--chip", "m28c16", "unlock"},
+         {"X2816SIM_PART=m28c16"},
+         Row::Pattern,
+         0,
+         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+         "",
+         CHIP_BEFORE},
+        {"test-board on a 6116 leaves the chip file alone",
+         {"--chip", "6116", "test-board"},
+         {"X2816SIM_PART=6116"},
+         Row::Pattern,
+         0,
+         "board test passed: data lines D0\u2013D7, address lines A0\u2013A10, 2048 cells\n",
+         "",
+         CHIP_BEFORE},
         {"verify, equal",
          {"verify", "img.bin"},
          {},

@@ -13,6 +13,8 @@
 //   FAKE_PARPORT_FAIL_AFTER      n: every register access after the n-th fails with EIO
 //   FAKE_PARPORT_FAULT           the board's fault, as X2816SIM_FAULT
 //   FAKE_PARPORT_WRITE_CYCLE_US  the chip's write cycle, as X2816SIM_WRITE_CYCLE_US
+//   FAKE_PARPORT_PART            the part in the socket, as X2816SIM_PART (a RAM
+//                                never reads or writes FAKE_PARPORT_CHIP)
 //   FAKE_PARPORT_CHIP            the chip, raw 2048 bytes: read at open, written at the
 //                                last close (a missing file starts erased)
 //   FAKE_PARPORT_TRACE           every register access, in the simulated DLL's format
@@ -269,6 +271,7 @@ class FakeParport {
         SimEnvironment env;
         env.fault = Widen(Env("FAKE_PARPORT_FAULT"));
         env.writeCycleUs = Widen(Env("FAKE_PARPORT_WRITE_CYCLE_US"));
+        env.part = Widen(Env("FAKE_PARPORT_PART"));
         const SimSettings settings = ParseSimSettings(env);
         for (const std::wstring &problem : settings.problems) {
             std::string text = Narrow(problem);
@@ -281,7 +284,7 @@ class FakeParport {
 
         chipPath_ = Env("FAKE_PARPORT_CHIP");
         chipUsable_ = false;
-        if (!chipPath_.empty()) {
+        if (!chipPath_.empty() && !settings.board.ram) {
             if (board_->LoadChip(chipPath_)) {
                 chipUsable_ = true;
             } else if (access(chipPath_.c_str(), F_OK) != 0) {

@@ -5,6 +5,7 @@
 #include "tests/ppdev/child_process.h"
 #include "tests/ppdev/fake_run_folder.h"
 #include "tests/ppdev/trace_file.h"
+#include "tests/support/board_fault_rows.h"
 #include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,31 @@ TEST_F(X2816PpdevTest, EachCommandOnPpdevMakesTheSimsTrace) {
         EXPECT_EQ(ReadFile(folder_.Path("simchip")), ReadFile(folder_.Path("chip")));
         EXPECT_EQ(ReadFile(Out("sim")), ReadFile(Out("ppdev")));
         EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+    }
+}
+
+TEST_F(X2816PpdevTest, BoardTestNamesEachFaultOnPpdevToo) {
+    // All rows at once, each process with a log of its own; a RAM needs no chip file.
+    Lines env;
+    for (const std::string &e : folder_.PreloadEnvironment())
+        if (e.rfind("FAKE_PARPORT_", 0) != 0)
+            env.push_back(e);
+    const std::vector<BoardFaultRow> rows = BoardFaultRows();
+    std::vector<std::unique_ptr<ChildProcess>> runs;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Lines mine = env;
+        mine.push_back("FAKE_PARPORT_LOG=" + folder_.Path("log" + std::to_string(i)));
+        mine.push_back("FAKE_PARPORT_PART=6116");
+        mine.push_back("FAKE_PARPORT_FAULT=" + rows[i].fault);
+        runs.push_back(std::make_unique<ChildProcess>(
+            Lines{X2816_PATH, "-p", "/dev/parport0", "--chip", "6116", "test-board"}, mine,
+            folder_.Path("run" + std::to_string(i))));
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].fault);
+        EXPECT_EQ(rows[i].exitCode, runs[i]->Wait(std::chrono::seconds(120)));
+        EXPECT_EQ(rows[i].err, runs[i]->Err());
+        EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log" + std::to_string(i))));
     }
 }
 

@@ -77,6 +77,66 @@ TEST(SimBoardTest, BusyChipLosesWritesAndHidesTheNewByte) {
     EXPECT_EQ(0x02, b.Chip()[0x011]);
 }
 
+TEST(SimBoardTest, AddressLineFaultsMoveTheCellAWriteAndAReadReach) {
+    BoardSettings settings;
+    settings.writeCycleUs = 0;
+    settings.addressHigh = 1u << 7;                   // A7 stuck at 1
+    settings.addressShorts.push_back({9, 10});        // A9 and A10 read as their AND
+    settings.cellFaults.push_back({0x0C0, 0, false}); // bit 0 of one cell stuck at 0
+    SimBoard b(settings);
+    Program(b, 0, 0x000, 0x11);
+    EXPECT_EQ(0x11, b.Chip()[0x080]);
+    EXPECT_EQ(0x11, ReadBack(b, 1, 0x080));
+    Program(b, 2, 0x200, 0x22); // A9 alone reads as 0: the cell of 0x000
+    EXPECT_EQ(0x22, ReadBack(b, 3, 0x000));
+    Program(b, 4, 0x600, 0x33); // both high: its own cell
+    EXPECT_EQ(0x33, b.Chip()[0x680]);
+    EXPECT_EQ(0x22, ReadBack(b, 5, 0x400));
+    Program(b, 6, 0x0C0, 0x55);
+    EXPECT_EQ(0x54, ReadBack(b, 7, 0x0C0));
+}
+
+TEST(SimBoardTest, ARamTakesEveryWriteAtOnce) {
+    BoardSettings settings;
+    settings.ram = true;
+    SimBoard b(settings);
+    for (uint16_t a = 0; a < 4; ++a)
+        Program(b, 0, a, static_cast<uint8_t>(0xA0 + a));
+    for (uint16_t a = 0; a < 4; ++a)
+        EXPECT_EQ(0xA0 + a, ReadBack(b, 0, a));
+    EXPECT_EQ(0u, b.WritesLost());
+}
+
+TEST(SimBoardTest, SoftwareDataProtectionFollowsTheCommandSequences) {
+    BoardSettings settings;
+    settings.writeCycleUs = 1000;
+    settings.protectedAtStart = true;
+    SimBoard b(settings);
+    uint64_t t = 0;
+    auto command = [&](std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
+        for (const auto &w : bytes)
+            Program(b, t += 10, w.first, w.second);
+        t += 1000;
+    };
+    Program(b, t, 0x010, 0x42); // starts a write cycle, keeps the cell
+    EXPECT_EQ(0xFF, ReadBack(b, t += 1000, 0x010));
+    command(
+        {{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0x80}, {0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0x20}});
+    EXPECT_FALSE(b.Protected());
+    Program(b, t, 0x010, 0x42);
+    EXPECT_EQ(0x42, ReadBack(b, t += 1000, 0x010));
+    // Lock with a byte right behind it: that byte is written, later ones are not.
+    command({{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0xA0}});
+    EXPECT_TRUE(b.Protected());
+    Program(b, t, 0x011, 0x43);
+    EXPECT_EQ(0xFF, b.Chip()[0x011]);
+    command({{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0xA0}, {0x012, 0x44}});
+    EXPECT_EQ(0x44, b.Chip()[0x012]);
+    // Unprotected, the command bytes went in as plain writes and were taken back.
+    EXPECT_EQ(0xFF, b.Chip()[0x555]);
+    EXPECT_EQ(0xFF, b.Chip()[0x2AA]);
+}
+
 TEST(SimBoardTest, StatusLowBitsAreNoiseAndChipIsOffOutsideReadMode) {
     SimBoard b;
     b.Chip()[0] = 0x3C;

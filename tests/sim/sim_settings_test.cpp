@@ -96,6 +96,71 @@ TEST(SimSettingsTest, Faults) {
     }
 }
 
+TEST(SimSettingsTest, PartsSetTheWriteCycleAndWhatTheChipHas) {
+    struct Case {
+        const wchar_t *part, *writeCycleUs;
+        uint32_t us;
+        bool polling, sdp, ram;
+    } cases[] = {
+        {L"x2816", L"", 10000, false, false, false}, {L"at28c16e", L"", 200, true, false, false},
+        {L"m28c16", L"", 3000, true, true, false},   {L"2816a", L"", 10000, false, false, false},
+        {L"6116", L"", 0, false, false, true},       {L"m28c16", L"700", 700, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SimEnvironment env{L"", L"", c.writeCycleUs, L"", MODULE};
+        env.part = c.part;
+        const SimSettings s = ParseSimSettings(env);
+        EXPECT_EQ(c.us, s.board.writeCycleUs) << c.part;
+        EXPECT_EQ(c.polling, s.board.dataPolling) << c.part;
+        EXPECT_EQ(c.sdp, s.board.sdp) << c.part;
+        EXPECT_EQ(c.ram, s.board.ram) << c.part;
+        EXPECT_TRUE(s.problems.empty()) << c.part;
+    }
+    SimEnvironment env{L"", L"", L"", L"", MODULE};
+    env.part = L"M28C16";
+    const SimSettings s = ParseSimSettings(env);
+    EXPECT_EQ(5000u, s.board.writeCycleUs);
+    ASSERT_EQ(1u, s.problems.size());
+    EXPECT_EQ(L"bad X2816SIM_PART value: M28C16", s.problems[0]);
+}
+
+TEST(SimSettingsTest, SeveralFaultsSeparatedByCommas) {
+    const SimSettings s = ParseSimSettings(
+        {L"", L"", L"",
+         L"stuckbit:3:0,stuckbit:5:1,protected,addrstuck:10:1,addrstuck:0:0,addrshort:7:8,"
+         L"cellstuck:0x2a5:6:1",
+         MODULE});
+    EXPECT_TRUE(s.problems.empty());
+    EXPECT_EQ(BoardFault::StuckDataBit, s.board.fault);
+    EXPECT_EQ(3, s.board.stuckBit);
+    EXPECT_FALSE(s.board.stuckHigh);
+    EXPECT_EQ(1u << 5, s.board.dataHigh);
+    EXPECT_TRUE(s.board.protectedAtStart);
+    EXPECT_EQ(1u << 10, s.board.addressHigh);
+    EXPECT_EQ(1u, s.board.addressLow);
+    ASSERT_EQ(1u, s.board.addressShorts.size());
+    EXPECT_EQ(7, s.board.addressShorts[0].a);
+    EXPECT_EQ(8, s.board.addressShorts[0].b);
+    ASSERT_EQ(1u, s.board.cellFaults.size());
+    EXPECT_EQ(0x2A5, s.board.cellFaults[0].address);
+    EXPECT_EQ(6, s.board.cellFaults[0].bit);
+    EXPECT_TRUE(s.board.cellFaults[0].high);
+
+    // One bad fault rejects the whole value.
+    const wchar_t *invalid[] = {L"addrstuck:11:0",    L"addrstuck:3",
+                                L"addrstuck:3:2",     L"addrshort:4:4",
+                                L"addrshort:4:11",    L"cellstuck:0x800:0:0",
+                                L"cellstuck:2a5:0:0", L"noboard,ignorewrites",
+                                L"protected,",        L",",
+                                L"protected,melted"};
+    for (const wchar_t *text : invalid) {
+        const SimSettings bad = ParseSimSettings({L"", L"", L"", text, MODULE});
+        EXPECT_FALSE(bad.board.protectedAtStart) << text;
+        EXPECT_EQ(BoardFault::None, bad.board.fault) << text;
+        EXPECT_EQ(1u, bad.problems.size()) << text;
+    }
+}
+
 TEST(SimSettingsTest, EachBadValueFallsBackOnItsOwn) {
     const SimSettings s = ParseSimSettings({L"", L"", L"fast", L"stuckbit:9:9", MODULE});
     EXPECT_EQ(5000u, s.board.writeCycleUs);

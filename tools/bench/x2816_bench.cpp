@@ -4,6 +4,8 @@
 // delay 10 ms, each: a whole chip written plainly, against 2048 x 10 ms; the
 // read and the verify of the whole chip; --poll, --skip-same with 16 bytes
 // changed, and --skip-same on a chip already right, against the plain write.
+// Then `--chip 6116 test-board` on a sound board with a RAM in the socket: its
+// time, and its length in port accesses (from the board's trace).
 //   build/host/tools/bench/x2816_bench [sim|ppdev]
 #include <spawn.h>
 #include <sys/wait.h>
@@ -108,6 +110,26 @@ void Measure(const PortUnderTest &port, const Bytes &image) {
               plain);
 }
 
+void MeasureBoardTest(const PortUnderTest &port) {
+    const bool sim = port.args[1] != "/dev/parport0";
+    const std::string prefix = sim ? "X2816SIM_" : "FAKE_PARPORT_";
+    PortUnderTest ram = port;
+    ram.env.push_back(prefix + "PART=6116");
+    std::printf("x2816 -p %s --chip 6116 test-board:\n", port.name);
+    Timed(ram, "test-board, sound board", {"--chip", "6116", "test-board"});
+    const std::string trace = folder + "/trace.txt";
+    ram.env.push_back(prefix + "TRACE=" + trace);
+    int rc = 0;
+    Run(ram, {"--chip", "6116", "test-board"}, rc);
+    std::ifstream in(trace);
+    std::string line;
+    unsigned long accesses = 0;
+    while (std::getline(in, line))
+        accesses += !line.empty() && line[0] != '#' ? 1 : 0;
+    std::printf("  %-40s %8lu\n", "port accesses", accesses);
+    std::remove(trace.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -138,6 +160,9 @@ int main(int argc, char **argv) {
     for (const PortUnderTest &port : ports)
         if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
             Measure(port, image);
+    for (const PortUnderTest &port : ports)
+        if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
+            MeasureBoardTest(port);
 
     for (const char *name : {"img.bin", "chip.bin", "out.bin"})
         std::remove((folder + "/" + name).c_str());

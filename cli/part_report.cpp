@@ -1,0 +1,146 @@
+#include "cli/part_report.h"
+
+#include "cli/messages.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+std::string Duration(uint32_t us) {
+    if (us % 1000 == 0)
+        return Say(Msg::Milliseconds, us / 1000);
+    return Say(Msg::Microseconds, us);
+}
+
+// "D3", "A7 and A8", "A3, A5 and A7"
+std::string Lines(char prefix, const std::vector<uint8_t> &lines) {
+    std::string head;
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        head += (head.empty() ? "" : ", ") + (prefix + std::to_string(lines[i]));
+    const std::string last = prefix + std::to_string(lines.back());
+    return head.empty() ? last : Say(Msg::ListAnd, head, last);
+}
+
+// Pads text to width characters; a UTF-8 character is one however many bytes.
+std::string Pad(const std::string &text, size_t width) {
+    size_t characters = 0;
+    for (unsigned char c : text)
+        characters += (c & 0xC0) != 0x80 ? 1 : 0;
+    return text + std::string(characters < width ? width - characters : 0, ' ') + ' ';
+}
+
+std::string Description(const ChipPart &p) {
+    if (&p == &DefaultChipPart())
+        return Say(Msg::PartDefault, Say(Msg::PartGeneric, p.description));
+    if (p.kind == PartKind::Ram)
+        return Say(Msg::PartRam, p.description);
+    if (p.sdp)
+        return Say(Msg::PartWithSdp, p.description);
+    return p.description;
+}
+
+} // namespace
+
+void PrintChipParts(std::ostream &out) {
+    // The columns' widths fit the longest entry in either language.
+    constexpr size_t WIDTHS[] = {10, 12, 8, 4, 6};
+    std::vector<std::string> heading;
+    const std::string names = Say(Msg::PartsHeading);
+    for (size_t start = 0;;) {
+        const size_t bar = names.find('|', start);
+        heading.push_back(names.substr(start, bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    auto row = [&](const std::vector<std::string> &cells) {
+        std::string line;
+        for (size_t i = 0; i < cells.size(); ++i)
+            line += i < std::size(WIDTHS) ? Pad(cells[i], WIDTHS[i]) : cells[i];
+        out << line << '\n';
+    };
+    row(heading);
+    for (const ChipPart *p = ChipPartsBegin(); p != ChipPartsEnd(); ++p) {
+        const bool ram = p->kind == PartKind::Ram;
+        const uint32_t delay = DefaultDelayMs(*p);
+        row({p->name, ram ? Say(Msg::NoWriteCycle) : Duration(p->writeCycleUs),
+             Say(p->dataPolling ? Msg::Yes : Msg::No), Say(p->sdp ? Msg::Yes : Msg::No),
+             delay ? Say(Msg::Milliseconds, delay) : Say(Msg::NoWriteCycle), Description(*p)});
+    }
+}
+
+bool NothingTook(const BlockImage &image, const WriteReport &report, bool skipSame) {
+    const auto &differences = report.readBack.differences;
+    if (report.programmed == 0 || differences.empty())
+        return false;
+    if (skipSame)
+        return differences.size() == report.programmed;
+    size_t proving = 0; // programmed bytes other than 0xFF
+    for (uint32_t i = 0; i < image.Length(); ++i)
+        proving += image.defined[i] && image.bytes[i] != 0xFF ? 1 : 0;
+    for (const Difference &d : differences)
+        proving -= d.expected != 0xFF ? 1 : 0;
+    return proving == 0;
+}
+
+std::string NothingTookHint(const ChipPart &part, uint32_t programmed) {
+    std::string hint =
+        programmed == 1 ? Say(Msg::NothingTookOne) : Say(Msg::NothingTook, programmed);
+    if (part.sdp)
+        hint += Say(Msg::MayBeProtected, part.name);
+    return hint;
+}
+
+std::string DescribeFinding(const BoardFinding &f) {
+    switch (f.kind) {
+    case BoardFinding::DataStuck:
+        return Say(Msg::DataLineStuck, Lines('D', f.lines), f.level);
+    case BoardFinding::DataShorted:
+        return Say(Msg::DataLinesShorted, Lines('D', f.lines));
+    case BoardFinding::DataFaulty:
+        return Say(Msg::DataLineFaulty, Lines('D', f.lines));
+    case BoardFinding::AddressStuckOrOpen:
+        return Say(Msg::AddressLineStuck, Lines('A', f.lines));
+    case BoardFinding::AddressShorted:
+        return Say(Msg::AddressLinesShorted, Lines('A', f.lines));
+    case BoardFinding::Cell:
+        break;
+    }
+    char address[8], value[8];
+    std::snprintf(address, sizeof address, "0x%03X", f.address);
+    std::snprintf(value, sizeof value, "0x%02X", f.expected);
+    return Say(Msg::CellFault, address, value);
+}
+
+bool PrintBoardTest(std::ostream &out, const BoardTestReport &report, bool quiet) {
+    // Eight data lines stuck at one level: nothing answers at all.
+    size_t stuckHigh = 0, stuckLow = 0, cells = 0;
+    for (const BoardFinding &f : report.findings)
+        if (f.kind == BoardFinding::DataStuck)
+            ++(f.level ? stuckHigh : stuckLow);
+    const bool silent = stuckHigh == 8 || stuckLow == 8;
+    if (silent)
+        out << Say(Msg::NoBoardAnswers, stuckHigh == 8 ? 1 : 0) << '\n';
+    for (const BoardFinding &f : report.findings) {
+        if (silent && f.kind == BoardFinding::DataStuck)
+            continue;
+        if (f.kind == BoardFinding::Cell && ++cells > SHOWN_CELLS)
+            continue;
+        out << DescribeFinding(f) << '\n';
+    }
+    if (cells > SHOWN_CELLS)
+        out << Say(Msg::MoreCells, cells - SHOWN_CELLS) << '\n';
+    if (report.findings.empty()) {
+        if (!quiet)
+            out << Say(Msg::BoardTestPassed, CHIP_SIZE) << '\n';
+        return true;
+    }
+    out << Say(Msg::BoardTestFailed, report.findings.size());
+    if (!report.addressLinesTested)
+        out << Say(Msg::AddressAndCellsNotTested);
+    else if (!report.cellsTested)
+        out << Say(Msg::CellsNotTested);
+    out << '\n';
+    return false;
+}

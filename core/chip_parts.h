@@ -1,0 +1,31 @@
+// The parts the socket takes, with the figures that matter for programming
+// them, from the makers' datasheets. Data only: the tool picks an entry with
+// --chip, and the simulated board plays one (X2816SIM_PART).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class PartKind : uint8_t { Eeprom, Ram };
+
+struct ChipPart {
+    const char *name;        // as given to --chip
+    const char *description; // the maker's name of the part, in no language
+    uint32_t writeCycleUs;   // the longest byte write cycle; 0 for a RAM
+    bool dataPolling;        // can be relied on: a read while busy gives bit 7 inverted
+    bool sdp;                // software data protection (lock and unlock sequences)
+    PartKind kind;
+};
+
+// The table, the default first.
+const ChipPart *ChipPartsBegin();
+const ChipPart *ChipPartsEnd();
+const ChipPart &DefaultChipPart();
+// nullptr for a name the table does not hold; names are matched exactly.
+const ChipPart *FindChipPart(const std::string &name);
+// "x2816, at28c16, ..., 6116", for messages.
+std::string ChipPartNames();
+
+// The default wait after a programmed byte: the longest write cycle rounded up
+// to whole milliseconds and at least 1; a RAM needs none.
+uint32_t DefaultDelayMs(const ChipPart &part);
