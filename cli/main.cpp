@@ -1,6 +1,5 @@
 // x2816: the platform's clock, port and console wired to the tool's commands.
 #include "cli/options.h"
-#include "cli/precise_clock.h"
 #include "cli/tool.h"
 #include "platform/interrupt.h"
 #include "platform/tool_console.h"
@@ -18,7 +17,6 @@
 #include "platform/win32/windows_error.h"
 #else
 #include "platform/linux/posix_clock.h"
-#include <sys/prctl.h>
 #endif
 
 namespace {
@@ -49,10 +47,7 @@ int Run(const std::vector<std::string> &args) {
     Win32Clock clock;
     const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
 #else
-    PosixClock platformClock;
-    PreciseClock clock(platformClock);
-    // The kernel may end a sleep up to its timer slack late (50 us by default).
-    prctl(PR_SET_TIMERSLACK, 1UL);
+    PosixClock clock;
 #endif
     const ToolIo io{std::cout, std::cerr, console.ErrIsTerminal(), &interrupted};
     const int exitCode = RunTool(

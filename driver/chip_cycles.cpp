@@ -1,8 +1,14 @@
 #include "chip_cycles.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t CHIP_ADDRESS_MASK = CHIP_SIZE - 1;
+
+// The sleep asked for between two polls near a byte's expected end; the
+// platform's wake-up latency comes on top of it.
+constexpr uint64_t POLL_GAP_US = 20;
 
 } // namespace
 
@@ -69,30 +75,49 @@ bool ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t
 // DATA polling: while the chip programs a byte, a read at its address gives
 // bit 7 of that byte inverted, and the byte itself once it is done. A byte not
 // done within the limit is left to the read-back check.
-void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollRecord *polled) {
+//
+// The chip takes about the same time for every byte, so once a byte has been
+// timed the next ones sleep through most of the shortest busy time seen and
+// poll only near its end, with a short sleep between polls. Sleeping too long
+// only costs time, as the byte is done when the chip says so, and the first
+// poll comes early enough (a sixteenth, or four polls) for the estimate to
+// follow a faster chip. Before any byte is timed, polls follow at once.
+void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled) {
     const uint64_t start = clock_.NowUs();
     const uint64_t limitUs = static_cast<uint64_t>(limitMs) * 1000;
+    const uint64_t lead = std::max<uint64_t>(pace.busyUs / 16, 4 * pace.roundUs);
+    uint64_t next = start + (pace.busyUs > lead ? pace.busyUs - lead : 0);
     bool done = false;
     uint64_t busy = 0;
     for (;;) {
+        const uint64_t before = clock_.NowUs();
+        if (next > before)
+            clock_.SleepUntilUs(std::min(next, start + limitUs)); // never past the limit
+        const uint64_t polledAt = clock_.NowUs();
         // Only a read that starts at the limit or later may end the wait: a
         // chip that takes its longest write cycle is done by then.
-        const bool last = clock_.NowUs() - start >= limitUs;
+        const bool last = polledAt - start >= limitUs;
         const uint8_t seen = ReadByte();
         registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
-        busy = clock_.NowUs() - start;
+        const uint64_t now = clock_.NowUs();
+        pace.roundUs = static_cast<uint32_t>(now - polledAt);
+        busy = now - start;
         if ((seen & 0x80) == (written & 0x80)) {
             done = true;
             break;
         }
         if (last)
             break;
+        if (pace.busyUs > 0)
+            next = now + POLL_GAP_US;
     }
     if (done) {
         // Bit 7 may turn a moment before the others: one more read takes the whole byte.
         ReadByte();
         registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
     }
+    if (pace.busyUs == 0 || busy < pace.busyUs)
+        pace.busyUs = static_cast<uint32_t>(busy);
     if (polled) {
         polled->busyUs.push_back(static_cast<uint32_t>(busy));
         if (!done)
@@ -127,6 +152,7 @@ uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,
                                   const ProgramPacing &pacing, PollRecord *polled,
                                   const ByteHook &hook) {
     bool started = false;
+    PollPace pace;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t address = steps[i].address & CHIP_ADDRESS_MASK;
         if (!started || registers_.Address().Value() != address)
@@ -134,7 +160,7 @@ uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,
         started = true;
         WriteByte(steps[i].value);
         if (pacing.poll)
-            PollByte(steps[i].value, pacing.delayMs, polled);
+            PollByte(steps[i].value, pacing.delayMs, pace, polled);
         else
             clock_.WaitMilliseconds(pacing.delayMs);
         registers_.AdvanceAddress();

@@ -73,7 +73,13 @@ class ChipCycles {
     void StartCycle(uint32_t chipOffset);
     void WriteByte(uint8_t b);
     uint8_t ReadByte();
-    void PollByte(uint8_t written, uint32_t limitMs, PollRecord *polled);
+    // What polling has learnt of the chip so far in a run: the shortest busy
+    // time of a byte, and how long one poll takes (0 before the first).
+    struct PollPace {
+        uint32_t busyUs = 0;
+        uint32_t roundUs = 0;
+    };
+    void PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled);
 
     BoardRegisters &registers_;
     Clock &clock_;

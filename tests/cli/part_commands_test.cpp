@@ -27,6 +27,10 @@ class BoardPort : public Port, public Clock {
     uint8_t ReadStatus() override { return board.In(Tick(), 0x379); }
     void WaitMilliseconds(uint32_t ms) override { nowUs += uint64_t{ms} * 1000; }
     uint64_t NowUs() override { return nowUs; }
+    void SleepUntilUs(uint64_t deadlineUs) override {
+        if (deadlineUs > nowUs)
+            nowUs = deadlineUs;
+    }
 
     SimBoard board;
     uint64_t nowUs = 0;

@@ -13,6 +13,7 @@ struct FakeClock : Clock {
     uint64_t us = 0;
     void WaitMilliseconds(uint32_t ms) override { us += ms * 1000ull; }
     uint64_t NowUs() override { return us; }
+    void SleepUntilUs(uint64_t deadlineUs) override { us = std::max(us, deadlineUs); }
 };
 
 size_t Count(const std::string &text, char c) {

@@ -2,11 +2,12 @@
 // output, and the files it leaves, for the end-to-end tests.
 #pragma once
 
-#include <sys/types.h>
+#include "tests/support/child_process.h"
+#include "tests/support/mask_times.h"
+#include "tests/support/wait_for.h"
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,19 +33,13 @@ class ToolFolder {
 
     // Starts x2816 with args in the folder, with env ("NAME=value") added to
     // this process's environment; stdout and stderr go to files.
-    pid_t Start(const std::vector<std::string> &args, const std::vector<std::string> &env = {});
-    ToolResult Wait(pid_t child);
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string> &args,
+                                        const std::vector<std::string> &env = {});
+    ToolResult Wait(ChildProcess &child);
     ToolResult Run(const std::vector<std::string> &args, const std::vector<std::string> &env = {}) {
-        return Wait(Start(args, env));
+        return Wait(*Start(args, env));
     }
 
   private:
     std::string path_;
-    int runs_ = 0;
 };
-
-// Polls until ready() or the time-out; true when ready.
-bool WaitFor(const std::function<bool()> &ready, std::chrono::milliseconds timeout);
-
-// Durations in a summary line replaced by T: "... in 20.6 s" -> "... in T".
-std::string MaskTimes(const std::string &text);

@@ -3,6 +3,8 @@
 // and image files afterwards, byte for byte. Then Ctrl-C from outside.
 #include "core/checksum.h"
 #include "tests/cli/tool_process.h"
+#include "tests/support/lines.h"
+#include "tests/support/pattern.h"
 #include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +22,6 @@
 namespace {
 
 constexpr size_t CHIP = 0x800;
-
-Bytes Pattern(size_t size, unsigned mul, unsigned add) {
-    Bytes b(size);
-    for (size_t i = 0; i < size; ++i)
-        b[i] = static_cast<uint8_t>(i * mul + add);
-    return b;
-}
 
 const Bytes IMAGE = Pattern(CHIP + 16, 11, 7); // img.bin
 const Bytes CHIP_BEFORE = Pattern(CHIP, 5, 1); // chip.bin before a run
@@ -355,14 +350,6 @@ bool HasCyrillic(const std::string &line) {
     return line.find_first_of("\xD0\xD1") != std::string::npos;
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // Every row once more in Russian: the same exit code, stdout and files, and
 // each line on stderr in Russian; the last lines of some word for word.
 TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
@@ -534,13 +521,13 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     ToolFolder folder;
     folder.Write("img.bin", IMAGE);
     folder.Write("chip.bin", Bytes(CHIP, 0xFF));
-    const pid_t child =
+    const auto child =
         folder.Start({"-p", "sim:chip.bin", "write", "img.bin", "-d", "2"},
                      {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
     ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 100; },
                         std::chrono::seconds(20)));
-    kill(child, SIGINT);
-    const ToolResult r = folder.Wait(child);
+    child->Signal(SIGINT);
+    const ToolResult r = folder.Wait(*child);
     EXPECT_EQ(130, r.exitCode);
 
     const TraceSoFar trace(folder.Path("trace.txt"));
@@ -688,7 +675,8 @@ class X2816WatchTest : public testing::Test {
         folder_.Write("rom.bin", rom_);
         folder_.Write("chip.bin", Bytes(CHIP, 0xFF));
     }
-    pid_t Start(const std::vector<std::string> &more, const char *writeCycleUs) {
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string> &more,
+                                        const char *writeCycleUs) {
         std::vector<std::string> args{"-p", "sim:chip.bin", "write", "rom.bin", "--watch"};
         args.insert(args.end(), more.begin(), more.end());
         return folder_.Start(args, {std::string("X2816SIM_WRITE_CYCLE_US=") + writeCycleUs,
@@ -727,7 +715,7 @@ class X2816WatchTest : public testing::Test {
 };
 
 TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWaitingIsExitZero) {
-    const pid_t child = Start({"--poll", "-d", "5"}, "0");
+    const auto child = Start({"--poll", "-d", "5"}, "0");
     ASSERT_TRUE(WaitForLine("wrote and verified 2048 bytes", 1)) << Err();
     std::vector<uint16_t> programmed = wire::Addresses(0, CHIP);
     EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt);
@@ -758,8 +746,8 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
     ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
     EXPECT_NE(std::string::npos, Err().find(": 1 programmed, 2047 already right")) << Err();
 
-    kill(child, SIGINT);
-    const ToolResult r = folder_.Wait(child);
+    child->Signal(SIGINT);
+    const ToolResult r = folder_.Wait(*child);
     EXPECT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ(rom_, folder_.Read("chip.bin"));
     // One line per write and the one error; nothing else.
@@ -772,13 +760,13 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
 
 TEST_F(X2816WatchTest, CtrlCDuringALaterWriteIsAnInterrupt) {
     folder_.Write("chip.bin", rom_); // the first write has nothing to program
-    const pid_t child = Start({"--skip-same", "-d", "2"}, "500");
+    const auto child = Start({"--skip-same", "-d", "2"}, "500");
     ASSERT_TRUE(WaitForLine("wrote and verified 2048 bytes", 1)) << Err();
     Change(wire::Addresses(0, CHIP), true);
     ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder_.Path("trace.txt")).programmed >= 20; },
                         std::chrono::seconds(20)));
-    kill(child, SIGINT);
-    const ToolResult r = folder_.Wait(child);
+    child->Signal(SIGINT);
+    const ToolResult r = folder_.Wait(*child);
     EXPECT_EQ(130, r.exitCode);
     const uint32_t n = TraceSoFar(folder_.Path("trace.txt")).programmed;
     EXPECT_NE(std::string::npos,

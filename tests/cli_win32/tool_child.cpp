@@ -1,4 +1,5 @@
 #include "tests/cli_win32/tool_child.h"
+#include "tests/support/file_names.h"
 
 #include "tests/ui/harness/file_bytes.h"
 #include "tests/ui/harness/program_run.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 namespace cli_win32 {
 
@@ -142,11 +142,7 @@ std::optional<Bytes> ToolFolder::Read(const std::wstring &name) const {
 }
 
 std::vector<std::wstring> ToolFolder::Names() const {
-    std::vector<std::wstring> names;
-    for (const auto &entry : std::filesystem::directory_iterator(path_))
-        names.push_back(entry.path().filename().wstring());
-    std::sort(names.begin(), names.end());
-    return names;
+    return FileNames<std::wstring>(path_);
 }
 
 std::unique_ptr<ToolChild> ToolFolder::Start(const std::wstring &arguments, const Environment &env,
@@ -182,18 +178,6 @@ std::unique_ptr<ToolChild> ToolFolder::Start(const std::wstring &arguments, cons
     }
     CloseHandle(pi.hThread);
     return std::make_unique<ToolChild>(pi.hProcess, pi.dwProcessId, out.read, err.read);
-}
-
-bool WaitFor(const std::function<bool()> &ready, DWORD timeoutMs) {
-    for (const DWORD start = GetTickCount(); !ready(); Sleep(2)) // a poll interval
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-    return true;
-}
-
-std::string MaskTimes(const std::string &text) {
-    static const std::regex time(R"(in [0-9]+(\.[0-9]+)? m?s)");
-    return std::regex_replace(text, time, "in T");
 }
 
 std::optional<std::string> FromCrlf(const std::string &text) {

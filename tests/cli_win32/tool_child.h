@@ -7,6 +7,9 @@
 
 #include <windows.h>
 
+#include "tests/support/mask_times.h"
+#include "tests/support/wait_for.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,10 +93,8 @@ class ToolFolder {
 };
 
 // Polls until ready() or the time-out; true when ready.
-bool WaitFor(const std::function<bool()> &ready, DWORD timeoutMs = RUN_TIMEOUT_MS);
 
 // Durations in a summary replaced by T: "... in 0.4 ms" -> "... in T".
-std::string MaskTimes(const std::string &text);
 // Text with CRLF line ends as LF; nullopt when a line ends in a bare LF.
 std::optional<std::string> FromCrlf(const std::string &text);
 

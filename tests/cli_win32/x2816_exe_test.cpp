@@ -6,6 +6,7 @@
 // the chip cycles it carried. Then Ctrl-C delivered to the console during a write.
 #include "core/checksum.h"
 #include "tests/cli_win32/tool_child.h"
+#include "tests/support/pattern.h"
 #include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
 
@@ -23,13 +24,6 @@ using wire::PortAccess;
 
 constexpr size_t CHIP = 0x800;
 constexpr uint16_t LPT1 = 0x378;
-
-Bytes Pattern(size_t size, unsigned mul, unsigned add) {
-    Bytes b(size);
-    for (size_t i = 0; i < size; ++i)
-        b[i] = static_cast<uint8_t>(i * mul + add);
-    return b;
-}
 
 const Bytes IMAGE = Pattern(CHIP + 16, 11, 7); // img.bin
 const Bytes CHIP_BEFORE = Pattern(CHIP, 5, 1); // chip.bin before most runs
@@ -553,11 +547,13 @@ TEST_P(X2816ExeStop, DuringAWriteStopsAfterTheCurrentByte) {
                                     CREATE_NEW_PROCESS_GROUP);
     ASSERT_TRUE(child);
     // The simulated DLL saves the chip file after every programmed byte.
-    ASSERT_TRUE(WaitFor([&] {
-        const auto chip = folder.Read(L"chip.bin");
-        return chip && chip->size() == CHIP &&
-               std::equal(IMAGE.begin(), IMAGE.begin() + 16, chip->begin());
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto chip = folder.Read(L"chip.bin");
+            return chip && chip->size() == CHIP &&
+                   std::equal(IMAGE.begin(), IMAGE.begin() + 16, chip->begin());
+        },
+        std::chrono::milliseconds(RUN_TIMEOUT_MS)));
     // Wine 8 sends Ctrl-C alone (Ctrl-Break fails with error 6), and closing
     // a console has no call: then the event goes as the system delivers it,
     // by a thread started in the process at CtrlRoutine.

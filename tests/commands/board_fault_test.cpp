@@ -29,10 +29,10 @@ class BoardFault : public CommandTestWithParam<FaultRow> {};
 
 TEST_P(BoardFault, WriteShowsM6CompareM8AndReadStoresWhatTheBoardShows) {
     const FaultRow &row = GetParam();
-    const Bytes chip = Pattern(CHIP_BYTES, 0x11);
+    const Bytes chip = Pattern(CHIP_BYTES, 7, 0x11, 1);
     ASSERT_TRUE(Start(chip, {{L"X2816SIM_FAULT", row.fault}}));
     // Bit 3 clear everywhere, so that the stuck line shows in every byte.
-    Bytes image = Pattern(0x10, 0x5A);
+    Bytes image = Pattern(0x10, 7, 0x5A, 1);
     for (uint8_t &byte : image)
         byte &= 0xF7;
     const std::wstring path = File(L"образ.bin");

@@ -82,7 +82,7 @@ FileDialogSeen Look(HWND fileDialog) {
 
 class BrowseCommand : public CommandTest {
   protected:
-    void SetUp() override { ASSERT_TRUE(Start(Pattern(CHIP_BYTES, 0x11))); }
+    void SetUp() override { ASSERT_TRUE(Start(Pattern(CHIP_BYTES, 7, 0x11, 1))); }
 
     // Opens the open-file dialog (a click on "Файл", or `open`), lets `act`
     // answer it, and waits until the program has returned from it.
@@ -100,10 +100,9 @@ class BrowseCommand : public CommandTest {
         const FileDialogSeen seen = Look(fileDialog);
         EXPECT_TRUE(act(fileDialog));
         if (click) {
-            EXPECT_TRUE(WaitUntil([&] { return click->Done(); })) << run.DescribeWindows();
+            EXPECT_TRUE(WaitFor([&] { return click->Done(); })) << run.DescribeWindows();
         } else {
-            EXPECT_TRUE(
-                WaitUntil([&] { return FindBox(run.ProcessId(), run.Dialog()) == nullptr; }));
+            EXPECT_TRUE(WaitFor([&] { return FindBox(run.ProcessId(), run.Dialog()) == nullptr; }));
             EXPECT_TRUE(WaitIdle(run.Dialog()));
         }
         return seen;
@@ -155,7 +154,7 @@ TEST_F(BrowseCommand, ChoiceSetsThePathAndTheFilesSizeAsHexLength) {
         if (row.size >= 0x100000000ull) { // 4 GiB and more: sparse
             ASSERT_TRUE(MakeSparseFile(path, *row.size));
         } else if (row.size) {
-            ASSERT_TRUE(WriteBytes(path, Pattern(*row.size, 0x5A)));
+            ASSERT_TRUE(WriteBytes(path, Pattern(*row.size, 7, 0x5A, 1)));
         }
         const std::wstring before = PathField();
         const FileDialogSeen seen = Browse([&](HWND d) { return ChooseFile(d, path); });
@@ -182,13 +181,13 @@ TEST_F(BrowseCommand, ChoiceSetsThePathAndTheFilesSizeAsHexLength) {
     }
     // Browsing touches neither the board nor the files it names.
     EXPECT_EQ(ReadTrace(run.TracePath()).size(), 16u);
-    EXPECT_EQ(ReadBytes(File(L"два К.bin")), Pattern(2048, 0x5A));
+    EXPECT_EQ(ReadBytes(File(L"два К.bin")), Pattern(2048, 7, 0x5A, 1));
     EXPECT_FALSE(Exists(File(L"новый.bin")));
 }
 
 TEST_F(BrowseCommand, ChosenFilterStaysForTheNextBrowse) {
     const std::wstring path = File(L"образ.txt");
-    ASSERT_TRUE(WriteBytes(path, Pattern(0x20, 0x5A)));
+    ASSERT_TRUE(WriteBytes(path, Pattern(0x20, 7, 0x5A, 1)));
     FileDialogSeen seen = Browse([&](HWND d) { return PickFilter(d, 1) && ChooseFile(d, path); });
     EXPECT_EQ(seen.filter, 0);
     EXPECT_EQ(LengthField(), L"20");
@@ -201,7 +200,7 @@ TEST_F(BrowseCommand, ChosenFilterStaysForTheNextBrowse) {
 
 TEST_F(BrowseCommand, EnterInThePathFieldOpensTheDialog) {
     const std::wstring path = File(L"образ.bin");
-    ASSERT_TRUE(WriteBytes(path, Pattern(0x30, 0x5A)));
+    ASSERT_TRUE(WriteBytes(path, Pattern(0x30, 7, 0x5A, 1)));
     DesktopLock focus(DesktopLock::Mode::Exclusive); // Enter goes to the focused field
     const FileDialogSeen seen = Browse([&](HWND d) { return ChooseFile(d, path); },
                                        [&] {

@@ -25,13 +25,6 @@ const ExpectedBox M6 = {"M6", L"Ошибка записи!", L"Программ�
 const ExpectedBox M7 = {"M7", L"Данные совпадают!", L"Программатор", {IDOK}, IDOK, false};
 const ExpectedBox M8 = {"M8", L"Ошибка сравнения!", L"Программатор", {IDOK}, IDOK, true};
 
-Bytes Pattern(size_t size, uint8_t seed) {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
-    return bytes;
-}
-
 bool Exists(const std::wstring &path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -154,7 +147,7 @@ Outcome CommandTest::ClickAndPressOnBox(int id, UINT virtualKey) {
         if (!AnswerBoxWithKey(box, virtualKey))
             outcome.result.error = "the box stayed";
     }
-    outcome.result.finished = WaitUntil([&] { return click.Done(); }, 15000);
+    outcome.result.finished = WaitFor([&] { return click.Done(); }, std::chrono::seconds(15));
     if (!outcome.result.finished && outcome.result.error.empty())
         outcome.result.error = "the command did not end; windows:\n" + run.DescribeWindows();
     outcome.trace = ReadTrace(run.TracePath());

@@ -4,6 +4,7 @@
 // looks at what it showed, what the board trace holds and what the files hold.
 #pragma once
 
+#include "tests/support/pattern.h"
 #include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
 #include "tests/ui/harness/command.h"
@@ -32,8 +33,6 @@ using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
 
 constexpr uint32_t CHIP_BYTES = 0x800;
 
-// Bytes that differ from their neighbours; two seeds give bytes that differ at every index.
-Bytes Pattern(size_t size, uint8_t seed);
 using ui_test::ReadBytes;
 using ui_test::WriteBytes;
 bool Exists(const std::wstring &path);

@@ -24,7 +24,7 @@ const CompareRow COMPARE_ROWS[] = {
 class CompareCommand : public CommandTest {};
 
 TEST_F(CompareCommand, ReadsUpToTheFirstDifference) {
-    const Bytes chip = Pattern(CHIP_BYTES, 0x11);
+    const Bytes chip = Pattern(CHIP_BYTES, 7, 0x11, 1);
     ASSERT_TRUE(Start(chip));
     int n = 0;
     bool readM7 = false, readM8 = false;
@@ -32,7 +32,7 @@ TEST_F(CompareCommand, ReadsUpToTheFirstDifference) {
         SCOPED_TRACE(row.name);
         const Block b = row.block.value_or(Block{0, 0, CHIP_BYTES});
         // The file: other bytes around the chip's block, one byte changed if asked.
-        Bytes image = Pattern(b.fileOffset + b.length + 3, 0x77);
+        Bytes image = Pattern(b.fileOffset + b.length + 3, 7, 0x77, 1);
         std::copy(chip.begin() + b.chipOffset, chip.begin() + b.chipOffset + b.length,
                   image.begin() + b.fileOffset);
         if (row.differsAt)

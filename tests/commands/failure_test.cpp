@@ -42,8 +42,8 @@ std::set<std::wstring> Listing(const std::wstring &folder) {
     return names;
 }
 
-const Bytes CHIP = Pattern(CHIP_BYTES, 0x11);
-const Bytes IMAGE = Pattern(CHIP_BYTES, 0x5A);
+const Bytes CHIP = Pattern(CHIP_BYTES, 7, 0x11, 1);
+const Bytes IMAGE = Pattern(CHIP_BYTES, 7, 0x5A, 1);
 
 class CommandFailure : public CommandTest {
   protected:
@@ -186,7 +186,7 @@ TEST_P(FileNotRead, ShowsM3AndLeavesTheChipAlone) {
         if (row.file) {
             path = File(row.file);
             if (row.size) {
-                ASSERT_TRUE(WriteBytes(path, Pattern(*row.size, 0x5A)));
+                ASSERT_TRUE(WriteBytes(path, Pattern(*row.size, 7, 0x5A, 1)));
             }
             if (row.folder) {
                 ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));

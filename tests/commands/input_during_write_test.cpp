@@ -18,8 +18,8 @@ namespace {
 
 using namespace ui_test;
 
-const Bytes CHIP = Pattern(CHIP_BYTES, 0x11);
-const Bytes IMAGE = Pattern(CHIP_BYTES, 0x5A);
+const Bytes CHIP = Pattern(CHIP_BYTES, 7, 0x11, 1);
+const Bytes IMAGE = Pattern(CHIP_BYTES, 7, 0x5A, 1);
 // A data line held low fails the read-back: the result is "Ошибка записи!",
 // the only report of the failure.
 const Environment STUCK_BIT = {{L"X2816SIM_FAULT", L"stuckbit:3:0"}};
@@ -142,7 +142,7 @@ TEST_P(InputDuringWrite, LeavesTheResultBoxUpAndStartsNothing) {
     const HCURSOR questionCursor = ShownCursor();
     ASSERT_TRUE(AnswerBox(question, IDYES));
 
-    ASSERT_TRUE(WaitUntil([&] { return ProgrammedBytes(run, traceBefore) > 0; }))
+    ASSERT_TRUE(WaitFor([&] { return ProgrammedBytes(run, traceBefore) > 0; }))
         << "the write did not start";
     EXPECT_NE(ShownCursor(), questionCursor) << "no wait cursor during the write";
     if (!row.keys.empty()) {
@@ -172,7 +172,7 @@ TEST_P(InputDuringWrite, LeavesTheResultBoxUpAndStartsNothing) {
     // only if that did not.
     ASSERT_TRUE(IsWindow(box)) << "the result box closed unseen";
     ASSERT_TRUE(PressKeys({RETURN_KEY}));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); })) << "the box stayed after Return";
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); })) << "the box stayed after Return";
     ASSERT_TRUE(run.Running()) << "the program ended";
     // The dialog is back in its own loop, enabled: no other modal window is up.
     ASSERT_TRUE(WaitIdle(run.Dialog()));

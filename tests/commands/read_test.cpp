@@ -30,10 +30,10 @@ Bytes Expected(const ReadRow &row, const Bytes &chip) {
 
 const ReadRow READ_ROWS[] = {
     {"NewFileWholeChip", std::nullopt, std::nullopt},
-    {"LongerFileWholeChip", Pattern(3000, 0x90), std::nullopt},
-    {"OneByte", Pattern(0x10, 0x90), Block{0, 0, 1}},
-    {"LastBytesOfTheChipInsideTheFile", Pattern(0x100, 0x90), Block{0x10, 0x7F0, 0x10}},
-    {"AcrossA256ByteStepPastTheFileEnd", Pattern(0x20, 0x90), Block{0x18, 0xF8, 0x10}},
+    {"LongerFileWholeChip", Pattern(3000, 7, 0x90, 1), std::nullopt},
+    {"OneByte", Pattern(0x10, 7, 0x90, 1), Block{0, 0, 1}},
+    {"LastBytesOfTheChipInsideTheFile", Pattern(0x100, 7, 0x90, 1), Block{0x10, 0x7F0, 0x10}},
+    {"AcrossA256ByteStepPastTheFileEnd", Pattern(0x20, 7, 0x90, 1), Block{0x18, 0xF8, 0x10}},
     {"NewFileAtAFileOffset", std::nullopt, Block{0x40, 0x123, 0x20}},
 };
 
@@ -41,7 +41,7 @@ class ReadCommand : public CommandTestWithParam<ReadRow> {};
 
 TEST_P(ReadCommand, StoresTheChipsBlockAtTheFileOffsetAndKeepsTheRest) {
     const ReadRow &row = GetParam();
-    const Bytes chip = Pattern(CHIP_BYTES, 0x11);
+    const Bytes chip = Pattern(CHIP_BYTES, 7, 0x11, 1);
     ASSERT_TRUE(Start(chip));
     const std::wstring path = File(L"образ.bin");
     if (row.before) {

@@ -8,8 +8,8 @@
 namespace cmd_test {
 namespace {
 
-const Bytes CHIP = Pattern(CHIP_BYTES, 0x11);
-const Bytes IMAGE = Pattern(0x1000, 0x5A);
+const Bytes CHIP = Pattern(CHIP_BYTES, 7, 0x11, 1);
+const Bytes IMAGE = Pattern(0x1000, 7, 0x5A, 1);
 
 // The chip as a Write of `block` from `image` should leave it.
 Bytes Programmed(const Bytes &chip, const Bytes &image, const Block &b) {

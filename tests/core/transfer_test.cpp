@@ -3,6 +3,7 @@
 #include "core/checksum.h"
 #include "core/transfer.h"
 #include "tests/support/port_fixture.h"
+#include "tests/support/wire_decoder.h"
 
 #include <string>
 
@@ -49,22 +50,16 @@ class ProgramImageTest : public PortTest {
             image.bytes[i] = static_cast<uint8_t>(i * 13 + seed);
         return image;
     }
-    // The chip addresses programmed, in order, from the board's own count.
+    // The chip addresses programmed, in order, as the wire decoder reads the trace.
     std::vector<uint32_t> Programmed(const std::vector<PortEvent> &events) const {
-        // REG_ADDR_HIGH's load with the strobe bit back on in write mode is the write strobe.
-        std::vector<uint32_t> found;
-        uint8_t data = 0, regs[4] = {};
-        for (const PortEvent &e : events) {
-            if (e.kind == PortEvent::Write && e.port == 0x378)
-                data = static_cast<uint8_t>(e.value);
-            if (e.kind != PortEvent::Write || e.port != 0x37A || !(e.value & 1))
-                continue;
-            const uint8_t reg = (e.value >> 1) & 3;
-            if (reg == 3 && !(regs[3] & 8) && (data & 8) && regs[1] == CTRL_WRITE)
-                found.push_back(((data & 7u) << 8) | regs[2]);
-            regs[reg] = data;
-        }
-        return found;
+        std::vector<wire::PortAccess> accesses;
+        for (const PortEvent &e : events)
+            if (e.kind != PortEvent::Wait)
+                accesses.push_back({0, e.kind == PortEvent::Write ? 'W' : 'R', e.port,
+                                    static_cast<uint8_t>(e.value)});
+        const std::vector<uint16_t> addresses =
+            wire::AddressesOf(wire::ChipAccesses(accesses), wire::ChipAccess::Program);
+        return {addresses.begin(), addresses.end()};
     }
 };
 

@@ -67,8 +67,9 @@ TEST(PlatformWaitTest, NeverEndsBeforeTheDelayWhileTheTimerIsRaised) {
 // A loaded machine stretches waits, never shortens them: each wait runs
 // beside a reference wait, and the median of many, less the median of what
 // the machine adds to the reference, must stay within 2 ms of the delay. The
-// longest only has to stay far from a wait gone wrong for good.
-TEST(PlatformWaitTest, MedianStaysWithin2MsOfTheDelayWhileTheTimerIsRaised) {
+// longest only has to stay far from a wait gone wrong for good. An upper bound
+// on the real clock: run alone (ctest label wallclock).
+TEST(PlatformWaitWallClockTest, MedianStaysWithin2MsOfTheDelayWhileTheTimerIsRaised) {
     PreciseWaits precise;
     for (uint32_t delay : {1u, 2u, 5u, 10u, 16u}) {
         std::vector<double> ms, machine;

@@ -2,6 +2,7 @@
 // every way the board can fail shows as a difference, never as a pass.
 #include "driver/board_registers.h"
 #include "driver/chip_cycles.h"
+#include "tests/support/pattern.h"
 #include "tests/support/port_fixture.h"
 
 #include <array>
@@ -9,13 +10,6 @@
 namespace {
 
 using RoundTripTest = PortTest;
-
-std::array<uint8_t, CHIP_SIZE> Pattern(uint8_t seed) {
-    std::array<uint8_t, CHIP_SIZE> p{};
-    for (uint32_t i = 0; i < CHIP_SIZE; ++i)
-        p[i] = static_cast<uint8_t>(i * 7 + (i >> 8) + seed);
-    return p;
-}
 
 TEST_F(RoundTripTest, WriteVerifyReadOverBlocks) {
     struct Block {
@@ -25,7 +19,7 @@ TEST_F(RoundTripTest, WriteVerifyReadOverBlocks) {
     uint8_t seed = 1;
     for (const Block &b : blocks) {
         SCOPED_TRACE("offset " + std::to_string(b.offset) + " length " + std::to_string(b.length));
-        const auto pattern = Pattern(seed++);
+        const auto pattern = Pattern(CHIP_SIZE, 7, seed++, 1);
         const auto before = board.Chip();
         WriteChip(pattern.data(), b.offset, b.length, 10);
         EXPECT_TRUE(VerifyChip(pattern.data(), b.offset, b.length));
@@ -51,7 +45,7 @@ TEST_F(RoundTripTest, DelayShorterThanTheWriteCycleFailsVerify) {
     for (const Case &c : cases) {
         UseBoard(BoardSettings{5000});
         ProgrammerInit();
-        const auto pattern = Pattern(static_cast<uint8_t>(c.delayMs));
+        const auto pattern = Pattern(CHIP_SIZE, 7, c.delayMs, 1);
         WriteChip(pattern.data(), 0, 64, c.delayMs);
         EXPECT_EQ(c.verifies, VerifyChip(pattern.data(), 0, 64)) << "delay " << c.delayMs;
         EXPECT_EQ(c.verifies, board.WritesLost() == 0) << "delay " << c.delayMs;
@@ -72,10 +66,10 @@ TEST_F(RoundTripTest, EveryFaultShowsAsADifference) {
         SCOPED_TRACE(c.name);
         UseBoard(c.settings);
         ProgrammerInit();
-        const auto pattern = Pattern(0x40);
+        const auto pattern = Pattern(CHIP_SIZE, 7, 0x40, 1);
         WriteChip(pattern.data(), 0, CHIP_SIZE, 10);
         EXPECT_FALSE(VerifyChip(pattern.data(), 0, CHIP_SIZE));
-        std::array<uint8_t, CHIP_SIZE> back{};
+        std::vector<uint8_t> back(CHIP_SIZE);
         ReadChip(back.data(), 0, CHIP_SIZE);
         EXPECT_NE(pattern, back);
     }

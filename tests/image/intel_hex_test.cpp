@@ -22,12 +22,6 @@ std::string Rec(const std::string &body) {
 
 const std::string RECORD_END = ":00000001FF";
 
-struct ReadCase {
-    const char *what;
-    std::string text;
-    std::vector<Block> image;
-};
-
 TEST(IntelHexReadTest, PlacesBytesAsTheAddressRecordsSay) {
     const ReadCase cases[] = {
         {"data records at their offsets",
@@ -73,20 +67,8 @@ TEST(IntelHexReadTest, PlacesBytesAsTheAddressRecordsSay) {
          {{0, {0x55}}}},
         {"blank lines after the end record", RECORD_END + "\n\n \r\n", {}},
     };
-    for (const ReadCase &c : cases) {
-        SparseImage image;
-        const Result<void, ImageError> error = ReadIntelHex(c.text, image);
-        EXPECT_TRUE(error.Ok()) << c.what << ": line " << error.Error().line << ": "
-                                << error.Error().message;
-        EXPECT_EQ(MakeImage(c.image), image) << c.what << ": " << Show(image);
-    }
+    ExpectReads(ReadIntelHex, cases);
 }
-
-struct FaultCase {
-    std::string text;
-    unsigned line;
-    const char *message;
-};
 
 TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
     const std::string good = Rec("0100000001") + "\n"; // one line, defines address 0
@@ -131,13 +113,7 @@ TEST(IntelHexReadTest, FaultsNameTheLineAndWhatIsWrong) {
         {Rec("00000005") + "\n" + RECORD_END, 1,
          "a start linear address record (05) has 4 data bytes, this one has no data bytes"},
     };
-    for (const FaultCase &c : cases) {
-        SparseImage image;
-        const Result<void, ImageError> error = ReadIntelHex(c.text, image);
-        ASSERT_FALSE(error.Ok()) << "accepted: " << c.text;
-        EXPECT_EQ(c.line, error.Error().line) << c.message;
-        EXPECT_EQ(c.message, error.Error().message) << c.text;
-    }
+    ExpectFaults(ReadIntelHex, cases);
 }
 
 TEST(IntelHexReadTest, ReplacesTheImageOnSuccessAndLeavesItOnAFault) {

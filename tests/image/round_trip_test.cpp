@@ -5,21 +5,13 @@
 #include "image/srecord.h"
 
 #include "tests/image/image_builders.h"
+#include "tests/support/pattern.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t &byte : bytes)
-        byte = static_cast<uint8_t>(random());
-    return bytes;
-}
 
 struct Sample {
     const char *what;

@@ -6,6 +6,7 @@
 #include "image/srecord.h"
 
 #include "tests/image/image_builders.h"
+#include "tests/support/pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -84,14 +84,6 @@ SparseImage SrecCatReads(const fs::path &folder, const std::string &file, const 
     if (!SrecCat(folder, file + " " + format + " -o dump.txt -hex-dump", warnings_allowed))
         return SparseImage();
     return ParseHexDump(ReadFile(folder / "dump.txt"));
-}
-
-std::vector<uint8_t> RandomBytes(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t &byte : bytes)
-        byte = static_cast<uint8_t>(random());
-    return bytes;
 }
 
 TEST(SrecCatOracleTest, ReadsOurFilesToTheSameBytes) {

@@ -26,12 +26,6 @@ std::string Rec(char type, const std::string &body) {
 
 const std::string RECORD_END = "S9030000FC";
 
-struct ReadCase {
-    const char *what;
-    std::string text;
-    std::vector<Block> image;
-};
-
 TEST(SRecordReadTest, PlacesBytesAtTheAddressesOfEachRecordSize) {
     const ReadCase cases[] = {
         {"S1, S2 and S3 mixed, header ignored",
@@ -64,20 +58,8 @@ TEST(SRecordReadTest, PlacesBytesAtTheAddressesOfEachRecordSize) {
          {{0, {0x55}}}},
         {"blank lines after the termination", RECORD_END + "\n\n \r\n", {}},
     };
-    for (const ReadCase &c : cases) {
-        SparseImage image;
-        const Result<void, ImageError> error = ReadSRecord(c.text, image);
-        EXPECT_TRUE(error.Ok()) << c.what << ": line " << error.Error().line << ": "
-                                << error.Error().message;
-        EXPECT_EQ(MakeImage(c.image), image) << c.what << ": " << Show(image);
-    }
+    ExpectReads(ReadSRecord, cases);
 }
-
-struct FaultCase {
-    std::string text;
-    unsigned line;
-    const char *message;
-};
 
 TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
     const std::string good = Rec('1', "000001") + "\n"; // one line, defines address 0
@@ -132,13 +114,7 @@ TEST(SRecordReadTest, FaultsNameTheLineAndWhatIsWrong) {
         {Rec('3', "FFFFFFFE010203") + "\n" + RECORD_END, 1,
          "the record's 3 bytes from FFFFFFFE run past address FFFFFFFF"},
     };
-    for (const FaultCase &c : cases) {
-        SparseImage image;
-        const Result<void, ImageError> error = ReadSRecord(c.text, image);
-        ASSERT_FALSE(error.Ok()) << "accepted: " << c.text;
-        EXPECT_EQ(c.line, error.Error().line) << c.message;
-        EXPECT_EQ(c.message, error.Error().message) << c.text;
-    }
+    ExpectFaults(ReadSRecord, cases);
 }
 
 TEST(SRecordReadTest, ReplacesTheImageOnSuccessAndLeavesItOnAFault) {

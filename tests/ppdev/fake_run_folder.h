@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// The ppdev adapter's words for a port another driver holds.
+constexpr const char *PORT_BUSY_TEXT =
+    "busy, in use by another program (e.g. the lp printer driver: rmmod lp)";
+
 class FakeRunFolder {
   public:
     FakeRunFolder(); // named for the running test, under the build's run folder

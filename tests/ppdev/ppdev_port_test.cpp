@@ -1,10 +1,11 @@
 // The real ppdev adapter, in the probe program, over the fake /dev/parport0:
 // its port trace step for step against the recording port's, its messages
 // for every open that fails, and the port released and closed on every way out.
-#include "tests/ppdev/child_process.h"
 #include "tests/ppdev/fake_run_folder.h"
 #include "tests/ppdev/ppdev_session.h"
 #include "tests/ppdev/trace_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/wait_for.h"
 
 #include "tests/support/recording_port.h"
 
@@ -111,8 +112,7 @@ TEST_F(FakeParportTest, SessionTraceIsTheRecordingPortsStepForStep) {
 }
 
 TEST_F(FakeParportTest, FailedOpensNameTheDeviceAndTheCure) {
-    const std::string busy = "busy, in use by another program (e.g. the lp printer driver: "
-                             "rmmod lp)";
+    const std::string busy = PORT_BUSY_TEXT;
     struct Case {
         const char *name;
         std::string device;
@@ -203,8 +203,8 @@ TEST_F(FakeParportTest, SigintEndsTheRunAndThePortIsReleased) {
     ASSERT_TRUE(probe->Started());
     // Once it reads the chip, it holds the port.
     ASSERT_TRUE(
-        WaitUntil([&] { return ReadFile(Path("trace")).find(" R 379 ") != std::string::npos; },
-                  std::chrono::seconds(20)))
+        WaitFor([&] { return ReadFile(Path("trace")).find(" R 379 ") != std::string::npos; },
+                std::chrono::seconds(20)))
         << probe->Err();
     probe->Signal(SIGINT);
     EXPECT_EQ(0, probe->Wait()) << probe->Err();

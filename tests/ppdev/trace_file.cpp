@@ -1,6 +1,6 @@
 #include "tests/ppdev/trace_file.h"
 
-#include "tests/ppdev/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <cstdio>
 

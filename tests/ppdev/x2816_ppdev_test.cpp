@@ -2,10 +2,13 @@
 // command on -p sim: the same port trace step for step, the same output, the
 // same chip and files afterwards. Then the port's failures through the tool
 // (exit 4) and Ctrl-C, with the port released and closed each time.
-#include "tests/ppdev/child_process.h"
 #include "tests/ppdev/fake_run_folder.h"
 #include "tests/ppdev/trace_file.h"
 #include "tests/support/board_fault_rows.h"
+#include "tests/support/child_process.h"
+#include "tests/support/mask_times.h"
+#include "tests/support/pattern.h"
+#include "tests/support/wait_for.h"
 #include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,25 +30,13 @@ constexpr size_t CHIP = 0x800;
 const Lines CLEAN_RUN = {"open ok", "PPEXCL ok", "PPCLAIM ok exclusive", "PPRELEASE ok",
                          "close ok"};
 
-Bytes Pattern(unsigned mul, unsigned add) {
-    Bytes b(CHIP);
-    for (size_t i = 0; i < CHIP; ++i)
-        b[i] = static_cast<uint8_t>(i * mul + add);
-    return b;
-}
-
-const Bytes IMAGE = Pattern(11, 7);
-const Bytes CHIP_BEFORE = Pattern(5, 1);
+const Bytes IMAGE = Pattern(CHIP, 11, 7);
+const Bytes CHIP_BEFORE = Pattern(CHIP, 5, 1);
 
 void WriteBytes(const std::string &path, const Bytes &bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string MaskTimes(const std::string &text) {
-    static const std::regex time(R"(in [0-9]+(\.[0-9]+)? m?s)");
-    return std::regex_replace(text, time, "in T");
 }
 
 std::string Replace(std::string text, const std::string &from, const std::string &to) {
@@ -193,8 +183,7 @@ TEST_F(X2816PpdevTest, BoardTestNamesEachFaultOnPpdevToo) {
 }
 
 TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
-    const std::string busy = "busy, in use by another program (e.g. the lp printer driver: "
-                             "rmmod lp)";
+    const std::string busy = PORT_BUSY_TEXT;
     struct Case {
         const char *setting;
         std::string message;
@@ -254,8 +243,8 @@ TEST_F(X2816PpdevTest, StopSignalsDuringAWriteReleaseThePort) {
         const auto tool = Start("ppdev", {"-p", "/dev/parport0", "write", "IMG", "-d", "2"},
                                 Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}));
         // A hundred bytes or so in: each programmed byte is 24 port accesses.
-        ASSERT_TRUE(WaitUntil([&] { return ReadLines(folder_.Path("trace")).size() >= 2400; },
-                              std::chrono::seconds(20)))
+        ASSERT_TRUE(WaitFor([&] { return ReadLines(folder_.Path("trace")).size() >= 2400; },
+                            std::chrono::seconds(20)))
             << tool->Err();
         tool->Signal(c.signal);
         EXPECT_EQ(c.exitCode, tool->Wait());
@@ -286,8 +275,8 @@ TEST_F(X2816PpdevTest, StopWhileTheFileLoadsEndsBeforeThePortOpens) {
     const auto tool =
         Start("ppdev", {"-p", "/dev/parport0", "write", fifo, "-d", "1"}, Preload({}));
     int feed = -1; // opens once the tool has opened the file for reading
-    ASSERT_TRUE(WaitUntil([&] { return (feed = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(WaitFor([&] { return (feed = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                        std::chrono::seconds(20)))
         << tool->Err();
     const std::string first = ":10000000000102030405060708090A0B0C0D0E0F78\n";
     const std::string rest = ":00000001FF\n";
@@ -310,9 +299,11 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
     ASSERT_EQ(0, pipe(pipeEnds));
     close(pipeEnds[0]); // the reader has gone: every write to it fails
     {
+        ChildSettings toPipe;
+        toPipe.errFd = pipeEnds[1];
         ChildProcess tool(
             {X2816_PATH, "-p", "/dev/parport0", "write", Image(), "--length", "0x100", "-d", "1"},
-            Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}), folder_.Path("pipe"), {"", pipeEnds[1]});
+            Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}), folder_.Path("pipe"), toPipe);
         close(pipeEnds[1]);
         EXPECT_EQ(0, tool.Wait());
     }
@@ -322,8 +313,10 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
     EXPECT_EQ(programmed, ReadFile(folder_.Path("chip")));
 
     folder_.Remove("log");
+    ChildSettings toFull;
+    toFull.outPath = "/dev/full";
     ChildProcess full({X2816_PATH, "-p", "/dev/parport0", "checksum"}, Preload({}),
-                      folder_.Path("full"), {"/dev/full"});
+                      folder_.Path("full"), toFull);
     EXPECT_EQ(4, full.Wait());
     EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n", full.Err());
     EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));

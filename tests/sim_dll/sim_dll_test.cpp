@@ -6,6 +6,8 @@
 #include "driver/chip_cycles.h"
 #include "platform/win32/linked_port.h"
 #include "platform/win32/win32_clock.h"
+#include "tests/support/lines.h"
+#include "tests/support/wait_for.h"
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -166,22 +168,6 @@ void WriteAll(const fs::path &path, const std::string &content) {
     ASSERT_EQ(content.size(), written);
 }
 
-template <typename Condition> bool WaitFor(Condition condition) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < TIMEOUT_MS; Sleep(5)) {
-        if (condition())
-            return true;
-    }
-    return condition();
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // A named event that lets a child holding on "wait" go on.
 struct Gate {
     std::wstring name = L"x2816sim-test-" + std::to_wstring(GetCurrentProcessId());
@@ -218,10 +204,12 @@ TEST_F(SimDll, ProgrammedByteIsInTheChipFileAtOnceAndInTheNextProcess) {
     StartChild(writer, settings, "write 123 5A 0 " + gate.Script());
     ASSERT_TRUE(writer.process);
     // The missing file is created erased and the byte shows while the writer still runs.
-    EXPECT_TRUE(WaitFor([&] {
-        const auto chip = ReadAll(P(L"chip.bin"));
-        return chip && chip->size() == CHIP_SIZE && (*chip)[0x123] == 0x5A;
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto chip = ReadAll(P(L"chip.bin"));
+            return chip && chip->size() == CHIP_SIZE && (*chip)[0x123] == 0x5A;
+        },
+        std::chrono::milliseconds(TIMEOUT_MS)));
     EXPECT_TRUE(writer.Running());
     gate.Open();
     EXPECT_EQ(0u, writer.Finish());
@@ -260,11 +248,13 @@ TEST_F(SimDll, TraceLinesAreExactAndReadableWhileTheBoardRuns) {
                "latch 4 1A5 in 379 " + gate.Script());
     ASSERT_TRUE(child.process);
     std::vector<std::string> lines;
-    EXPECT_TRUE(WaitFor([&] {
-        const std::string text = ReadAll(P(L"trace.txt")).value_or("");
-        lines = Lines(text);
-        return text.find(" R 379 ") != std::string::npos; // the script's last access
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string text = ReadAll(P(L"trace.txt")).value_or("");
+            lines = Lines(text);
+            return text.find(" R 379 ") != std::string::npos; // the script's last access
+        },
+        std::chrono::milliseconds(TIMEOUT_MS)));
     EXPECT_TRUE(child.Running());
 
     const char *const patterns[] = {"W 378 A5", "W 37A 04", "W 37A 05", "W 37A 04",

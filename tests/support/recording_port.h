@@ -6,7 +6,8 @@
 // attached to it (or 0xFF with none). Its clock is fake: it moves with the waits
 // and by a microsecond with every port access (about what an ISA port access
 // takes), so the simulated chip's write cycle runs on the delays the driver asks
-// for, and polling a chip that never finishes still ends.
+// for, and polling a chip that never finishes still ends. A sleep ends exactly
+// at its deadline.
 #pragma once
 
 #include "driver/clock.h"
@@ -61,6 +62,11 @@ class RecordingPort : public Port, public Clock {
     uint8_t ReadStatus() override;
     void WaitMilliseconds(uint32_t ms) override;
     uint64_t NowUs() override { return nowUs; }
+    // Not recorded: a sleep moves the clock and touches no port.
+    void SleepUntilUs(uint64_t deadlineUs) override {
+        if (deadlineUs > nowUs)
+            nowUs = deadlineUs;
+    }
 
   private:
     void Write(uint16_t port, uint32_t value);

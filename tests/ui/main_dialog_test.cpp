@@ -63,7 +63,7 @@ class MainDialog : public ::testing::Test {
             if (!FocusInFront(run.Dialog(), from))
                 return nullptr;
             PressKey(from, VK_TAB);
-            if (!WaitUntil([&] { return Focus() != from; }))
+            if (!WaitFor([&] { return Focus() != from; }))
                 return from;
             if (!WaitIdle(run.Dialog()))
                 return nullptr;
@@ -247,7 +247,7 @@ TEST_F(MainDialog, TheBoxShowsAndHidesTheSixExtraControlsAndTheirTextsStay) {
     ASSERT_TRUE(SetText(Item(IDC_FILE_OFFSET), L"12"));
     Send(Item(IDC_CHIP_OFFSET), EM_SETSEL, 0, -1);
     TypeText(Item(IDC_CHIP_OFFSET), L"7fe");
-    EXPECT_TRUE(WaitUntil([&] { return Text(Item(IDC_CHIP_OFFSET)) == L"7FE"; }))
+    EXPECT_TRUE(WaitFor([&] { return Text(Item(IDC_CHIP_OFFSET)) == L"7FE"; }))
         << Utf8(Text(Item(IDC_CHIP_OFFSET)));
     ASSERT_TRUE(SetText(Item(IDC_LENGTH), L"2A"));
 
@@ -282,7 +282,7 @@ TEST_F(MainDialog, TypingIntoTheFieldsStartsNoCommand) {
         TypeText(edit, field.typed);
         // The text is complete only once the last character has been handled,
         // with anything it might have started.
-        EXPECT_TRUE(WaitUntil([&] { return Text(edit) == field.shown; }))
+        EXPECT_TRUE(WaitFor([&] { return Text(edit) == field.shown; }))
             << field.id << ": " << Utf8(Text(edit));
         ASSERT_TRUE(SetText(edit, field.shown));
     }

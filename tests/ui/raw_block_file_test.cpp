@@ -1,3 +1,4 @@
+#include "tests/support/pattern.h"
 #include "tests/support/read_only_file.h"
 #include "ui/raw_block_file.h"
 
@@ -21,15 +22,6 @@ int32_t Code(const BlockMove &move) {
     if (move)
         return 0;
     return move.Error() == RawFileFault::CannotOpen ? -1 : 1;
-}
-
-// Distinct bytes, so a block landing at the wrong place or a neighbour being
-// overwritten shows.
-Bytes Pattern(size_t size, uint8_t seed) {
-    Bytes b(size);
-    for (size_t i = 0; i < size; ++i)
-        b[i] = static_cast<uint8_t>(i * 7 + (i >> 8) + seed);
-    return b;
 }
 
 std::string Hex(uint64_t v) {
@@ -159,7 +151,7 @@ TEST_F(ImageFileTest, ReadBringsTheBlockAndTellsShortReads) {
         SCOPED_TRACE("size " + Hex(c.fileSize) + " offset " + Hex(c.offset) + " length " +
                      Hex(c.length));
         const std::wstring path = Path(L"image.bin");
-        const Bytes content = Pattern(c.fileSize, 0x31);
+        const Bytes content = Pattern(c.fileSize, 7, 0x31, 1);
         MakeFile(path, content);
 
         Bytes buffer(c.length, UNTOUCHED);
@@ -199,10 +191,11 @@ TEST_F(ImageFileTest, WritePutsTheBlockInPlaceAndKeepsTheRest) {
                      " length " + Hex(c.length));
         const std::wstring path = Path(L"image.bin");
         DeleteFileW(path.c_str());
-        const Bytes old = c.oldSize < 0 ? Bytes() : Pattern(static_cast<size_t>(c.oldSize), 0x52);
+        const Bytes old =
+            c.oldSize < 0 ? Bytes() : Pattern(static_cast<size_t>(c.oldSize), 7, 0x52, 1);
         if (c.oldSize >= 0)
             MakeFile(path, old);
-        const Bytes block = Pattern(c.length, 0xA7);
+        const Bytes block = Pattern(c.length, 7, 0xA7, 1);
 
         EXPECT_EQ(0, Code(WriteFileBlock(path.c_str(), block.data(), c.offset, c.length)));
         EXPECT_TRUE(OpensExclusively(path));
@@ -224,7 +217,7 @@ TEST_F(ImageFileTest, WritePutsTheBlockInPlaceAndKeepsTheRest) {
 TEST_F(ImageFileTest, WriteThatCannotOpenFailsAndCreatesNothing) {
     const std::wstring folder = Path(L"folder");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    const Bytes block = Pattern(0x800, 0x99);
+    const Bytes block = Pattern(0x800, 7, 0x99, 1);
     struct Case {
         const char *what;
         std::wstring path;
@@ -246,13 +239,13 @@ TEST_F(ImageFileTest, WriteThatCannotOpenFailsAndCreatesNothing) {
 
 TEST_F(ImageFileTest, WriteToAReadOnlyFileFailsAndChangesNothing) {
     const std::wstring path = Path(L"read-only.bin");
-    const Bytes content = Pattern(0x800, 0x13);
+    const Bytes content = Pattern(0x800, 7, 0x13, 1);
     MakeFile(path, content);
     const ReadOnlyFile readOnly(path);
     if (!readOnly.Holds())
         GTEST_SKIP() << readOnly.Problem();
 
-    const Bytes block = Pattern(0x800, 0x99);
+    const Bytes block = Pattern(0x800, 7, 0x99, 1);
     EXPECT_EQ(-1, Code(WriteFileBlock(path.c_str(), block.data(), 0, 0x800)));
     EXPECT_EQ(content, Contents(path));
 }
@@ -282,8 +275,8 @@ TEST_F(ImageFileTest, SharingWithAnotherHandle) {
         {"write while held for reading", true, GENERIC_READ, SHARE_ALL, -1},
         {"write while held for writing", true, GENERIC_WRITE, SHARE_ALL, -1},
     };
-    const Bytes content = Pattern(0x800, 0x44);
-    const Bytes block = Pattern(0x800, 0xC3);
+    const Bytes content = Pattern(0x800, 7, 0x44, 1);
+    const Bytes block = Pattern(0x800, 7, 0xC3, 1);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::wstring path = Path(L"image.bin");
@@ -308,8 +301,8 @@ TEST_F(ImageFileTest, SharingWithAnotherHandle) {
 // negative distance from the start.
 TEST_F(ImageFileTest, OffsetsFrom2GiBUpCannotBePositioned) {
     const uint32_t offsets[] = {0x80000000, 0x80000800, 0xFFFFF800, 0xFFFFFFFF};
-    const Bytes content = Pattern(0x800, 0x27);
-    const Bytes block = Pattern(0x10, 0x61);
+    const Bytes content = Pattern(0x800, 7, 0x27, 1);
+    const Bytes block = Pattern(0x10, 7, 0x61, 1);
     const std::wstring path = Path(L"image.bin");
     MakeFile(path, content);
     for (uint32_t offset : offsets) {
@@ -326,7 +319,7 @@ TEST_F(ImageFileTest, OffsetsFrom2GiBUpCannotBePositioned) {
 
 TEST_F(ImageFileTest, FailedWriteKeepsTheFileItCreated) {
     const std::wstring path = Path(L"new.bin");
-    const Bytes block = Pattern(0x10, 0x61);
+    const Bytes block = Pattern(0x10, 7, 0x61, 1);
     EXPECT_EQ(-1, Code(WriteFileBlock(path.c_str(), block.data(), 0x80000000, 0x10)));
     EXPECT_EQ(Bytes(), Contents(path));
     EXPECT_TRUE(OpensExclusively(path));
@@ -341,7 +334,7 @@ TEST_F(ImageFileTest, SizeOfMissingAndSmallFiles) {
     EXPECT_EQ(std::optional<uint64_t>(0), QueryFileSize(empty.c_str()));
 
     const std::wstring image = Path(L"image.bin");
-    MakeFile(image, Pattern(0x800, 0));
+    MakeFile(image, Pattern(0x800, 7, 0, 1));
     EXPECT_EQ(std::optional<uint64_t>(0x800), QueryFileSize(image.c_str()));
     // The size comes from the folder entry: a file another program holds
     // exclusively still has one.
@@ -387,7 +380,7 @@ TEST_F(ImageFileTest, CyrillicPathsWork) {
     const std::wstring folder = Path(L"Образы микросхем");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring path = folder + L"\\прошивка №1 (ёмкость 2К).bin";
-    const Bytes block = Pattern(0x800, 0x5A);
+    const Bytes block = Pattern(0x800, 7, 0x5A, 1);
 
     EXPECT_EQ(std::nullopt, QueryFileSize(path.c_str()));
     EXPECT_EQ(0, Code(WriteFileBlock(path.c_str(), block.data(), 0, 0x800)));

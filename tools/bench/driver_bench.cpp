@@ -24,6 +24,7 @@ class NullPort : public Port, public Clock {
     }
     void WaitMilliseconds(uint32_t) override { ++waits; }
     uint64_t NowUs() override { return 0; }
+    void SleepUntilUs(uint64_t) override {}
 
   private:
     void Write(uint32_t value) {

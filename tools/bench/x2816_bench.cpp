@@ -3,12 +3,13 @@
 // ppdev adapter over the fake /dev/parport0 (LD_PRELOAD). Write cycle 5 ms,
 // delay 10 ms, each: a whole chip written plainly, against 2048 x 10 ms; the
 // read and the verify of the whole chip; --poll, --skip-same with 16 bytes
-// changed, and --skip-same on a chip already right, against the plain write.
+// changed, and --skip-same on a chip already right, against the plain write;
+// beside each wall time the CPU time the tool used (user and system).
 // Then `--chip 6116 test-board` on a sound board with a RAM in the socket: its
 // time, and its length in port accesses (from the board's trace).
 //   build/host/tools/bench/x2816_bench [sim|ppdev]
-#include <spawn.h>
-#include <sys/wait.h>
+#include "tests/support/child_process.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -19,8 +20,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -43,42 +42,33 @@ void WriteFile(const std::string &name, const Bytes &bytes) {
                static_cast<std::streamsize>(bytes.size()));
 }
 
-// Wall time of one run of x2816, start to exit, in seconds.
-double Run(const PortUnderTest &port, const std::vector<std::string> &args, int &rc) {
-    std::vector<std::string> all{X2816_PATH, "-q"};
-    all.insert(all.end(), port.args.begin(), port.args.end());
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char **e = environ; *e; ++e)
-        envStrings.push_back(*e);
-    envStrings.insert(envStrings.end(), port.env.begin(), port.env.end());
-    std::vector<char *> envp;
-    for (std::string &e : envStrings)
-        envp.push_back(&e[0]);
-    envp.push_back(nullptr);
+struct RunTimes {
+    double wallS; // start to exit
+    double cpuS;  // user and system time of the child
+};
 
+RunTimes Run(const PortUnderTest &port, const std::vector<std::string> &args, int &rc) {
+    std::vector<std::string> argv{X2816_PATH, "-q"};
+    argv.insert(argv.end(), port.args.begin(), port.args.end());
+    argv.insert(argv.end(), args.begin(), args.end());
     const auto start = std::chrono::steady_clock::now();
-    pid_t child;
-    if (posix_spawn(&child, X2816_PATH, nullptr, nullptr, argv.data(), envp.data()) != 0) {
-        std::perror("posix_spawn");
+    ChildProcess child(argv, port.env, folder + "/run");
+    if (!child.Started()) {
+        std::fprintf(stderr, "cannot start %s\n", X2816_PATH);
         std::exit(1);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
+    rc = child.Wait(std::chrono::minutes(5));
     const auto end = std::chrono::steady_clock::now();
-    rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return std::chrono::duration<double>(end - start).count();
+    return {std::chrono::duration<double>(end - start).count(), child.CpuSeconds()};
 }
 
+// Prints the wall time, the CPU time and its share of the wall time; returns the wall time.
 double Timed(const PortUnderTest &port, const char *what, const std::vector<std::string> &args) {
     int rc = 0;
-    const double s = Run(port, args, rc);
-    std::printf("  %-40s %8.3f s%s\n", what, s, rc ? "  FAILED" : "");
-    return s;
+    const RunTimes t = Run(port, args, rc);
+    std::printf("  %-40s %8.3f s  CPU %7.3f s (%5.1f %%)%s\n", what, t.wallS, t.cpuS,
+                100.0 * t.cpuS / t.wallS, rc ? "  FAILED" : "");
+    return t.wallS;
 }
 
 void Ratio(const char *against, double ratio) {
@@ -164,7 +154,7 @@ int main(int argc, char **argv) {
         if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
             MeasureBoardTest(port);
 
-    for (const char *name : {"img.bin", "chip.bin", "out.bin"})
+    for (const char *name : {"img.bin", "chip.bin", "out.bin", "run.out", "run.err"})
         std::remove((folder + "/" + name).c_str());
     rmdir(folder.c_str());
     return 0;

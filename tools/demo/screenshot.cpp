@@ -96,7 +96,7 @@ Status SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path
     // Wine hands a window's painting to the X server when its thread next
     // waits for messages: the picture counts once two captures agree.
     Picture picture, previous;
-    const bool settled = ui_test::WaitUntil(
+    const bool settled = WaitFor(
         [&] {
             for (HWND window : windows)
                 if (!ui_test::WaitIdle(window))
@@ -105,7 +105,7 @@ Status SaveScreenshot(const std::vector<HWND> &windows, const std::wstring &path
             picture = CaptureScreen(area);
             return !picture.bits.empty() && picture.bits == previous.bits;
         },
-        SETTLE_TIMEOUT_MS);
+        std::chrono::milliseconds(SETTLE_TIMEOUT_MS));
     if (!settled)
         return Fail{"the screen did not settle within " + std::to_string(SETTLE_TIMEOUT_MS) +
                     " ms"};

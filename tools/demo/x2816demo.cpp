@@ -123,7 +123,8 @@ class Demonstration {
         // WM_NCACTIVATE makes the frame show what it is, as the screenshots should.
         const HWND dialog = program_.Dialog();
         SetForegroundWindow(dialog);
-        if (!ui_test::WaitUntil([&] { return GetForegroundWindow() == dialog; }, START_TIMEOUT_MS))
+        if (!WaitFor([&] { return GetForegroundWindow() == dialog; },
+                     std::chrono::milliseconds(START_TIMEOUT_MS)))
             return Fatal("the dialog does not come to the front");
         DWORD_PTR ignored = 0;
         SendMessageTimeoutW(dialog, WM_NCACTIVATE, TRUE, 0, SMTO_NORMAL, START_TIMEOUT_MS,
@@ -200,7 +201,7 @@ class Demonstration {
         const HWND box = program_.Item(IDC_EXTRA);
         if (!Click(IDC_EXTRA, {}, COMMAND_TIMEOUT_MS))
             return false;
-        const bool shown = ui_test::WaitUntil([&] {
+        const bool shown = WaitFor([&] {
             return ui_test::CheckState(box) == BST_CHECKED &&
                    IsWindowVisible(program_.Item(IDC_LENGTH));
         });

@@ -10,18 +10,31 @@
 
 namespace {
 
-TEST(PosixClockTest, WaitsAtLeastTheDelayAndCloseToIt) {
+std::vector<uint64_t> WaitsUs(PosixClock &clock, uint32_t ms) {
+    std::vector<uint64_t> waits;
+    for (int i = 0; i < 15; ++i) {
+        const uint64_t start = clock.NowUs();
+        clock.WaitMilliseconds(ms);
+        waits.push_back(clock.NowUs() - start);
+    }
+    return waits;
+}
+
+TEST(PosixClockTest, WaitsAtLeastTheDelay) {
     PosixClock clock;
     for (uint32_t ms : {1u, 10u}) {
         SCOPED_TRACE("delay " + std::to_string(ms) + " ms");
-        std::vector<uint64_t> waits;
-        for (int i = 0; i < 15; ++i) {
-            const uint64_t start = clock.NowUs();
-            clock.WaitMilliseconds(ms);
-            waits.push_back(clock.NowUs() - start);
-        }
-        for (uint64_t us : waits)
+        for (uint64_t us : WaitsUs(clock, ms))
             EXPECT_GE(us, ms * 1000u);
+    }
+}
+
+// An upper bound on the real clock: run alone (ctest label wallclock).
+TEST(PosixClockWallClockTest, WaitsCloseToTheDelay) {
+    PosixClock clock;
+    for (uint32_t ms : {1u, 10u}) {
+        SCOPED_TRACE("delay " + std::to_string(ms) + " ms");
+        std::vector<uint64_t> waits = WaitsUs(clock, ms);
         // The median, not the mean: a loaded machine may stretch a few waits.
         std::nth_element(waits.begin(), waits.begin() + waits.size() / 2, waits.end());
         EXPECT_LE(waits[waits.size() / 2], ms * 1000u + 2000u);

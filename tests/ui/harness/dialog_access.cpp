@@ -250,7 +250,7 @@ HWND FocusInFront(HWND window, HWND control) {
     // to it before.
     const DWORD thread = GetWindowThreadProcessId(window, nullptr);
     HWND focus = nullptr;
-    const bool ready = WaitUntil([&] {
+    const bool ready = WaitFor([&] {
         focus = nullptr;
         if (GetForegroundWindow() != window) {
             SetForegroundWindow(window);

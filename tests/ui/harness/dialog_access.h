@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "tests/support/wait_for.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,18 +26,6 @@ std::optional<LRESULT> Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM
 // True once the window's thread has taken a sent message: it is waiting in a
 // message loop, its own or a modal box's.
 bool WaitIdle(HWND window);
-
-// Polls condition every few milliseconds until it holds or timeoutMs passed.
-template <class Condition> bool WaitUntil(Condition condition, DWORD timeoutMs = WAIT_TIMEOUT_MS) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (condition())
-            return true;
-        if (GetTickCount64() > deadline)
-            return false;
-        Sleep(2);
-    }
-}
 
 // --- Reading controls ---
 

@@ -100,7 +100,7 @@ TEST(ProgramRunEnd, AProgramThatEndedByItselfFailsTheTest) {
         HWND box = WaitBox(run);
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(AnswerBox(box, IDOK));
-        ASSERT_TRUE(WaitUntil([&] { return !run.Running(); }));
+        ASSERT_TRUE(WaitFor([&] { return !run.Running(); }));
     }
     EXPECT_NONFATAL_FAILURE(run.Finish(), "the program ended by itself");
 }

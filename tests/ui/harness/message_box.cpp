@@ -50,8 +50,8 @@ HWND FindBox(DWORD pid, HWND owner) {
 
 HWND WaitBox(const ProgramRun &run, DWORD timeoutMs) {
     HWND box = nullptr;
-    if (!WaitUntil([&] { return (box = FindBox(run.ProcessId(), run.Dialog())) != nullptr; },
-                   timeoutMs)) {
+    if (!WaitFor([&] { return (box = FindBox(run.ProcessId(), run.Dialog())) != nullptr; },
+                 std::chrono::milliseconds(timeoutMs))) {
         ADD_FAILURE() << "no message box owned by the dialog within " << timeoutMs
                       << " ms; windows of the process:\n"
                       << run.DescribeWindows();
@@ -113,7 +113,7 @@ BoxIcon IconOf(HWND box, DWORD timeoutMs) {
 
     ScreenCheck check(box);
     BoxIcon found = BoxIcon::Other;
-    WaitUntil(
+    WaitFor(
         [&] {
             RECT r{};
             GetWindowRect(icon, &r);
@@ -126,7 +126,7 @@ BoxIcon IconOf(HWND box, DWORD timeoutMs) {
             }
             return false;
         },
-        timeoutMs);
+        std::chrono::milliseconds(timeoutMs));
     return found;
 }
 
@@ -138,7 +138,7 @@ bool AnswerBox(HWND box, int buttonId) {
         return false;
     }
     PostClick(button);
-    if (!WaitUntil([&] { return !IsWindow(box); })) {
+    if (!WaitFor([&] { return !IsWindow(box); })) {
         ADD_FAILURE() << "the box stayed after a click on button " << buttonId;
         return false;
     }
@@ -154,7 +154,7 @@ bool AnswerBoxWithKey(HWND box, UINT virtualKey) {
     if (!button)
         return false;
     PressKey(button, virtualKey);
-    if (!WaitUntil([&] { return !IsWindow(box); })) {
+    if (!WaitFor([&] { return !IsWindow(box); })) {
         ADD_FAILURE() << "the box stayed after key " << virtualKey;
         return false;
     }

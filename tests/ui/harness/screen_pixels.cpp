@@ -97,7 +97,7 @@ bool TitleBarShowsIcon(HWND window, const std::vector<HICON> &icons, DWORD timeo
         pictures.push_back(
             DrawnIcon(icon, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON)));
     ScreenCheck check(window);
-    return WaitUntil(
+    return WaitFor(
         [&] {
             RECT r{};
             GetWindowRect(window, &r);
@@ -111,7 +111,7 @@ bool TitleBarShowsIcon(HWND window, const std::vector<HICON> &icons, DWORD timeo
                             return true;
             return false;
         },
-        timeoutMs);
+        std::chrono::milliseconds(timeoutMs));
 }
 
 } // namespace ui_test

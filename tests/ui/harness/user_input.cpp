@@ -47,7 +47,7 @@ bool Send(std::vector<INPUT> inputs) {
 bool BringToFront(HWND window, POINT topLeft) {
     SetWindowPos(window, HWND_TOP, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE);
     SetForegroundWindow(window);
-    return WaitUntil([&] { return GetForegroundWindow() == window; });
+    return WaitFor([&] { return GetForegroundWindow() == window; });
 }
 
 bool PressKeys(const std::vector<KeyStroke> &strokes) {
@@ -74,16 +74,16 @@ bool ClickWithMouse(HWND window, POINT target) {
                              Absolute(target.y, GetSystemMetrics(SM_CYSCREEN)));
     // The first move on a fresh display was seen to leave the pointer where
     // the X server had it: move until it stays, over the window itself.
-    const bool there = WaitUntil([&] {
+    const bool there = WaitFor([&] {
         if (!Send({move}))
             return false;
         POINT at{};
-        return WaitUntil(
+        return WaitFor(
             [&] {
                 return GetCursorPos(&at) && at.x == target.x && at.y == target.y &&
                        WindowFromPoint(at) == window;
             },
-            200);
+            std::chrono::milliseconds(200));
     });
     if (!there) {
         POINT at{};

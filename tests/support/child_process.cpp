@@ -1,13 +1,15 @@
-#include "tests/ppdev/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/lines.h"
 
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/pidfd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char **environ;
@@ -26,13 +28,17 @@ std::vector<char *> Pointers(std::vector<std::string> &strings) {
 
 ChildProcess::ChildProcess(const std::vector<std::string> &argv,
                            const std::vector<std::string> &env, const std::string &outputBase,
-                           const ChildStreams &streams)
+                           const ChildSettings &settings)
     : outputBase_(outputBase) {
     std::vector<std::string> args = argv;
     std::vector<std::string> vars = env;
-    // The child's own variables win over the same names in ours.
     for (char **e = environ; *e; ++e) {
         const std::string var = *e;
+        bool dropped = false;
+        for (const std::string &prefix : settings.dropPrefixes)
+            dropped = dropped || var.rfind(prefix, 0) == 0;
+        if (dropped)
+            continue;
         const std::string name = var.substr(0, var.find('='));
         // The tool's language is the test's: English unless it says otherwise.
         bool overridden = name == "LANGUAGE" || name == "LC_ALL" || name == "LC_MESSAGES";
@@ -43,20 +49,26 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv,
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!settings.workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, settings.workDir.c_str());
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const std::string out = streams.outPath.empty() ? outputBase + ".out" : streams.outPath;
+    const std::string out = settings.outPath.empty() ? outputBase + ".out" : settings.outPath;
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (streams.errFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, streams.errFd, STDERR_FILENO);
+    if (settings.errFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, settings.errFd, STDERR_FILENO);
     else
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (outputBase + ".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(
+            &actions, STDERR_FILENO,
+            (settings.errPath.empty() ? outputBase + ".err" : settings.errPath).c_str(),
+            O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char *> argp = Pointers(args);
     std::vector<char *> envp = Pointers(vars);
     pid_t pid;
-    if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0)
+    if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
         pid_ = pid;
+        pidFd_ = pidfd_open(pid, 0);
+    }
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -65,6 +77,8 @@ ChildProcess::~ChildProcess() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    if (pidFd_ >= 0)
+        close(pidFd_);
 }
 
 void ChildProcess::Signal(int signal) {
@@ -76,15 +90,20 @@ int ChildProcess::Wait(std::chrono::milliseconds timeout) {
     if (pid_ <= 0)
         return -1;
     if (status_ < 0) {
-        int status = 0;
-        const bool ended =
-            WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
-        if (!ended) {
+        // The process's descriptor becomes readable when it exits.
+        pollfd exited{pidFd_, POLLIN, 0};
+        const int ready = pidFd_ < 0 ? 1 : poll(&exited, 1, static_cast<int>(timeout.count()));
+        if (ready == 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
             status_ = 0;
             return -1;
         }
+        int status = 0;
+        rusage usage{};
+        wait4(pid_, &status, 0, &usage);
+        const auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+        cpuSeconds_ = seconds(usage.ru_utime) + seconds(usage.ru_stime);
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     return status_;
@@ -98,16 +117,6 @@ std::string ChildProcess::Err() const {
     return ReadFile(outputBase_ + ".err");
 }
 
-bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the polling interval
-    }
-    return true;
-}
-
 std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -116,9 +125,5 @@ std::string ReadFile(const std::string &path) {
 }
 
 std::vector<std::string> ReadLines(const std::string &path) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(path));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return Lines(ReadFile(path));
 }
