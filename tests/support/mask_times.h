@@ -4,8 +4,9 @@
 #include <regex>
 #include <string>
 
-// "... in 20.6 s" -> "... in T", "... за 7 мс" -> "... за T".
+// "... in 20.6 s" -> "... in T", "... за 7 мс" and "... за 1,1 с" -> "... за T".
 inline std::string MaskTimes(const std::string &text) {
-    static const std::regex time(R"((in|за) [0-9]+([.,][0-9]+)? (m?s|м?с))");
+    // "мс" or "с": a multibyte letter takes no "?" of its own.
+    static const std::regex time(R"((in|за) [0-9]+([.,][0-9]+)? (m?s|мс|с))");
     return std::regex_replace(text, time, "$1 T");
 }
