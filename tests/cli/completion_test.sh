@@ -4,7 +4,8 @@
 # bash splits them (at spaces, and ':' and '=' as words of their own), passed
 # to the completion function in COMP_WORDS/COMP_CWORD of a bare bash (--norc),
 # and the replies it leaves in COMPREPLY. Then the commands and the long
-# options that "x2816 --help" prints, which the completion must offer exactly.
+# options that "x2816 --help" prints and the parts of "x2816 chips", which
+# the completion must offer exactly.
 # Usage: completion_test.sh X2816 BASH_COMPLETION
 set -uo pipefail
 x2816=$(realpath "$1")
@@ -71,6 +72,7 @@ done <"$cases"
 # Everything that --help names, no more and no less.
 check "x2816 " "$(help_commands | sort | xargs)"
 check "x2816 --" "$(help_long_options | sort | xargs)"
+check "x2816 --chip " "$(chips_names | sort | xargs)"
 
 [ $status -ne 0 ] || echo "bash completion: all cases pass"
 exit $status

@@ -1,5 +1,6 @@
-# The commands and long options that "x2816 --help" prints, for the tests that
-# hold the manual page and the completions to them. Sourced; needs $x2816.
+# The commands and long options that "x2816 --help" prints and the parts of
+# "x2816 chips", for the tests that hold the manual page, the completions and
+# the READMEs to them. Sourced; needs $x2816.
 # English help (LC_ALL=C): the words are the same in every language, the
 # headings are not.
 
@@ -16,4 +17,9 @@ help_long_options() {
     LC_ALL=C LANG=C "$x2816" --help | awk '/^Options/ { on = 1; next } on && /^$/ { exit }
         on && /^  -/ { sub(/^  /, ""); sub(/  .*/, ""); n = split($0, w, /[ ,=]+/)
                        for (i = 1; i <= n; i++) if (w[i] ~ /^--[a-z]/) print w[i] }'
+}
+
+# One part name a line: the first column of "x2816 chips" under its heading.
+chips_names() {
+    LC_ALL=C LANG=C "$x2816" chips | awk 'NR > 1 && NF { print $1 }'
 }

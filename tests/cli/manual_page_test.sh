@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual page against the tool: groff renders it without a warning, man
-# shows it, its version is the tool's, and every command and long option that
-# "x2816 --help" prints has its entry under COMMANDS or OPTIONS.
+# shows it, its version is the tool's, every command and long option that
+# "x2816 --help" prints has its entry under COMMANDS or OPTIONS, and every
+# part of "x2816 chips" is named under OPTIONS.
 # Usage: manual_page_test.sh X2816 MANUAL_PAGE
 set -uo pipefail
 x2816=$1
@@ -41,6 +42,11 @@ options=$(help_long_options)
 for o in $options; do
     has_entry OPTIONS "(-[a-zA-Z], )?$o" ||
         fail "option $o of x2816 --help has no entry under OPTIONS in $page"
+done
+# The parts, under --chip.
+for part in $(chips_names); do
+    grep -Eq "(^|[^a-z0-9])$part([^a-z0-9]|$)" <<<"$(section OPTIONS)" ||
+        fail "part $part of x2816 chips is not named under OPTIONS in $page"
 done
 for s in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS PORTS "FILES AND FORMATS" "EXIT STATUS" \
     ENVIRONMENT EXAMPLES "SEE ALSO"; do

@@ -3,8 +3,8 @@
 # with compinit and the completion's folder in fpath; each command line of
 # completion_cases.txt is typed and completed by a widget that runs
 # complete-word and prints the matches every compadd added. Then the commands
-# and the long options that "x2816 --help" prints, which the completion must
-# offer exactly.
+# and the long options that "x2816 --help" prints and the parts of "x2816
+# chips", which the completion must offer exactly.
 # Usage: zsh_completion_test.zsh X2816 COMPLETION_FOLDER   (holding _x2816)
 emulate -L zsh
 setopt err_return pipe_fail
@@ -56,6 +56,7 @@ done <$here/completion_cases.txt
 source $here/help_words.sh
 check 'x2816 ' "$(help_commands | sort | xargs)"
 check 'x2816 --' "$(help_long_options | sort | xargs)"
+check 'x2816 --chip ' "$(chips_names | sort | xargs)"
 
 (( status_ )) || print "zsh completion: all cases pass"
 exit $status_
