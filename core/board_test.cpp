@@ -1,6 +1,7 @@
 #include "core/board_test.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace {
@@ -44,15 +45,19 @@ class BoardTest {
 
     // Returns the mask of the data lines that work.
     uint8_t DataLines() {
-        std::vector<uint8_t> written, seen;
+        std::vector<uint8_t> walk, written, seen;
         for (unsigned k = 0; k < DATA_LINES; ++k)
-            written.push_back(static_cast<uint8_t>(1u << k));
+            walk.push_back(static_cast<uint8_t>(1u << k));
         for (unsigned k = 0; k < DATA_LINES; ++k)
-            written.push_back(static_cast<uint8_t>(~(1u << k)));
+            walk.push_back(static_cast<uint8_t>(~(1u << k)));
+        for (size_t a = 0; a < std::size(DATA_LINE_TEST_ADDRESSES); ++a)
+            written.insert(written.end(), walk.begin(), walk.end());
+        const size_t perAddress = walk.size();
         done_ = 0;
-        for (uint8_t w : written) {
-            cycles_.WriteAt(DATA_LINE_TEST_ADDRESS, w);
-            seen.push_back(cycles_.ReadAt(DATA_LINE_TEST_ADDRESS));
+        for (size_t i = 0; i < written.size(); ++i) {
+            const uint16_t address = DATA_LINE_TEST_ADDRESSES[i / perAddress];
+            cycles_.WriteAt(address, written[i]);
+            seen.push_back(cycles_.ReadAt(address));
             if (!Step(BoardTestStage::DataLines, static_cast<uint32_t>(written.size())))
                 return 0;
         }
@@ -63,12 +68,15 @@ class BoardTest {
                 v |= ((bytes[i] >> line) & 1u) << i;
             return v;
         };
-        const uint32_t all = (1u << written.size()) - 1;
+        const uint32_t all = static_cast<uint32_t>((uint64_t{1} << written.size()) - 1);
+        const uint32_t first = (1u << perAddress) - 1; // the patterns at the first address
         uint8_t sound = 0;
         std::vector<unsigned> wrong;
         for (unsigned k = 0; k < DATA_LINES; ++k) {
-            const uint32_t got = levels(seen, k);
-            if (got == levels(written, k)) {
+            const uint32_t got = levels(seen, k), want = levels(written, k);
+            // Wrong at one address only: that cell, which March C- names.
+            const bool atOne = (got & first) == (want & first) || (got & ~first) == (want & ~first);
+            if (got == want || atOne) {
                 sound = static_cast<uint8_t>(sound | 1u << k);
             } else if (got == 0 || got == all) {
                 report_.findings.push_back({BoardFinding::DataStuck,

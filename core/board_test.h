@@ -38,12 +38,13 @@ struct BoardTestReport {
     bool interrupted = false;
 };
 
-// The RAM's address where the data lines are walked.
-constexpr uint16_t DATA_LINE_TEST_ADDRESS = 0x000;
+// The RAM's addresses where the data lines are walked: two that differ on
+// every address line, so that a bad bit of one cell is not taken for a line.
+constexpr uint16_t DATA_LINE_TEST_ADDRESSES[] = {0x000, 0x7FF};
 // The byte March C- starts each cell with; its complement is the other one.
 constexpr uint8_t MARCH_BACKGROUND = 0x55;
 
-// Walking 1 and walking 0 at one address; a distinct byte at address 0 and at
+// Walking 1 and walking 0 at two addresses; a distinct byte at address 0 and at
 // each 2^k, all read back (and for lines that act alike, one more byte at the
 // two lines' sum to tell a short from two stuck lines); March C- over the
 // whole RAM. A data line found faulty is left out of the later comparisons.

@@ -47,6 +47,8 @@ inline std::vector<BoardFaultRow> BoardFaultRows() {
                         noCells,
                     1});
     rows.push_back({"cellstuck:0x2a5:0:0", "cell 0x2A5 does not hold 0x55\n" + one, 1});
+    // A bad bit in a cell where the data lines are walked is no line fault.
+    rows.push_back({"cellstuck:0x000:0:1", "cell 0x000 does not hold 0xAA\n" + one, 1});
     rows.push_back(
         {"noboard",
          "data lines D0\u2013D7 all stuck at 1: is the board connected and powered, with "
