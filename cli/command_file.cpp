@@ -6,13 +6,15 @@
 #include "image/intel_hex.h"
 #include "image/record_reader.h"
 #include "image/srecord.h"
-#include "platform/rename_over.h"
+#include "platform/output_file.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -22,22 +24,11 @@ std::filesystem::path FilePath(const std::string &name) {
     return std::filesystem::u8path(name);
 }
 
-void RemoveFile(const std::string &name) {
-    std::error_code ignored;
-    std::filesystem::remove(FilePath(name), ignored);
-}
-
 std::string Reason() {
     return errno ? std::strerror(errno) : Say(Msg::IoError);
 }
 
-bool WriteAll(std::ostream &out, const char *bytes, size_t count) {
-    out.write(bytes, static_cast<std::streamsize>(count));
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-Result<LoadedImage> LoadRaw(const ToolOptions &options, std::ifstream &in) {
+Result<LoadedImage> LoadRaw(const ToolOptions &options, std::istream &in) {
     const std::string &path = options.file;
     in.seekg(0, std::ios::end);
     const auto size = static_cast<uint64_t>(in.tellg());
@@ -72,7 +63,7 @@ class StreamSource final : public TextSource {
     std::istream &in_;
 };
 
-Result<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream &in) {
+Result<LoadedImage> LoadRecords(const ToolOptions &options, std::istream &in) {
     const std::string &path = options.file;
     LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
     image.block.defined.assign(options.length, false);
@@ -102,57 +93,83 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, std::ifstream &in) {
     return image;
 }
 
-// The file made anew from text: written beside it, then renamed over it.
-Status Replace(const std::string &path, const std::string &text) {
-    const std::string temporary = path + ".x2816-part";
-    {
-        std::ofstream out(FilePath(temporary), std::ios::binary | std::ios::trunc);
-        if (!out)
-            return Fail{Say(Msg::CannotCreate, temporary, Reason())};
-        if (!WriteAll(out, text.data(), text.size())) {
-            const std::string why = Say(Msg::CannotWriteFile, temporary, Reason());
-            out.close();
-            RemoveFile(temporary);
-            return Fail{why};
-        }
-    }
-    if (const Status renamed = RenameOver(temporary, path); !renamed) {
-        RemoveFile(temporary);
-        return Fail{Say(Msg::CannotRename, temporary, path, renamed.Error())};
-    }
-    return {};
+Result<LoadedImage> Load(const ToolOptions &options, std::istream &in) {
+    return options.format == ImageFormat::Raw ? LoadRaw(options, in) : LoadRecords(options, in);
+}
+
+Result<std::string> ReadWhole(const std::string &path) {
+    errno = 0;
+    std::ifstream in(FilePath(path), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (!in.good() && !in.eof())
+        return Fail{Say(Msg::CannotReadFile, path, Reason())};
+    return text;
+}
+
+std::string Records(const ToolOptions &options, const SparseImage &image) {
+    return options.format == ImageFormat::IntelHex ? WriteIntelHex(image, RECORD_EOL)
+                                                   : WriteSRecord(image, "x2816", RECORD_EOL);
 }
 
 } // namespace
 
-Result<LoadedImage> LoadCommandFile(const ToolOptions &options) {
+Result<LoadedImage> LoadCommandFile(const ToolOptions &options, std::istream &standardInput) {
+    if (options.file == STDIO_FILE) {
+        // Read whole, so that it can be read again, as a file can; named in messages.
+        std::stringstream all;
+        all << standardInput.rdbuf();
+        ToolOptions named = options;
+        named.file = "stdin";
+        return Load(named, all);
+    }
+    if (IsFolder(options.file))
+        return Fail{Say(Msg::IsADirectory, options.file)};
     errno = 0;
     std::ifstream in(FilePath(options.file), std::ios::binary);
     if (!in)
         return Fail{Say(Msg::CannotOpen, options.file, Reason())};
-    return options.format == ImageFormat::Raw ? LoadRaw(options, in) : LoadRecords(options, in);
+    return Load(options, in);
 }
 
-Status SaveCommandFile(const ToolOptions &options, const std::vector<uint8_t> &block) {
-    const std::string &path = options.file;
-    errno = 0;
-    if (options.format != ImageFormat::Raw) {
-        const SparseImage sparse = BlockToImage(block, options.fileOffset);
-        const std::string text = options.format == ImageFormat::IntelHex
-                                     ? WriteIntelHex(sparse, RECORD_EOL)
-                                     : WriteSRecord(sparse, "x2816", RECORD_EOL);
-        return Replace(path, text);
-    }
-    if (!options.fileOffsetGiven)
-        return Replace(path, std::string(block.begin(), block.end()));
+Result<ReadTarget> PrepareReadTarget(const ToolOptions &options) {
+    ReadTarget target;
+    if (options.file == STDIO_FILE)
+        return target;
+    if (const Status writable = CheckOutputTarget(options.file); !writable)
+        return Fail{writable.Error()};
+    if (options.format == ImageFormat::Raw || !options.fileOffsetGiven)
+        return target;
+    if (!std::ifstream(FilePath(options.file), std::ios::binary))
+        return target; // made anew
+    const Result<std::string> text = ReadWhole(options.file);
+    if (!text)
+        return Fail{text.Error()};
+    SparseImage existing;
+    const auto read = options.format == ImageFormat::IntelHex ? ReadIntelHex(*text, existing)
+                                                              : ReadSRecord(*text, existing);
+    if (!read)
+        return Fail{options.file + ":" + std::to_string(read.Error().line) + ": " +
+                    read.Error().message + Say(Msg::FileLeftAsItWas, options.file)};
+    target.existing = std::move(existing);
+    return target;
+}
 
-    std::fstream file(FilePath(path), std::ios::binary | std::ios::in | std::ios::out);
-    if (!file) // a missing file starts empty
-        file.open(FilePath(path), std::ios::binary | std::ios::out);
-    if (!file)
-        return Fail{Say(Msg::CannotOpenForWriting, path, Reason())};
-    file.seekp(options.fileOffset);
-    if (!WriteAll(file, reinterpret_cast<const char *>(block.data()), block.size()))
-        return Fail{Say(Msg::CannotWriteFile, path, Reason())};
-    return {};
+Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
+                       const std::vector<uint8_t> &block, const ByteWriter &standardOutput) {
+    std::string content;
+    if (options.format == ImageFormat::Raw) {
+        content.assign(block.begin(), block.end());
+    } else {
+        // The block's bytes first: where the old file had others, the block's win.
+        SparseImage sparse = BlockToImage(block, options.fileOffset);
+        if (target.existing)
+            for (const auto &[address, byte] : *target.existing)
+                sparse.Set(address, byte);
+        content = Records(options, sparse);
+    }
+    if (options.file == STDIO_FILE)
+        return standardOutput(content);
+    if (options.format == ImageFormat::Raw && options.fileOffsetGiven)
+        return WriteIntoFile(options.file, options.fileOffset, content);
+    return ReplaceFileContent(options.file, content);
 }

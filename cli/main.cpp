@@ -2,6 +2,7 @@
 #include "cli/options.h"
 #include "cli/tool.h"
 #include "platform/interrupt.h"
+#include "platform/output_file.h"
 #include "platform/tool_console.h"
 
 #include <cerrno>
@@ -15,8 +16,11 @@
 
 #include "platform/win32/win32_clock.h"
 #include "platform/win32/windows_error.h"
+#include <fcntl.h>
+#include <io.h>
 #else
 #include "platform/linux/posix_clock.h"
+#include <unistd.h>
 #endif
 
 namespace {
@@ -46,10 +50,25 @@ int Run(const std::vector<std::string> &args) {
 #ifdef _WIN32
     Win32Clock clock;
     const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
+    const bool outTerminal = _isatty(_fileno(stdout));
+    // The file "-" of write, verify and checksum: bytes as they are, no LF
+    // made of CRLF, no end at ^Z.
+    if (options.file == STDIO_FILE)
+        _setmode(_fileno(stdin), _O_BINARY);
 #else
     PosixClock clock;
+    const bool outTerminal = isatty(STDOUT_FILENO);
 #endif
-    const ToolIo io{std::cout, std::cerr, console.ErrIsTerminal(), &interrupted};
+    const ToolIo io{std::cout,
+                    std::cerr,
+                    console.ErrIsTerminal(),
+                    &interrupted,
+                    &std::cin,
+                    outTerminal,
+                    [](const std::string &bytes) {
+                        std::cout.flush();
+                        return WriteStandardOutput(bytes);
+                    }};
     const int exitCode = RunTool(
         options, [&] { return OpenPort(options.port, clock); }, clock, io);
     std::cout.flush();

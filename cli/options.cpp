@@ -208,6 +208,9 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     // The block may end at the last 32-bit address, 0xFFFFFFFF, and no further.
     if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)
         return Fail{Say(Msg::FileOffsetPast4G, HexNumber(o.fileOffset))};
+    if (o.command == ToolCommand::Read && o.file == STDIO_FILE && o.fileOffsetGiven &&
+        o.format == ImageFormat::Raw)
+        return Fail{Say(Msg::RawStdoutOffset)};
 
     if (!given.chip.empty()) {
         o.part = FindChipPart(given.chip);
@@ -238,6 +241,8 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::PollDelayZero)};
     if (o.poll && o.delayMs < 1)
         return Fail{Say(Msg::PolledDelayZero, delay, o.part->name)};
+    if (o.watch && o.file == STDIO_FILE)
+        return Fail{Say(Msg::WatchNotStdin)};
     return o;
 }
 

@@ -25,9 +25,12 @@ enum class ToolCommand {
     TestBoard
 };
 
+// The file name that stands for stdin (write, verify, checksum) or stdout (read).
+constexpr char STDIO_FILE[] = "-";
+
 struct ToolOptions {
     ToolCommand command = ToolCommand::Read;
-    std::string file; // empty for blank, erase and a checksum of the chip
+    std::string file; // empty for blank, erase and a checksum of the chip; or STDIO_FILE
     // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
     // .srec .mot S-records, anything else raw.
     ImageFormat format = ImageFormat::Raw;

@@ -2,8 +2,6 @@
 // remaining time, redrawn in place with a carriage return.
 #pragma once
 
-#include "driver/clock.h"
-
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -11,30 +9,43 @@
 class ProgressBar {
   public:
     // A bar that is not enabled draws nothing at all (stderr not a terminal, or -q).
-    ProgressBar(std::ostream &out, Clock &clock, bool enabled)
-        : out_(out), clock_(clock), enabled_(enabled) {}
+    ProgressBar(std::ostream &out, bool enabled) : out_(out), enabled_(enabled) {}
     ~ProgressBar() { Finish(); }
     ProgressBar(const ProgressBar &) = delete;
     ProgressBar &operator=(const ProgressBar &) = delete;
 
-    // At most 10 redraws a second, and always the last byte of a phase; a new
-    // label ends the previous phase's line and starts a new one.
-    void Update(const std::string &label, uint32_t done, uint32_t total);
-    // Ends the current line so that messages start on a line of their own.
+    // The command starts: the time shown runs from here, and so does the first
+    // phase's, so the time left is right from the first byte.
+    void Start(uint64_t nowUs);
+    // At most 10 redraws a second, and always the first and the last byte of a
+    // phase; a new label ends the previous phase's line and starts a new one.
+    void Update(const std::string &label, uint32_t done, uint32_t total, uint64_t nowUs);
+    // Ends the current line, drawn first with the last update if that was not
+    // drawn yet, so that messages start on a line of their own.
     void Finish();
 
   private:
-    void Draw(uint32_t done, uint32_t total, uint64_t nowUs);
+    void Draw();
 
     std::ostream &out_;
-    Clock &clock_;
     bool enabled_;
     std::string label_;
-    bool drawn_ = false;   // a line is open
-    uint64_t startUs_ = 0; // of the current phase
+    uint32_t done_ = 0, total_ = 0; // the last update
+    bool open_ = false;             // a line is open
+    bool drawnLast_ = false;        // and shows the last update
+    uint64_t startUs_ = 0;          // of the command
+    uint64_t phaseStartUs_ = 0;
+    uint64_t lastUpdateUs_ = 0;
     uint64_t lastDrawUs_ = 0;
 };
 
-// The line for done of total bytes after elapsedUs, without the carriage return.
+// What a terminal of 80 columns shows without wrapping.
+constexpr size_t LINE_WIDTH = 79;
+
+// The line for done of total bytes, elapsedUs into the command and phaseUs
+// into the phase (the time left comes from the phase's pace), without the
+// carriage return. At most LINE_WIDTH characters in either language.
 std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total,
-                         uint64_t elapsedUs);
+                         uint64_t elapsedUs, uint64_t phaseUs);
+// Characters, not bytes, of a line in UTF-8.
+size_t LineWidth(const std::string &line);

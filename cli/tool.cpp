@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -43,8 +44,7 @@ std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
 class ToolRun {
   public:
     ToolRun(const ToolOptions &options, Clock &clock, const ToolIo &io)
-        : o_(options), clock_(clock), io_(io),
-          bar_(io.err, clock, io.errIsTerminal && !options.quiet) {}
+        : o_(options), clock_(clock), io_(io), bar_(io.err, io.errIsTerminal && !options.quiet) {}
 
     int Run(const PortOpener &openPort);
     // write --watch: the file written again, each time it changes.
@@ -72,7 +72,8 @@ class ToolRun {
 
     bool Progress(TransferPhase phase, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
-    int Stopped(const std::string &interruptedMessage);
+    int Stopped(const std::string &howFar);
+    bool PortFailing() const { return !port_->Failure().empty(); }
     // Reports an access that failed on the way, even on the last byte.
     bool PortFailed() {
         const std::string failure =
@@ -95,7 +96,14 @@ class ToolRun {
             Error(Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError)));
         return static_cast<bool>(io_.out);
     }
-    std::string Elapsed() const { return FormatDuration(clock_.NowUs() - startUs_); }
+    // From the port's opening to the last byte: the time the progress line ends on.
+    std::string Elapsed() const { return FormatDuration(endUs_ - startUs_); }
+    // The file as the summaries name it.
+    std::string FileName() const {
+        if (o_.file != STDIO_FILE)
+            return o_.file;
+        return o_.command == ToolCommand::Read ? "stdout" : "stdin";
+    }
     // For a record file: how much of the image the block took.
     std::string ImageUse() const {
         if (!image_ || o_.format == ImageFormat::Raw)
@@ -111,12 +119,15 @@ class ToolRun {
     Port *port_ = nullptr;
     uint64_t startUs_ = 0;
     bool skipSame_ = o_.skipSame;
+    uint64_t endUs_ = 0; // the last byte's progress
+    std::optional<ReadTarget> target_;
 };
 
 int ToolRun::Run(const PortOpener &openPort) {
     std::optional<LoadedImage> image;
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
-        Result<LoadedImage> loaded = LoadCommandFile(o_);
+        std::istringstream none;
+        Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none);
         if (!loaded) {
             Error(loaded.Error());
             return EXIT_FILE;
@@ -125,9 +136,21 @@ int ToolRun::Run(const PortOpener &openPort) {
         image_ = &*image;
         Warn(*image);
     }
+    if (o_.command == ToolCommand::Read) {
+        if (o_.file == STDIO_FILE && io_.outIsTerminal && o_.format == ImageFormat::Raw) {
+            Error(Say(Msg::BinaryToTerminal));
+            return EXIT_USAGE;
+        }
+        Result<ReadTarget> target = PrepareReadTarget(o_);
+        if (!target) {
+            Error(target.Error());
+            return EXIT_FILE;
+        }
+        target_ = std::move(*target);
+    }
     // A stop asked for while a large file loaded ends here, the board untouched.
     if (io_.interrupted && *io_.interrupted && image)
-        return Stopped(Say(Msg::StoppedLoading, o_.file));
+        return Stopped(Say(Msg::StoppedLoading, FileName()));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
     if (o_.command == ToolCommand::Chips) {
@@ -141,7 +164,8 @@ int ToolRun::Run(const PortOpener &openPort) {
         return EXIT_PORT;
     }
     port_ = opened->get();
-    startUs_ = clock_.NowUs();
+    startUs_ = endUs_ = clock_.NowUs();
+    bar_.Start(startUs_);
     BoardRegisters registers(*port_);
     registers.ProgrammerInit();
     ChipCycles cycles(registers, clock_);
@@ -176,7 +200,8 @@ std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::ato
     constexpr int RETRIES = 3;
     constexpr int RETRY_MS = 300;
     for (int retry = 0;; ++retry) {
-        Result<LoadedImage> loaded = LoadCommandFile(o_);
+        std::istringstream none; // a watched file is never "-"
+        Result<LoadedImage> loaded = LoadCommandFile(o_, none);
         if (loaded) {
             Warn(*loaded);
             return std::move(*loaded);
@@ -219,7 +244,8 @@ int ToolRun::Watch(const PortOpener &openPort) {
                 registers->ProgrammerInit();
                 cycles.emplace(*registers, clock_);
             }
-            startUs_ = clock_.NowUs();
+            startUs_ = endUs_ = clock_.NowUs();
+            bar_.Start(startUs_);
             image_ = &*image;
             const int code = Program(*cycles, image->block);
             image_ = nullptr;
@@ -240,17 +266,20 @@ int ToolRun::Watch(const PortOpener &openPort) {
 }
 
 bool ToolRun::Progress(TransferPhase phase, uint32_t done, uint32_t total) {
-    bar_.Update(Label(phase), done, total);
+    endUs_ = clock_.NowUs();
+    bar_.Update(Label(phase), done, total, endUs_);
     if (io_.interrupted && *io_.interrupted)
         return false;
     return port_->Failure().empty();
 }
 
-int ToolRun::Stopped(const std::string &interruptedMessage) {
+int ToolRun::Stopped(const std::string &howFar) {
     bar_.Finish();
-    if (PortFailed())
+    if (PortFailed()) {
+        io_.err << Say(Msg::PortStopped, howFar) << '\n';
         return EXIT_PORT;
-    io_.err << Say(Msg::Interrupted, interruptedMessage) << '\n';
+    }
+    io_.err << Say(Msg::Interrupted, howFar) << '\n';
     return EXIT_SIGNAL_BASE + *io_.interrupted;
 }
 
@@ -260,7 +289,7 @@ int ToolRun::ChecksumOfFile(const LoadedImage &image) {
         return EXIT_OUTPUT;
     const std::string use = ImageUse();
     if (!o_.quiet) // the chip plays no part here
-        io_.err << Say(Msg::ChecksumOfFile, bytes.size(), o_.file)
+        io_.err << Say(Msg::ChecksumOfFile, bytes.size(), FileName())
                 << (use.empty() ? "" : " (" + use + ")") << '\n';
     return EXIT_OK;
 }
@@ -271,24 +300,30 @@ std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
         return Progress(p, done, total);
     };
     read = ReadBlock(cycles, o_.chipOffset, o_.length, TransferPhase::Read, hook);
-    if (read.interrupted)
+    if (read.interrupted || PortFailing())
         return Stopped(Say(Msg::BytesRead, read.end.done, o_.length) + after);
     bar_.Finish();
-    if (PortFailed())
-        return EXIT_PORT;
     return std::nullopt;
 }
 
 int ToolRun::Read(ChipCycles &cycles) {
     BlockRead read;
-    if (const std::optional<int> ended =
-            ReadWholeBlock(cycles, read, Say(Msg::FileLeftAsItWas, o_.file)))
+    if (const std::optional<int> ended = ReadWholeBlock(
+            cycles, read,
+            o_.file == STDIO_FILE ? Say(Msg::NothingWritten) : Say(Msg::FileLeftAsItWas, o_.file)))
         return *ended;
-    if (const Status saved = SaveCommandFile(o_, read.bytes); !saved) {
+    const ByteWriter toOut = io_.rawOut ? io_.rawOut : [this](const std::string &bytes) -> Status {
+        errno = 0;
+        io_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!io_.out.flush())
+            return Fail{Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError))};
+        return {};
+    };
+    if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {
         Error(saved.Error());
-        return EXIT_FILE;
+        return o_.file == STDIO_FILE ? EXIT_OUTPUT : EXIT_FILE;
     }
-    Summary(Say(Msg::ReadSummary, o_.length, BlockAddress(o_.chipOffset), o_.file, Elapsed()));
+    Summary(Say(Msg::ReadSummary, o_.length, BlockAddress(o_.chipOffset), FileName(), Elapsed()));
     return EXIT_OK;
 }
 
@@ -309,8 +344,8 @@ int ToolRun::Compare(ChipCycles &cycles, const BlockImage &expected) {
     if (blank)
         Summary(Say(Msg::BlankSummary, o_.length, BlockAddress(o_.chipOffset), Elapsed()));
     else
-        Summary(Say(Msg::VerifySummary, comparison.compared, BlockAddress(o_.chipOffset), o_.file,
-                    Elapsed()) +
+        Summary(Say(Msg::VerifySummary, comparison.compared, BlockAddress(o_.chipOffset),
+                    FileName(), Elapsed()) +
                 (use.empty() ? "" : ": " + use));
     return EXIT_OK;
 }
@@ -331,7 +366,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     };
     const WriteOptions options{o_.delayMs, o_.poll, skipSame_};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
-    if (report.outcome == TransferOutcome::Interrupted) {
+    // A port that failed on the last byte stops the command as one that failed before it.
+    if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
         switch (report.end.phase) {
         case TransferPhase::ReadBefore:
             return Stopped(Say(Msg::StoppedReadingFirst, report.end.done, image.Length()));
@@ -347,8 +383,6 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
         return Stopped(message);
     }
     bar_.Finish();
-    if (PortFailed())
-        return EXIT_PORT;
 
     if (report.outcome == TransferOutcome::Differs) {
         if (report.polled.timedOut > 0)
@@ -394,7 +428,8 @@ int ToolRun::TestBoardLines(ChipCycles &cycles) {
     BoardTestStage last = BoardTestStage::DataLines;
     auto hook = [&](BoardTestStage stage, uint32_t done, uint32_t total) {
         last = stage;
-        bar_.Update(Say(LABELS[static_cast<int>(stage)]), done, total);
+        endUs_ = clock_.NowUs();
+        bar_.Update(Say(LABELS[static_cast<int>(stage)]), done, total, endUs_);
         if (io_.interrupted && *io_.interrupted)
             return false;
         return port_->Failure().empty();

@@ -14,11 +14,16 @@
 #include <string>
 
 struct ToolIo {
-    std::ostream &out; // checksum's line
+    std::ostream &out; // checksum's line, and read's block for the file "-"
     std::ostream &err; // progress, summaries and errors
     bool errIsTerminal = false;
     // Not 0: stop between two bytes, and exit 128 + this signal number.
     const std::atomic<int> *interrupted = nullptr;
+    std::istream *in = nullptr; // the file "-" of write, verify, checksum
+    bool outIsTerminal = false; // read - then takes records only
+    // read -: the bytes as they are, where out would change them (Windows
+    // makes CRLF of LF); empty: into out.
+    std::function<Status(const std::string &bytes)> rawOut;
 };
 
 // Called once the files are ready.

@@ -159,6 +159,9 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
         {{"blank", "x.bin"}, "blank takes no file: 'x.bin'"},
         {{"checksum", "a", "b"}, "too many arguments: 'b'"},
         {{"erase", "x", "y"}, "erase takes no file: 'x'"},
+        {{"write", "-", "--watch"}, "--watch does not apply to write -: stdin cannot change"},
+        {{"read", "-", "--file-offset", "4"},
+         "--file-offset does not apply to read - in raw: only to records"},
         {{"read", ""}, "read: the FILE name is empty"},
         // An empty value is not the default.
         {{"blank", "-p", ""}, "--port: the value is empty"},

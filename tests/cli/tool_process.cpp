@@ -41,7 +41,8 @@ std::vector<std::string> ToolFolder::Names() const {
 }
 
 std::unique_ptr<ChildProcess> ToolFolder::Start(const std::vector<std::string> &args,
-                                                const std::vector<std::string> &env) {
+                                                const std::vector<std::string> &env,
+                                                const Streams &streams) {
     std::vector<std::string> argv{X2816_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     // The simulated board's settings and the language are each test's own,
@@ -50,8 +51,9 @@ std::unique_ptr<ChildProcess> ToolFolder::Start(const std::vector<std::string> &
     std::vector<std::string> vars = env;
     vars.push_back("LANG=C");
     ChildSettings settings{path_, {"X2816SIM_", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="}};
-    settings.outPath = Path(".stdout"); // readable while the tool runs
+    settings.outPath = streams.out.empty() ? Path(".stdout") : streams.out; // readable meanwhile
     settings.errPath = Path(".stderr");
+    settings.inPath = streams.in;
     auto child = std::make_unique<ChildProcess>(argv, vars, Path(".run"), settings);
     if (!child->Started())
         ADD_FAILURE() << "cannot start " << X2816_PATH;

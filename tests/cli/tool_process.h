@@ -31,13 +31,21 @@ class ToolFolder {
     bool Exists(const std::string &name) const;
     std::vector<std::string> Names() const;
 
+    // Where the child's stdin and stdout go instead of /dev/null and a file the
+    // result reads: a path, e.g. a file of the folder or a terminal.
+    struct Streams {
+        std::string in, out;
+    };
+
     // Starts x2816 with args in the folder, with env ("NAME=value") added to
     // this process's environment; stdout and stderr go to files.
     std::unique_ptr<ChildProcess> Start(const std::vector<std::string> &args,
-                                        const std::vector<std::string> &env = {});
+                                        const std::vector<std::string> &env = {},
+                                        const Streams &streams = {});
     ToolResult Wait(ChildProcess &child);
-    ToolResult Run(const std::vector<std::string> &args, const std::vector<std::string> &env = {}) {
-        return Wait(*Start(args, env));
+    ToolResult Run(const std::vector<std::string> &args, const std::vector<std::string> &env = {},
+                   const Streams &streams = {}) {
+        return Wait(*Start(args, env, streams));
     }
 
   private:

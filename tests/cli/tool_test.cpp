@@ -277,6 +277,7 @@ TEST_F(ToolTest, FileErrorsComeBeforeThePortIsOpened) {
 
 TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
     // The tool asks after every byte: failing at byte 100, and at the last one.
+    // Either way it says how far it got, as an interrupt would.
     for (int healthyChecks : {99, 2047}) {
         int checks = 0;
         portFailure = [&] {
@@ -287,7 +288,10 @@ TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
         o.file = imagePath + ".out";
         std::remove(o.file.c_str());
         EXPECT_EQ(EXIT_PORT, Run(o)) << healthyChecks;
-        EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\n", err.str());
+        EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\nstopped: " +
+                      std::to_string(healthyChecks + 1) + " of 2048 bytes read; " + o.file +
+                      " left as it was\n",
+                  err.str());
         EXPECT_FALSE(std::ifstream(o.file).good());
     }
 }
@@ -324,7 +328,9 @@ TEST_F(ToolTest, APortThatFailsStopsEveryCommandThroughPortFailure) {
         EXPECT_EQ(EXIT_PORT, Run(o));
         if (command == ToolCommand::Read)
             EXPECT_FALSE(std::ifstream(o.file).good()); // no file from a failed read
-        EXPECT_EQ("x2816: port access failed on the test port\n", err.str());
+        // Then how far it got, in the words of an interrupt.
+        EXPECT_EQ(0u, err.str().rfind("x2816: port access failed on the test port\nstopped: ", 0))
+            << err.str();
         // Stopped after the byte in progress: a programmed byte's cycle, the
         // longest, is 28 accesses with the address carry.
         EXPECT_LE(port.events.size(), 300u + 28);

@@ -416,7 +416,8 @@ TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
     // A folder that does not exist: nothing is half-written anywhere.
     r = folder.Run({"-p", "sim:chip.bin", "read", "no/such/dir.bin"});
     EXPECT_EQ(3, r.exitCode);
-    EXPECT_EQ("x2816: cannot create no/such/dir.bin.x2816-part: No such file or directory\n",
+    EXPECT_EQ("x2816: cannot create a temporary file in no/such for no/such/dir.bin: No such "
+              "file or directory\n",
               r.err);
     const std::vector<std::string> files{"chip.bin", "inplace.bin", "new.bin", "old.bin"};
     EXPECT_EQ(files, folder.Names());
@@ -464,8 +465,7 @@ TEST(X2816RunTest, ReadWhoseFileCannotBeWrittenLeavesTheOldFileAsItWas) {
             r = folder.Run({"-p", "sim:chip.bin", "read", name});
         }
         EXPECT_EQ(3, r.exitCode);
-        EXPECT_EQ("x2816: cannot write " + std::string(name) + ".x2816-part: File too large\n",
-                  r.err);
+        EXPECT_EQ("x2816: cannot write " + std::string(name) + ": File too large\n", r.err);
         EXPECT_EQ(old, folder.Read(name));
         const std::vector<std::string> files{"chip.bin", name};
         EXPECT_EQ(files, folder.Names());
@@ -484,8 +484,8 @@ TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
 
     r = folder.Run({"-p", "sim:bad-chip.bin", "blank"});
     EXPECT_EQ(4, r.exitCode);
-    EXPECT_EQ("x2816: sim: bad-chip.bin is not a 2048-byte chip file: left alone, erased chip in "
-              "memory only\n",
+    EXPECT_EQ("x2816: sim: bad-chip.bin is not a 2048-byte chip file: left as it was, nothing "
+              "done\n",
               r.err);
     EXPECT_EQ(Bytes(100, 0), folder.Read("bad-chip.bin"));
 }

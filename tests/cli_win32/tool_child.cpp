@@ -146,14 +146,15 @@ std::vector<std::wstring> ToolFolder::Names() const {
 }
 
 std::unique_ptr<ToolChild> ToolFolder::Start(const std::wstring &arguments, const Environment &env,
-                                             DWORD creationFlags) const {
+                                             DWORD creationFlags, const std::wstring &input) const {
     const std::wstring exe = Path(L"x2816.exe");
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     std::wstring environment = EnvironmentBlock(env);
     Pipe out, err;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             OPEN_EXISTING, 0, nullptr);
+    HANDLE nul =
+        CreateFileW(input.empty() ? L"NUL" : Path(input).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

@@ -81,10 +81,13 @@ class ToolFolder {
     // Starts x2816.exe in the folder with the command line after the exe's
     // name. The child's environment is this process's without any X2816SIM_*
     // or X2816TEST_* variable, plus env.
+    // Its stdin is NUL, or the folder's file input when named.
     std::unique_ptr<ToolChild> Start(const std::wstring &arguments, const Environment &env = {},
-                                     DWORD creationFlags = 0) const;
-    ToolResult Run(const std::wstring &arguments, const Environment &env = {}) const {
-        const auto child = Start(arguments, env);
+                                     DWORD creationFlags = 0,
+                                     const std::wstring &input = std::wstring()) const;
+    ToolResult Run(const std::wstring &arguments, const Environment &env = {},
+                   const std::wstring &input = std::wstring()) const {
+        const auto child = Start(arguments, env, 0, input);
         return child ? child->Wait() : ToolResult{};
     }
 

@@ -7,6 +7,7 @@
 #include "core/checksum.h"
 #include "tests/cli_win32/tool_child.h"
 #include "tests/support/pattern.h"
+#include "tests/support/read_only_file.h"
 #include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
 
@@ -648,6 +649,88 @@ TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
     EXPECT_NE(std::string::npos, second.find(": 2 programmed, 2046 already right;")) << *err;
     EXPECT_FALSE(std::getline(lines, more)) << *err;
     FreeConsole();
+}
+
+// What read does to what stands at its target on Windows, and "-" as stdin
+// and stdout, all on -p sim:chip.bin (no DLL needed).
+class X2816ExeFiles : public testing::Test {
+  protected:
+    X2816ExeFiles() : folder(Library::None) {
+        folder.Write(L"img.bin", IMAGE);
+        folder.Write(L"chip.bin", CHIP_BEFORE);
+    }
+    ToolResult Run(const std::wstring &arguments, const std::wstring &input = std::wstring()) {
+        ToolResult r = folder.Run(L"-p sim:chip.bin " + arguments, {}, input);
+        EXPECT_FALSE(r.timedOut);
+        return r;
+    }
+    ToolFolder folder;
+};
+
+TEST_F(X2816ExeFiles, AReadOnlyFileIsRefusedAndLeftAsItWas) {
+    const ReadOnlyFile readOnly(folder.Path(L"img.bin"));
+    if (!readOnly.Holds())
+        GTEST_SKIP() << readOnly.Problem();
+    for (const wchar_t *args : {L"read img.bin", L"read img.bin --file-offset 4 --length 4"}) {
+        const ToolResult r = Run(args);
+        EXPECT_EQ(3u, r.exitCode);
+        EXPECT_EQ("x2816: img.bin is read-only: left as it was\r\n", r.err);
+        EXPECT_EQ(IMAGE, folder.Read(L"img.bin"));
+    }
+}
+
+TEST_F(X2816ExeFiles, AFileAnotherProgramHoldsIsLeftAsItWas) {
+    const HANDLE held = CreateFileW(folder.Path(L"img.bin").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    const ToolResult r = Run(L"read img.bin");
+    CloseHandle(held);
+    EXPECT_EQ(3u, r.exitCode);
+    EXPECT_EQ("x2816: cannot open img.bin for writing: in use by another program\r\n", r.err);
+    EXPECT_EQ(IMAGE, folder.Read(L"img.bin"));
+    const std::vector<std::wstring> names{L"chip.bin", L"img.bin", L"x2816.exe"};
+    EXPECT_EQ(names, folder.Names());
+}
+
+TEST_F(X2816ExeFiles, AHiddenFileStaysHidden) {
+    const std::wstring path = folder.Path(L"img.bin");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    if (!(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN))
+        GTEST_SKIP() << "this file system keeps no hidden attribute";
+    const ToolResult r = Run(L"read img.bin --length 16");
+    EXPECT_EQ(0u, r.exitCode) << r.err;
+    EXPECT_EQ(Bytes(CHIP_BEFORE.begin(), CHIP_BEFORE.begin() + 16), folder.Read(L"img.bin"));
+    EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(X2816ExeFiles, AFolderGivenAsAFileIsAFileError) {
+    ASSERT_TRUE(CreateDirectoryW(folder.Path(L"d.hex").c_str(), nullptr));
+    for (const wchar_t *args : {L"read d.hex", L"verify d.hex", L"checksum d.hex -f raw"}) {
+        const ToolResult r = Run(args);
+        EXPECT_EQ(3u, r.exitCode);
+        EXPECT_EQ("x2816: d.hex is a directory, not a file\r\n", r.err);
+    }
+}
+
+// The bytes as they are: a 0A stays one byte (no CR before it), a 1A (^Z) ends nothing.
+TEST_F(X2816ExeFiles, DashIsStdinAndStdoutInBinary) {
+    ASSERT_EQ(0x1A, CHIP_BEFORE[5]);
+    ASSERT_EQ(0x0A, CHIP_BEFORE[53]);
+    ToolResult r = Run(L"read - --length 0x40");
+    EXPECT_EQ(0u, r.exitCode) << r.err;
+    EXPECT_EQ(std::string(CHIP_BEFORE.begin(), CHIP_BEFORE.begin() + 0x40), r.out);
+    EXPECT_EQ("read 64 bytes at 0x000 into stdout in T\r\n", MaskTimes(r.err));
+    r = Run(L"read - -f ihex --chip-offset 0x7F0");
+    EXPECT_EQ(":10000000B1B6BBC0C5CACFD4D9DEE3E8EDF2F7FC88\r\n:00000001FF\r\n", r.out);
+
+    folder.Write(L"same.bin", CHIP_BEFORE);
+    r = Run(L"verify -", L"same.bin");
+    EXPECT_EQ(0u, r.exitCode) << r.err;
+    EXPECT_EQ("verified 2048 bytes at 0x000 against stdin in T\r\n", MaskTimes(r.err));
+    folder.Write(L"patch.s19", PATCH_S19);
+    r = Run(L"checksum - -f srec", L"patch.s19");
+    const uint8_t patch[] = {0xA1, 0xB2, 0xC3};
+    EXPECT_EQ(Hex("sum16 0x%04X crc32 0x%08X\r\n", Sum16(patch, 3), Crc32(patch, 3)), r.out);
 }
 
 } // namespace

@@ -201,9 +201,11 @@ TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
         {"FAKE_PARPORT_CLAIM_ERROR=EBUSY",
          "cannot claim /dev/parport0: " + busy,
          {"open ok", "PPEXCL ok", "PPCLAIM EBUSY", "close ok"}},
-        // The 30th access is the first byte's first status read.
+        // The 30th access is the first byte's first status read; the tool says
+        // how far it got, as it does for Ctrl-C.
         {"FAKE_PARPORT_FAIL_AFTER=29",
-         "port access failed on /dev/parport0 (PPRSTATUS): Input/output error",
+         "port access failed on /dev/parport0 (PPRSTATUS): Input/output error\nstopped: 1 of "
+         "2048 bytes read",
          {"open ok", "PPEXCL ok", "PPCLAIM ok exclusive", "PPRSTATUS EIO", "PPRELEASE ok",
           "close ok"}},
     };
@@ -216,6 +218,22 @@ TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
         EXPECT_EQ("", r.out);
         EXPECT_EQ(c.log, ReadLines(folder_.Path("log")));
     }
+}
+
+// A port that fails mid-write: the bytes programmed so far, and where the last went.
+TEST_F(X2816PpdevTest, APortFailureDuringAWriteSaysHowFarItGot) {
+    WriteBytes(Image(), IMAGE);
+    folder_.Remove("log");
+    // The accesses before the first byte, then 24 for each programmed byte: the
+    // 100th fails.
+    const ToolRun r = Run("ppdev", {"-p", "/dev/parport0", "write", "IMG", "-d", "0"},
+                          Preload({"FAKE_PARPORT_FAIL_AFTER=" + std::to_string(29 + 24 * 99 + 5),
+                                   "FAKE_PARPORT_WRITE_CYCLE_US=0"}));
+    EXPECT_EQ(4, r.exitCode);
+    EXPECT_EQ("x2816: port access failed on /dev/parport0 (PPWCONTROL): Input/output error\n"
+              "stopped: 100 of 2048 bytes programmed, up to 0x063\n",
+              r.err);
+    EXPECT_EQ(CLEAN_RUN.back(), ReadLines(folder_.Path("log")).back());
 }
 
 // The fake's trace replayed on the board's registers.

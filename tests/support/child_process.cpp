@@ -51,10 +51,12 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv,
     posix_spawn_file_actions_init(&actions);
     if (!settings.workDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, settings.workDir.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(
+        &actions, STDIN_FILENO, settings.inPath.empty() ? "/dev/null" : settings.inPath.c_str(),
+        O_RDONLY, 0);
     const std::string out = settings.outPath.empty() ? outputBase + ".out" : settings.outPath;
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
     if (settings.errFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, settings.errFd, STDERR_FILENO);
     else

@@ -12,6 +12,7 @@
 struct ChildSettings {
     std::string workDir;                   // the child's working folder; empty: this process's
     std::vector<std::string> dropPrefixes; // our variables starting so are not passed on
+    std::string inPath;                    // stdin opened from there instead of /dev/null
     std::string outPath; // stdout opened for writing there instead, e.g. /dev/full
     std::string errPath; // stderr likewise
     int errFd = -1;      // stderr onto this descriptor instead, e.g. a pipe's write end

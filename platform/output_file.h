@@ -1,0 +1,37 @@
+// The files the tool writes, as a careful copy program writes them: a finished
+// regular file takes the old one's place in one step and keeps its
+// permissions; a device or a pipe is written in place; a read-only file is
+// refused. One implementation per platform (platform/linux, platform/win32).
+// Names are the command line's own bytes (the ANSI code page on Windows).
+#pragma once
+
+#include "base/result.h"
+
+#include <cstdint>
+#include <string>
+
+// True for an existing folder (and a link to one).
+bool IsFolder(const std::string &path);
+
+// What read checks before it touches the port: fails for a folder or a
+// read-only file; a missing file or anything else that can be written is fine.
+Status CheckOutputTarget(const std::string &path);
+
+// Makes content the whole of the file at path.
+// - A missing or regular file: content goes to a new temporary file in the
+//   same folder (a unique name, made exclusively), which takes the old file's
+//   permissions (and owner and group where this process may set them) and is
+//   then renamed over it. A link is followed and the rename made beside the
+//   file it names, so the link stays a link. On any failure the temporary
+//   file is removed and the old file stays as it was.
+// - Anything else (a device, a pipe): written in place, never replaced.
+// - A folder or a read-only file: refused, nothing changed.
+Status ReplaceFileContent(const std::string &path, const std::string &content);
+
+// Puts content into the file at offset, the rest staying as it is; a missing
+// file is created. A folder or a read-only file is refused.
+Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content);
+
+// The bytes to the process's standard output as they are: read - on Windows
+// would otherwise get CRLF for LF from the console streams.
+Status WriteStandardOutput(const std::string &bytes);

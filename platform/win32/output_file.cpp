@@ -1,0 +1,247 @@
+// The tool's names are UTF-8: the wide calls take any name.
+#include "platform/output_file.h"
+
+// Before <windows.h>, whose FormatMessage macro would rename the tool's own.
+#include "cli/messages.h"
+#include "platform/win32/windows_error.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+// Another program holding the file is the case users meet: said plainly.
+std::string Reason(DWORD error) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return Say(Msg::InUseByAnotherProgram);
+    return WindowsErrorText(error);
+}
+
+std::string FolderOf(const std::string &path) {
+    const size_t cut = path.find_last_of("\\/:");
+    if (cut == std::string::npos)
+        return ".";
+    if (path[cut] == ':' || cut == 0 || path[cut - 1] == ':')
+        return path.substr(0, cut + 1); // "C:", "\", "C:\"
+    return path.substr(0, cut);
+}
+
+class Handle {
+  public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { Close(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return h_; }
+    bool Close() {
+        const bool closed = !Valid() || CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+  private:
+    HANDLE h_;
+};
+
+bool WriteAll(HANDLE h, const std::string &content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        DWORD n = 0;
+        const DWORD chunk = static_cast<DWORD>(content.size() - done);
+        if (!WriteFile(h, content.data() + done, chunk, &n, nullptr) || n == 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool Refused(const std::string &path, DWORD attributes, std::string &error) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = Say(Msg::IsADirectory, path);
+        return true;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        error = Say(Msg::ReadOnlyLeft, path);
+        return true;
+    }
+    return false;
+}
+
+// The file a link (a reparse point) leads to, or path itself.
+std::string FollowLinks(const std::string &path, DWORD attributes) {
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const HANDLE h =
+        CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return path;
+    wchar_t final[MAX_PATH + 8];
+    const DWORD n = GetFinalPathNameByHandleW(h, final, MAX_PATH + 8, 0);
+    CloseHandle(h);
+    return n > 0 && n < MAX_PATH + 8 ? Utf8(std::wstring(final, n)) : path;
+}
+
+// A new file beside the target, made exclusively under a name no other run
+// uses: removed again on every way out unless Keep() was called.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const std::string &folder) {
+        static std::atomic<unsigned> made{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char name[64];
+            std::snprintf(name, sizeof name, "\\.x2816-%lx-%lx-%x.tmp", GetCurrentProcessId(),
+                          GetTickCount(), made++);
+            path_ = folder + name;
+            h_ = CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+            error_ = GetLastError();
+            if (h_ != INVALID_HANDLE_VALUE || error_ != ERROR_FILE_EXISTS)
+                break;
+        }
+        if (h_ == INVALID_HANDLE_VALUE)
+            path_.clear();
+    }
+    ~TemporaryFile() {
+        Close();
+        if (!path_.empty())
+            DeleteFileW(Wide(path_).c_str());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    DWORD Error() const { return error_; }
+    HANDLE Get() const { return h_; }
+    const std::string &Path() const { return path_; }
+    bool Close() {
+        const bool closed = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+    void Keep() { path_.clear(); }
+
+  private:
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+    std::string path_;
+    DWORD error_ = 0;
+};
+
+Status Done(bool ok, const std::string &error) {
+    if (ok)
+        return {};
+    return Fail{error};
+}
+
+} // namespace
+
+bool IsFolder(const std::string &path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+bool CheckTarget(const std::string &path, std::string &error) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || !Refused(path, attributes, error);
+}
+
+bool Replace(const std::string &path, const std::string &content, std::string &error) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && Refused(path, attributes, error))
+        return false;
+    const std::string target = exists ? FollowLinks(path, attributes) : path;
+    if (exists) {
+        // A device (NUL, CON, COM1) is written in place. Opening the file for
+        // writing also tells at once when another program holds it.
+        Handle h(CreateFileW(Wide(target).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.Valid()) {
+            error = Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()));
+            return false;
+        }
+        if (GetFileType(h.Get()) != FILE_TYPE_DISK) {
+            if (WriteAll(h.Get(), content) && h.Close())
+                return true;
+            error = Say(Msg::CannotWriteFile, path, Reason(GetLastError()));
+            return false;
+        }
+    }
+
+    TemporaryFile temporary(FolderOf(target));
+    if (!temporary.Valid()) {
+        error = Say(Msg::CannotCreateTemporary, FolderOf(target), path, Reason(temporary.Error()));
+        return false;
+    }
+    if (!WriteAll(temporary.Get(), content) || !FlushFileBuffers(temporary.Get()) ||
+        !temporary.Close()) {
+        error = Say(Msg::CannotWriteFile, path, Reason(GetLastError()));
+        return false;
+    }
+    // The old file's hidden, system and archive marks go to the new one.
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (exists && (attributes & kept))
+        SetFileAttributesW(Wide(temporary.Path()).c_str(), attributes & kept);
+    if (!MoveFileExW(Wide(temporary.Path()).c_str(), Wide(target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING)) {
+        error = Say(Msg::CannotReplace, path, Reason(GetLastError()));
+        return false;
+    }
+    temporary.Keep();
+    return true;
+}
+
+bool WriteInto(const std::string &path, uint64_t offset, const std::string &content,
+               std::string &error) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && Refused(path, attributes, error))
+        return false;
+    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.Valid()) {
+        error = Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()));
+        return false;
+    }
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    const bool seekable = GetFileType(h.Get()) == FILE_TYPE_DISK;
+    if ((seekable && !SetFilePointerEx(h.Get(), at, nullptr, FILE_BEGIN)) ||
+        !WriteAll(h.Get(), content) || !h.Close()) {
+        error = Say(Msg::CannotWriteFile, path, Reason(GetLastError()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Status CheckOutputTarget(const std::string &path) {
+    std::string error;
+    const bool ok = CheckTarget(path, error);
+    return Done(ok, error);
+}
+
+Status ReplaceFileContent(const std::string &path, const std::string &content) {
+    std::string error;
+    const bool ok = Replace(path, content, error);
+    return Done(ok, error);
+}
+
+Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content) {
+    std::string error;
+    const bool ok = WriteInto(path, offset, content, error);
+    return Done(ok, error);
+}
+
+Status WriteStandardOutput(const std::string &bytes) {
+    if (WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes))
+        return {};
+    return Fail{Say(Msg::OutputLost, WindowsErrorText(GetLastError()))};
+}

@@ -1,0 +1,404 @@
+// The real x2816 and the files around it, end to end on -p sim:chip.bin: what
+// read does to what stands at its target (a file with its mode and owner, a
+// link, a device, a pipe, a read-only file, a folder), its temporary file,
+// stdin and stdout as "-", and a record file patched at --file-offset.
+#include "tests/cli/tool_process.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+constexpr size_t CHIP = 0x800;
+
+Bytes Pattern(size_t size, unsigned mul, unsigned add) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i)
+        b[i] = static_cast<uint8_t>(i * mul + add);
+    return b;
+}
+
+const Bytes CHIP_BYTES = Pattern(CHIP, 5, 1);
+const Bytes OLD = Pattern(100, 3, 9); // what stood at the target before
+
+Bytes Of(const std::string &text) {
+    return Bytes(text.begin(), text.end());
+}
+
+struct stat Lstat(const std::string &path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st;
+}
+
+const std::vector<std::string> SIM{"-p", "sim:chip.bin"};
+
+std::vector<std::string> Sim(std::vector<std::string> args) {
+    args.insert(args.begin(), SIM.begin(), SIM.end());
+    return args;
+}
+
+std::string ReadLink(const std::string &path) {
+    char target[256] = {};
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
+}
+
+// One target of read, what stood there, and what must be there afterwards.
+struct TargetRow {
+    const char *name;
+    bool needsRoot;
+    std::function<void(const ToolFolder &)> before;
+    std::vector<std::string> args; // after -p sim:chip.bin
+    int exitCode;
+    std::string err; // times masked
+    std::function<void(const ToolFolder &)> check;
+    std::vector<std::string> names; // the folder afterwards, besides chip.bin
+};
+
+std::vector<TargetRow> TargetRows() {
+    const std::string readInto = "read 2048 bytes at 0x000 into ";
+    return {
+        {"a 600 file stays 600, a 755 one 755",
+         false,
+         [](const ToolFolder &f) {
+             f.Write("private.bin", OLD);
+             chmod(f.Path("private.bin").c_str(), 0600);
+         },
+         {"read", "private.bin"},
+         0,
+         readInto + "private.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ(CHIP_BYTES, f.Read("private.bin"));
+             EXPECT_EQ(0600u, Lstat(f.Path("private.bin")).st_mode & 07777);
+         },
+         {"private.bin"}},
+        {"a 755 file stays 755",
+         false,
+         [](const ToolFolder &f) {
+             f.Write("run.bin", OLD);
+             chmod(f.Path("run.bin").c_str(), 0755);
+         },
+         {"read", "run.bin"},
+         0,
+         readInto + "run.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ(CHIP_BYTES, f.Read("run.bin"));
+             EXPECT_EQ(0755u, Lstat(f.Path("run.bin")).st_mode & 07777);
+         },
+         {"run.bin"}},
+        {"a file of another user stays theirs",
+         true,
+         [](const ToolFolder &f) {
+             f.Write("theirs.bin", OLD);
+             const passwd *nobody = getpwnam("nobody");
+             ASSERT_TRUE(nobody);
+             ASSERT_EQ(0, chown(f.Path("theirs.bin").c_str(), nobody->pw_uid, nobody->pw_gid));
+         },
+         {"read", "theirs.bin"},
+         0,
+         readInto + "theirs.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ(CHIP_BYTES, f.Read("theirs.bin"));
+             EXPECT_EQ(getpwnam("nobody")->pw_uid, Lstat(f.Path("theirs.bin")).st_uid);
+             EXPECT_EQ(getpwnam("nobody")->pw_gid, Lstat(f.Path("theirs.bin")).st_gid);
+         },
+         {"theirs.bin"}},
+        {"a new file takes the umask's mode",
+         false,
+         [](const ToolFolder &) {},
+         {"read", "new.bin"},
+         0,
+         readInto + "new.bin in T\n",
+         [](const ToolFolder &f) {
+             const mode_t mask = umask(0);
+             umask(mask);
+             EXPECT_EQ(0666u & ~mask, Lstat(f.Path("new.bin")).st_mode & 07777);
+         },
+         {"new.bin"}},
+        {"a read-only file is refused and left as it was, even for root",
+         false,
+         [](const ToolFolder &f) {
+             f.Write("ro.bin", OLD);
+             chmod(f.Path("ro.bin").c_str(), 0444);
+         },
+         {"read", "ro.bin"},
+         3,
+         "x2816: ro.bin is read-only: left as it was\n",
+         [](const ToolFolder &f) { EXPECT_EQ(OLD, f.Read("ro.bin")); },
+         {"ro.bin"}},
+        {"a read-only file is refused for a block in place too",
+         false,
+         [](const ToolFolder &f) {
+             f.Write("ro.bin", OLD);
+             chmod(f.Path("ro.bin").c_str(), 0444);
+         },
+         {"read", "ro.bin", "--file-offset", "4", "--length", "8"},
+         3,
+         "x2816: ro.bin is read-only: left as it was\n",
+         [](const ToolFolder &f) { EXPECT_EQ(OLD, f.Read("ro.bin")); },
+         {"ro.bin"}},
+        {"a link to a file in another folder stays a link; the file there is replaced",
+         false,
+         [](const ToolFolder &f) {
+             mkdir(f.Path("sub").c_str(), 0755);
+             f.Write("sub/real.bin", OLD);
+             symlink("sub/real.bin", f.Path("link.bin").c_str());
+         },
+         {"read", "link.bin"},
+         0,
+         readInto + "link.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_TRUE(S_ISLNK(Lstat(f.Path("link.bin")).st_mode));
+             EXPECT_EQ("sub/real.bin", ReadLink(f.Path("link.bin")));
+             EXPECT_EQ(CHIP_BYTES, f.Read("sub/real.bin"));
+             // nothing left beside the real file either
+             EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(f.Path("sub")),
+                                         std::filesystem::directory_iterator()));
+         },
+         {"link.bin", "sub"}},
+        {"a link to a file not there yet makes that file",
+         false,
+         [](const ToolFolder &f) { symlink("made.bin", f.Path("ahead.bin").c_str()); },
+         {"read", "ahead.bin"},
+         0,
+         readInto + "ahead.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_TRUE(S_ISLNK(Lstat(f.Path("ahead.bin")).st_mode));
+             EXPECT_EQ(CHIP_BYTES, f.Read("made.bin"));
+         },
+         {"ahead.bin", "made.bin"}},
+        {"a device node is written, not replaced",
+         true,
+         [](const ToolFolder &f) {
+             ASSERT_EQ(0, mknod(f.Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)));
+         },
+         {"read", "null"},
+         0,
+         readInto + "null in T\n",
+         [](const ToolFolder &f) { EXPECT_TRUE(S_ISCHR(Lstat(f.Path("null")).st_mode)); },
+         {"null"}},
+        {"a link to a device stays a link to it",
+         false,
+         [](const ToolFolder &f) { symlink("/dev/null", f.Path("devnull").c_str()); },
+         {"read", "devnull"},
+         0,
+         readInto + "devnull in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ("/dev/null", ReadLink(f.Path("devnull")));
+             struct stat st {};
+             stat("/dev/null", &st);
+             EXPECT_TRUE(S_ISCHR(st.st_mode));
+         },
+         {"devnull"}},
+        {"a link at the old fixed temporary name leads nowhere",
+         false,
+         [](const ToolFolder &f) {
+             f.Write("victim.txt", OLD);
+             symlink("victim.txt", f.Path("out.bin.x2816-part").c_str());
+         },
+         {"read", "out.bin"},
+         0,
+         readInto + "out.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ(OLD, f.Read("victim.txt"));
+             EXPECT_EQ(CHIP_BYTES, f.Read("out.bin"));
+         },
+         {"out.bin", "out.bin.x2816-part", "victim.txt"}},
+        {"a name of 255 characters, the file system's limit",
+         false,
+         [](const ToolFolder &) {},
+         {"read", std::string(251, 'n') + ".bin"},
+         0,
+         readInto + std::string(251, 'n') + ".bin in T\n",
+         [](const ToolFolder &f) { EXPECT_EQ(CHIP_BYTES, f.Read(std::string(251, 'n') + ".bin")); },
+         {std::string(251, 'n') + ".bin"}},
+        {"a folder that does not exist",
+         false,
+         [](const ToolFolder &) {},
+         {"read", "no/such/dir.bin"},
+         3,
+         "x2816: cannot create a temporary file in no/such for no/such/dir.bin: No such file or "
+         "directory\n",
+         [](const ToolFolder &) {},
+         {}},
+    };
+}
+
+TEST(X2816FilesTest, ReadIntoWhatStandsAtTheTarget) {
+    for (const TargetRow &row : TargetRows()) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && geteuid() != 0) {
+            std::printf("skipped, needs root: %s\n", row.name);
+            continue;
+        }
+        ToolFolder folder;
+        folder.Write("chip.bin", CHIP_BYTES);
+        row.before(folder);
+        const ToolResult r = folder.Run(Sim(row.args));
+        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+        EXPECT_EQ(row.err, MaskTimes(r.err));
+        row.check(folder);
+        std::vector<std::string> names = row.names;
+        names.push_back("chip.bin");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, folder.Names()) << "no temporary file is left";
+    }
+}
+
+TEST(X2816FilesTest, ReadIntoAPipeWritesIntoIt) {
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BYTES);
+    ASSERT_EQ(0, mkfifo(folder.Path("fifo").c_str(), 0600));
+    // The reader is there first; the block fits in the pipe's buffer.
+    const int reader = open(folder.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ToolResult r = folder.Run(Sim({"read", "fifo"}));
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    Bytes got(CHIP + 1);
+    EXPECT_EQ(static_cast<ssize_t>(CHIP), read(reader, got.data(), got.size()));
+    got.resize(CHIP);
+    close(reader);
+    EXPECT_EQ(CHIP_BYTES, got);
+    EXPECT_TRUE(S_ISFIFO(Lstat(folder.Path("fifo")).st_mode));
+}
+
+TEST(X2816FilesTest, ParallelReadsOfOneNameAllSucceed) {
+    ToolFolder folder;
+    std::vector<std::unique_ptr<ChildProcess>> tools;
+    for (int i = 0; i < 8; ++i) {
+        const std::string chip = "chip" + std::to_string(i) + ".bin";
+        folder.Write(chip, CHIP_BYTES);
+        tools.push_back(folder.Start({"-p", "sim:" + chip, "read", "out.bin", "-q"}));
+    }
+    for (const auto &tool : tools) {
+        const ToolResult r = folder.Wait(*tool);
+        EXPECT_EQ(0, r.exitCode) << r.err;
+    }
+    EXPECT_EQ(CHIP_BYTES, folder.Read("out.bin"));
+    EXPECT_EQ(9u, folder.Names().size()) << "no temporary file is left";
+}
+
+// A folder where a file belongs is a file error of every command, raw or
+// records, before the port is opened.
+TEST(X2816FilesTest, AFolderGivenAsAFileIsAFileError) {
+    ToolFolder folder;
+    mkdir(folder.Path("d.hex").c_str(), 0755);
+    mkdir(folder.Path("d.bin").c_str(), 0755);
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{"read", "d.hex"},
+                                               {"read", "d.bin"},
+                                               {"read", "d.bin", "--file-offset", "4"},
+                                               {"read", "d.hex", "--file-offset", "4"},
+                                               {"write", "d.hex"},
+                                               {"write", "d.bin"},
+                                               {"verify", "d.hex"},
+                                               {"verify", "d.bin"},
+                                               {"checksum", "d.hex"},
+                                               {"checksum", "d.bin"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1] + (args.size() > 2 ? " --file-offset" : ""));
+        const ToolResult r = folder.Run(Sim(args));
+        EXPECT_EQ(3, r.exitCode);
+        EXPECT_EQ("x2816: " + args[1] + " is a directory, not a file\n", r.err);
+    }
+    EXPECT_FALSE(folder.Exists("chip.bin")) << "the port was never opened";
+}
+
+TEST(X2816FilesTest, DashIsStdinAndStdout) {
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BYTES);
+    folder.Write("image.bin", CHIP_BYTES);
+    // read -: the block on stdout, raw or as records; the summary on stderr.
+    ToolResult r = folder.Run(Sim({"read", "-", "--chip-offset", "0x7F0"}));
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ(Bytes(CHIP_BYTES.begin() + 0x7F0, CHIP_BYTES.end()), Of(r.out));
+    EXPECT_EQ("read 16 bytes at 0x7F0 into stdout in T\n", MaskTimes(r.err));
+    r = folder.Run(Sim({"read", "-", "-f", "ihex", "--chip-offset", "0x7F0"}));
+    EXPECT_EQ(":10000000B1B6BBC0C5CACFD4D9DEE3E8EDF2F7FC88\n:00000001FF\n", r.out);
+    folder.Write("block.s19", Of("S1070008DEADBEEFB8\nS9030000FC\n"));
+
+    // write, verify and checksum -: stdin, raw or records with -f.
+    r = folder.Run(Sim({"verify", "-"}), {}, {folder.Path("image.bin"), ""});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("verified 2048 bytes at 0x000 against stdin in T\n", MaskTimes(r.err));
+    r = folder.Run(Sim({"checksum", "-", "-f", "srec"}), {}, {folder.Path("block.s19"), ""});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("sum16 0x0338 crc32 0x7C9CA35A\n", r.out);
+    EXPECT_EQ("checksum of 4 bytes of stdin (4 of the image's bytes in the block, 0 outside it)\n",
+              r.err);
+    r = folder.Run(Sim({"write", "-", "-f", "srec", "-d", "0"}), {"X2816SIM_WRITE_CYCLE_US=0"},
+                   {folder.Path("block.s19"), ""});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    Bytes chip = CHIP_BYTES;
+    chip[8] = 0xDE, chip[9] = 0xAD, chip[10] = 0xBE, chip[11] = 0xEF;
+    EXPECT_EQ(chip, folder.Read("chip.bin"));
+    r = folder.Run(Sim({"verify", "-", "-f", "ihex"}), {}, {folder.Path("block.s19"), ""});
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: stdin:1: the line does not start with ':' (it starts with 'S')\n", r.err);
+    const std::vector<std::string> names{"block.s19", "chip.bin", "image.bin"};
+    EXPECT_EQ(names, folder.Names()) << "no file named -";
+}
+
+TEST(X2816FilesTest, ReadDashRefusesRawBytesToATerminal) {
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BYTES);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, grantpt(master));
+    ASSERT_EQ(0, unlockpt(master));
+    const std::string terminal = ptsname(master);
+    ToolResult r = folder.Run(Sim({"read", "-"}), {}, {"", terminal});
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_EQ("x2816: read -: binary bytes to a terminal; give -f ihex or -f srec, or redirect "
+              "stdout\n",
+              r.err);
+    r = folder.Run(Sim({"read", "-", "-f", "srec", "--length", "1"}), {}, {"", terminal});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    char text[256] = {};
+    const ssize_t n = read(master, text, sizeof text - 1);
+    close(master);
+    EXPECT_EQ(0u, std::string(text, n > 0 ? static_cast<size_t>(n) : 0).rfind("S0", 0)) << text;
+}
+
+// The block's records replace those addresses in the file; its other records
+// stay, all of them written back in address order.
+TEST(X2816FilesTest, ReadIntoARecordFileAtAFileOffsetPatchesIt) {
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BYTES);
+    // 0x8000: 4 bytes, 0x8010: 2 bytes, and before them 0x0100: one byte.
+    folder.Write("rom.hex",
+                 Of(":0480000011223344D2\n:02801000AABB09\n:010100007787\n:00000001FF\n"));
+    ToolResult r = folder.Run(Sim({"read", "rom.hex", "--file-offset", "0x8002", "--length", "4"}));
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ("read 4 bytes at 0x000 into rom.hex in T\n", MaskTimes(r.err));
+    // The image now: 0x0100 77; 0x8000 11 22, then the chip's 01 06 0B 10; 0x8010 AA BB.
+    const std::string patched = ":010100007787\n"
+                                ":06800000112201060B1025\n"
+                                ":02801000AABB09\n"
+                                ":00000001FF\n";
+    EXPECT_EQ(Of(patched), folder.Read("rom.hex"));
+
+    // A file not there yet is made; a bad one is refused before the chip is read.
+    r = folder.Run(Sim({"read", "new.s19", "--file-offset", "0x10", "--length", "2"}));
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ(Of("S00800007832383136AE\nS10500100106E3\nS5030001FB\nS9030000FC\n"),
+              folder.Read("new.s19"));
+    folder.Write("bad.hex", Of(":02801000AABB08\n:00000001FF\n"));
+    r = folder.Run(Sim({"read", "bad.hex", "--file-offset", "0x10"}));
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ("x2816: bad.hex:1: checksum is 08, the record needs 09; bad.hex left as it was\n",
+              r.err);
+    EXPECT_EQ(Of(":02801000AABB08\n:00000001FF\n"), folder.Read("bad.hex"));
+}
+
+} // namespace
