@@ -3,10 +3,15 @@
 #include "cli/messages.h"
 #include "cli/number_text.h"
 #include "driver/board_registers.h"
+#include "platform/file_lock.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #ifdef _WIN32
 #include "platform/win32/loaded_port.h"
@@ -34,6 +39,34 @@ std::string Narrow(const std::wstring &text) {
     return out;
 }
 
+// The simulated board with its chip file held for the run: a second tool on
+// the same file would save its own copy at the end over this one's bytes.
+class HeldSimPort : public Port {
+  public:
+    HeldSimPort(std::unique_ptr<SimPort> sim, std::unique_ptr<FileLock> lock)
+        : sim_(std::move(sim)), lock_(std::move(lock)) {}
+    // The chip goes to its file before the lock lets it go.
+    ~HeldSimPort() override { sim_.reset(); }
+
+    void WriteData(uint32_t value) override { sim_->WriteData(value); }
+    void WriteControl(uint32_t value) override { sim_->WriteControl(value); }
+    uint8_t ReadStatus() override { return sim_->ReadStatus(); }
+    std::string Failure() const override { return sim_->Failure(); }
+    SimPort &Sim() { return *sim_; }
+
+  private:
+    std::unique_ptr<SimPort> sim_;
+    std::unique_ptr<FileLock> lock_;
+};
+
+Result<std::unique_ptr<FileLock>> HoldChipFile(const std::string &path) {
+    bool inUse = false;
+    Result<std::unique_ptr<FileLock>> lock = LockFile(path, inUse);
+    if (!lock && inUse)
+        return Fail{Say(Msg::SimInUse, path)};
+    return lock;
+}
+
 Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     SimEnvironment env;
     env.writeCycleUs = Wide(Environment("X2816SIM_WRITE_CYCLE_US"));
@@ -50,6 +83,16 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
                         : Say(Msg::SimBadSetting, problem.substr(name, value - name),
                               problem.substr(value + 8))};
     }
+    // Held before it is read, when it is there; a new one once it is made. A
+    // RAM never touches it.
+    const bool usesFile = !settings.board.ram;
+    std::unique_ptr<FileLock> lock;
+    if (usesFile && std::ifstream(std::filesystem::u8path(choice.chipFile))) {
+        Result<std::unique_ptr<FileLock>> held = HoldChipFile(choice.chipFile);
+        if (!held)
+            return Fail{held.Error()};
+        lock = std::move(*held);
+    }
     auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile);
     switch (sim->ChipProblem()) {
     case SimPort::ChipFileProblem::None:
@@ -59,10 +102,16 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     case SimPort::ChipFileProblem::CannotCreate:
         return Fail{Say(Msg::SimCannotCreateChip, choice.chipFile)};
     }
+    if (usesFile && !lock) {
+        Result<std::unique_ptr<FileLock>> held = HoldChipFile(choice.chipFile);
+        if (!held)
+            return Fail{held.Error()};
+        lock = std::move(*held);
+    }
     const std::string trace = Environment("X2816SIM_TRACE");
     if (!trace.empty() && !sim->OpenTrace(trace))
         return Fail{Say(Msg::SimTraceFailed, trace)};
-    return std::unique_ptr<Port>(std::move(sim));
+    return std::unique_ptr<Port>(std::make_unique<HeldSimPort>(std::move(sim), std::move(lock)));
 }
 
 } // namespace
@@ -136,4 +185,15 @@ Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock) {
     }
     }
     return Fail{Say(Msg::NoPortOfKind)};
+}
+
+std::string ClosePort(Port &port) {
+    auto *held = dynamic_cast<HeldSimPort *>(&port);
+    if (!held)
+        return std::string();
+    errno = 0;
+    if (held->Sim().Flush())
+        return std::string();
+    return Say(Msg::SimCannotSave, held->Sim().ChipPath(),
+               errno ? std::strerror(errno) : Say(Msg::IoError));
 }

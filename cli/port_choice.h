@@ -33,3 +33,7 @@ Result<PortChoice> ParsePortChoice(const std::string &text);
 // come from X2816SIM_PART, X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and X2816SIM_TRACE (the live
 // access log), as for the simulated DLL.
 Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock);
+
+// At the end of a run, what the port could not keep, empty when all is well:
+// the simulated board's chip file that could not be saved.
+std::string ClosePort(Port &port);

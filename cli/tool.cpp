@@ -170,28 +170,44 @@ int ToolRun::Run(const PortOpener &openPort) {
     registers.ProgrammerInit();
     ChipCycles cycles(registers, clock_);
 
+    int code = EXIT_USAGE;
     switch (o_.command) {
     case ToolCommand::Read:
-        return Read(cycles);
+        code = Read(cycles);
+        break;
     case ToolCommand::Write:
-        return Program(cycles, image->block);
+        code = Program(cycles, image->block);
+        break;
     case ToolCommand::Verify:
-        return Compare(cycles, image->block);
+        code = Compare(cycles, image->block);
+        break;
     case ToolCommand::Blank:
-        return Compare(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
+        code = Compare(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
+        break;
     case ToolCommand::Erase:
-        return Program(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
+        code = Program(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
+        break;
     case ToolCommand::Checksum:
-        return Checksum(cycles);
+        code = Checksum(cycles);
+        break;
     case ToolCommand::Unlock:
     case ToolCommand::Lock:
-        return Protection(cycles);
+        code = Protection(cycles);
+        break;
     case ToolCommand::TestBoard:
-        return TestBoardLines(cycles);
+        code = TestBoardLines(cycles);
+        break;
     case ToolCommand::Chips:
         break;
     }
-    return EXIT_USAGE;
+    // What the port could not keep (the sim's chip file) outweighs a command
+    // that went well or found a difference; a stop or an error stays the code.
+    if (const std::string lost = ClosePort(*port_); !lost.empty()) {
+        Error(lost);
+        if (code == EXIT_OK || code == EXIT_DIFFERS)
+            code = EXIT_PORT;
+    }
+    return code;
 }
 
 std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::atomic<int> &stop) {

@@ -45,7 +45,14 @@ void SimPort::Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value
 }
 
 bool SimPort::Flush() {
-    return fileUsable_ && board_.SaveChip(chipPath_);
+    if (!fileUsable_) // a RAM has no file to keep
+        return problem_ == ChipFileProblem::None;
+    if (board_.BytesProgrammed() == savedAt_)
+        return true;
+    if (!board_.SaveChip(chipPath_))
+        return false;
+    savedAt_ = board_.BytesProgrammed();
+    return true;
 }
 
 void SimPort::WriteData(uint32_t value) {

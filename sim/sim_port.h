@@ -24,8 +24,10 @@ class SimPort : public Port {
     // Why the chip lives in memory only, if it does.
     enum class ChipFileProblem { None, NotAChipFile, CannotCreate };
     ChipFileProblem ChipProblem() const { return problem_; }
-    // Writes the chip to its file now; false when that failed.
+    // Writes the chip to its file now if a byte was programmed since the last
+    // time (a read never rewrites it); false when that failed.
     bool Flush();
+    const std::string &ChipPath() const { return chipPath_; }
     // Logs every access from now on to path, in the simulated DLL's format
     // (`<us since the port opened> <W|R> <port> <value>`), a line at a time so
     // that another process can follow it. False when the file cannot be created.
@@ -47,4 +49,5 @@ class SimPort : public Port {
     std::string chipPath_;
     ChipFileProblem problem_ = ChipFileProblem::None;
     bool fileUsable_ = false;
+    uint32_t savedAt_ = 0; // the board's count of programmed bytes at the last save
 };

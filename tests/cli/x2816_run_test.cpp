@@ -472,6 +472,24 @@ TEST(X2816RunTest, ReadWhoseFileCannotBeWrittenLeavesTheOldFileAsItWas) {
     }
 }
 
+// The simulated chip goes to its file at the end; when that fails the run does.
+TEST(X2816RunTest, ASimChipFileThatCannotBeSavedIsAPortError) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    folder.Write("chip.bin", CHIP_BEFORE);
+    ToolResult r;
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Holds());
+        r = folder.Run({"-p", "sim:chip.bin", "write", "img.bin", "--length", "4", "-d", "0"},
+                       {"X2816SIM_WRITE_CYCLE_US=0"});
+    }
+    EXPECT_EQ(4, r.exitCode);
+    EXPECT_EQ("wrote and verified 4 bytes at 0x000 in T\n"
+              "x2816: sim: cannot save the chip to chip.bin: File too large\n",
+              MaskTimes(r.err));
+}
+
 TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
     ToolFolder folder;
     folder.Write("img.bin", IMAGE);
@@ -526,6 +544,13 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
                      {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
     ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 100; },
                         std::chrono::seconds(20)));
+    // Meanwhile the chip file is the running tool's: a second one touches nothing.
+    // (From a folder of its own: each folder keeps one run's output.)
+    ToolFolder elsewhere;
+    const std::string chip = folder.Path("chip.bin");
+    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
+    EXPECT_EQ(4, second.exitCode);
+    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err);
     child->Signal(SIGINT);
     const ToolResult r = folder.Wait(*child);
     EXPECT_EQ(130, r.exitCode);

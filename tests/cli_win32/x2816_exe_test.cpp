@@ -712,6 +712,22 @@ TEST_F(X2816ExeFiles, AFolderGivenAsAFileIsAFileError) {
     }
 }
 
+// Two tools on one simulated chip file: the second finds it held and touches nothing.
+TEST_F(X2816ExeFiles, ASimChipFileInUseIsRefused) {
+    const auto first = folder.Start(
+        L"-p sim:chip.bin write img.bin -d 2",
+        {{L"X2816SIM_WRITE_CYCLE_US", L"500"}, {L"X2816SIM_TRACE", folder.Path(L"trace.txt")}});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto trace = folder.Read(L"trace.txt");
+        return trace && trace->size() > 1000;
+    }));
+    const ToolResult r = Run(L"erase -d 0");
+    EXPECT_EQ(4u, r.exitCode);
+    EXPECT_EQ("x2816: sim: chip.bin is in use by another program: nothing done\r\n", r.err);
+    EXPECT_TRUE(first->Running()) << "the test needs the first tool still at work";
+}
+
 // The bytes as they are: a 0A stays one byte (no CR before it), a 1A (^Z) ends nothing.
 TEST_F(X2816ExeFiles, DashIsStdinAndStdoutInBinary) {
     ASSERT_EQ(0x1A, CHIP_BEFORE[5]);

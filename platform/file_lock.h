@@ -1,0 +1,19 @@
+// An exclusive hold on a file for a run, against every other process that asks
+// for one on the same file: two tools on one simulated chip file would each
+// save their own copy at the end and lose the other's bytes. One
+// implementation per platform (platform/linux, platform/win32).
+#pragma once
+
+#include "base/result.h"
+
+#include <memory>
+#include <string>
+
+class FileLock {
+  public:
+    virtual ~FileLock() = default; // lets the file go
+};
+
+// Holds the existing file at path until the lock is destroyed. Fails, with
+// inUse set, when another process holds it; or when it cannot be opened.
+Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse);
