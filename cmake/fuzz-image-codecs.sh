@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang++ >/dev/null || { echo "needs clang++ (apt-get install clang)" >&2; exit 1; }
 mkdir -p build/fuzz/intel_hex_corpus build/fuzz/srecord_corpus
-codecs=(image/sparse_image.cpp image/record_text.cpp image/intel_hex.cpp image/srecord.cpp image/record_reader.cpp)
+codecs=(cli/messages.cpp image/sparse_image.cpp image/record_text.cpp image/intel_hex.cpp image/srecord.cpp image/record_reader.cpp)
 for target in intel_hex srecord; do
   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
     "tests/image/${target}_fuzz.cpp" "${codecs[@]}" -o "build/fuzz/${target}_fuzz"

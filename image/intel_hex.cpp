@@ -1,5 +1,6 @@
 #include "image/intel_hex.h"
 
+#include "cli/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
 
@@ -40,25 +41,23 @@ std::optional<size_t> FixedLength(uint8_t type) {
     }
 }
 
-const char *RecordName(uint8_t type) {
+std::string RecordName(uint8_t type) {
     switch (type) {
     case RECORD_END:
-        return "an end record (01)";
+        return Say(Msg::IhexEndRecord);
     case RECORD_SEGMENT_ADDRESS:
-        return "an extended segment address record (02)";
+        return Say(Msg::IhexSegmentAddressRecord);
     case RECORD_SEGMENT_START:
-        return "a start segment address record (03)";
+        return Say(Msg::IhexSegmentStartRecord);
     case RECORD_LINEAR_ADDRESS:
-        return "an extended linear address record (04)";
+        return Say(Msg::IhexLinearAddressRecord);
     default:
-        return "a start linear address record (05)";
+        return Say(Msg::IhexLinearStartRecord);
     }
 }
 
 std::string DataBytes(size_t count) {
-    if (count == 0)
-        return "no data bytes";
-    return std::to_string(count) + (count == 1 ? " data byte" : " data bytes");
+    return count == 0 ? Say(Msg::NoDataBytes) : Say(Msg::DataBytes, count);
 }
 
 void AppendRecord(std::string &out, uint16_t offset, uint8_t type, const uint8_t *data,
@@ -88,19 +87,17 @@ class IntelHexParser final : public RecordParser {
 Status IntelHexParser::Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) {
     runs.clear();
     if (endLine_ != 0)
-        return Fail{"a line after the end record on line " + std::to_string(endLine_)};
+        return Fail{Say(Msg::LineAfterEnd, endLine_)};
     if (text[0] != ':')
-        return Fail{"the line does not start with ':' (it starts with " + DescribeChar(text[0]) +
-                    ")"};
+        return Fail{Say(Msg::IhexNoColon, DescribeChar(text[0]))};
     if (const Status decoded = DecodeHexBytes(text.substr(1), 2, bytes_); !decoded)
         return decoded;
     if (bytes_.size() < RECORD_OVERHEAD)
-        return Fail{"record too short: " + std::to_string(bytes_.size()) +
-                    " bytes, the shortest record has 5"};
+        return Fail{Say(Msg::RecordTooShort, bytes_.size())};
     const size_t count = bytes_[0];
     if (bytes_.size() != count + RECORD_OVERHEAD)
-        return Fail{"the length byte says " + DataBytes(count) + ", the line holds " +
-                    DataBytes(bytes_.size() - RECORD_OVERHEAD)};
+        return Fail{Say(Msg::IhexLengthMismatch, DataBytes(count),
+                        DataBytes(bytes_.size() - RECORD_OVERHEAD))};
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < bytes_.size(); ++i)
         sum = static_cast<uint8_t>(sum + bytes_[i]);
@@ -112,10 +109,10 @@ Status IntelHexParser::Parse(std::string_view text, unsigned line, std::vector<D
     const uint8_t type = bytes_[3];
     const uint8_t *data = bytes_.data() + 4;
     if (type > RECORD_LINEAR_START)
-        return Fail{"unknown record type " + HexDigits(type, 2)};
+        return Fail{Say(Msg::UnknownRecordType, HexDigits(type, 2))};
     if (const std::optional<size_t> fixed = FixedLength(type); fixed && count != *fixed)
-        return Fail{std::string(RecordName(type)) + " has " + DataBytes(*fixed) +
-                    ", this one has " + DataBytes(count)};
+        return Fail{
+            Say(Msg::IhexFixedLength, RecordName(type), DataBytes(*fixed), DataBytes(count))};
     switch (type) {
     case RECORD_DATA: {
         if (count == 0)

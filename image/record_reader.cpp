@@ -1,5 +1,6 @@
 #include "image/record_reader.h"
 
+#include "cli/messages.h"
 #include "image/address_runs.h"
 #include "image/record_parser.h"
 
@@ -133,9 +134,7 @@ Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, Da
         std::optional<Repeat> first;
         for (uint64_t from = 0; from < total; from += repeatWindow) {
             if (!source.Rewind())
-                return Fail{ImageError{firstRepeatLine,
-                                       "the record repeats addresses, and the file cannot be "
-                                       "read again to compare their bytes"}};
+                return Fail{ImageError{firstRepeatLine, Say(Msg::RepeatNotRereadable)}};
             const uint64_t to = std::min<uint64_t>(total, from + repeatWindow);
             const std::optional<Repeat> found =
                 FirstDifferentRepeat(format, source, pieces, from, to, stopLine);

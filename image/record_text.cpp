@@ -1,5 +1,7 @@
 #include "image/record_text.h"
 
+#include "cli/messages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -80,11 +82,10 @@ Status DecodeHexBytes(std::string_view digits, unsigned column, std::vector<uint
     bytes.clear();
     for (size_t i = 0; i < digits.size(); ++i) {
         if (DigitValue(digits[i]) < 0)
-            return Fail{"bad hex digit " + DescribeChar(digits[i]) + " in column " +
-                        std::to_string(column + i)};
+            return Fail{Say(Msg::BadHexDigit, DescribeChar(digits[i]), column + i)};
     }
     if (digits.size() % 2 != 0)
-        return Fail{"odd number of hex digits (" + std::to_string(digits.size()) + ")"};
+        return Fail{Say(Msg::OddHexDigits, digits.size())};
     bytes.reserve(digits.size() / 2);
     for (size_t i = 0; i < digits.size(); i += 2)
         bytes.push_back(
@@ -95,20 +96,18 @@ Status DecodeHexBytes(std::string_view digits, unsigned column, std::vector<uint
 std::string DescribeChar(char c) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte > 0x20 && byte < 0x7F)
-        return std::string("'") + c + "'";
-    return "(byte 0x" + HexDigits(byte, 2) + ")";
+        return Say(Msg::QuotedChar, std::string(1, c));
+    return Say(Msg::ByteChar, HexDigits(byte, 2));
 }
 
 std::string ChecksumMessage(uint8_t inFile, uint8_t computed) {
-    return "checksum is " + HexDigits(inFile, 2) + ", the record needs " + HexDigits(computed, 2);
+    return Say(Msg::RecordChecksum, HexDigits(inFile, 2), HexDigits(computed, 2));
 }
 
 std::string TwiceDefinedMessage(uint32_t address, uint8_t held, uint8_t given) {
-    return "address " + HexDigits(address, 8) + " already holds " + HexDigits(held, 2) +
-           ", this record gives " + HexDigits(given, 2);
+    return Say(Msg::TwiceDefined, HexDigits(address, 8), HexDigits(held, 2), HexDigits(given, 2));
 }
 
 std::string PastTheTopMessage(uint32_t first, size_t count) {
-    return "the record's " + std::to_string(count) + " bytes from " + HexDigits(first, 8) +
-           " run past address FFFFFFFF";
+    return Say(Msg::PastTheTop, count, HexDigits(first, 8));
 }

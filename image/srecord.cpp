@@ -1,5 +1,6 @@
 #include "image/srecord.h"
 
+#include "cli/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
 
@@ -46,11 +47,7 @@ bool IsEnd(char type) {
 }
 
 std::string RecordName(char type) {
-    return std::string("an S") + type + " record";
-}
-
-std::string Bytes(size_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+    return Say(Msg::SRecordName, std::string(1, type));
 }
 
 void AppendRecord(std::string &out, char type, uint32_t address, const uint8_t *data, size_t count,
@@ -84,28 +81,25 @@ class SRecordParser final : public RecordParser {
 Status SRecordParser::Parse(std::string_view record, unsigned line, std::vector<DataRun> &runs) {
     runs.clear();
     if (endLine_ != 0)
-        return Fail{std::string("a line after the S") + endType_ + " end record on line " +
-                    std::to_string(endLine_)};
+        return Fail{Say(Msg::LineAfterSEnd, std::string(1, endType_), endLine_)};
     if (record[0] != 'S')
-        return Fail{"the line does not start with 'S' (it starts with " + DescribeChar(record[0]) +
-                    ")"};
+        return Fail{Say(Msg::SNoS, DescribeChar(record[0]))};
     if (record.size() < 2)
-        return Fail{std::string("the record has no type after 'S'")};
+        return Fail{Say(Msg::SNoType)};
     const char type = record[1];
     const size_t addressBytes = AddressBytes(type);
     if (addressBytes == 0) {
         const bool printable = type > 0x20 && type < 0x7F;
-        return Fail{printable ? std::string("unknown record type S") + type
-                              : "unknown record type: 'S' followed by " + DescribeChar(type)};
+        return Fail{printable ? Say(Msg::SUnknownType, std::string(1, type))
+                              : Say(Msg::SUnknownTypeByte, DescribeChar(type))};
     }
     if (const Status decoded = DecodeHexBytes(record.substr(2), 3, bytes_); !decoded)
         return decoded;
     if (bytes_.empty())
-        return Fail{std::string("the record has no length byte")};
+        return Fail{Say(Msg::SNoLength)};
     const size_t length = bytes_[0];
     if (bytes_.size() - 1 != length)
-        return Fail{"the length byte says " + Bytes(length) + " follow, the line holds " +
-                    Bytes(bytes_.size() - 1)};
+        return Fail{Say(Msg::SLengthMismatch, length, bytes_.size() - 1)};
     uint8_t sum = 0;
     for (size_t i = 0; i + 1 < bytes_.size(); ++i)
         sum = static_cast<uint8_t>(sum + bytes_[i]);
@@ -115,11 +109,9 @@ Status SRecordParser::Parse(std::string_view record, unsigned line, std::vector<
 
     const bool fixed = !IsData(type) && type != '0'; // counts and terminations
     if (fixed && length != addressBytes + 1)
-        return Fail{RecordName(type) + " has exactly " + Bytes(addressBytes + 1) +
-                    " after its length byte, this one has " + Bytes(length)};
+        return Fail{Say(Msg::SFixedLength, RecordName(type), addressBytes + 1, length)};
     if (length < addressBytes + 1)
-        return Fail{RecordName(type) + " needs at least " + Bytes(addressBytes + 1) +
-                    " after its length byte, this one has " + Bytes(length)};
+        return Fail{Say(Msg::SMinLength, RecordName(type), addressBytes + 1, length)};
     uint32_t address = 0;
     for (size_t i = 1; i <= addressBytes; ++i)
         address = address << 8 | bytes_[i];
@@ -134,9 +126,7 @@ Status SRecordParser::Parse(std::string_view record, unsigned line, std::vector<
         ++dataRecords_;
     } else if (IsCount(type)) {
         if (address != dataRecords_)
-            return Fail{"the record count is " + std::to_string(address) + ", the file has " +
-                        std::to_string(dataRecords_) +
-                        (dataRecords_ == 1 ? " data record" : " data records") + " before it"};
+            return Fail{Say(Msg::SCount, address, dataRecords_)};
     } else if (IsEnd(type)) {
         endLine_ = line;
         endType_ = type;
