@@ -104,7 +104,8 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
                       &fileOffset = given.fileOffset, &length = given.length, &delay = given.delay,
                       &format = given.format;
     for (const std::string &extra : app.remaining())
-        return Fail{Say(Msg::UnknownOption, extra)};
+        if (extra != "--") // the end of the options, which CLI11 leaves among the extras
+            return Fail{Say(Msg::UnknownOption, extra)};
 
     // An empty value is never the default: `-p ""` from an unset variable
     // must not quietly reach /dev/parport0.

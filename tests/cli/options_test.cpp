@@ -129,6 +129,13 @@ TEST(OptionsTest, BlockAndPortForms) {
     }
 }
 
+TEST(OptionsTest, AfterTwoDashesEveryWordIsTheCommandOrItsFile) {
+    const Parsed p = Parse({"-q", "--", "read", "-a.bin"});
+    ASSERT_TRUE(p.result.options) << p.err;
+    EXPECT_EQ("-a.bin", p.result.options->file);
+    EXPECT_TRUE(p.result.options->quiet);
+}
+
 TEST(OptionsTest, DelayAndWriteOptions) {
     const Parsed plain = Parse({"write", "a.bin"});
     ASSERT_TRUE(plain.result.options);
