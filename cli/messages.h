@@ -78,6 +78,7 @@ enum class Msg {
     LibraryNotPortLibrary,
     LibraryDriverNotRunning,
     WindowsError,
+    WindowsErrorNumber,
     // Files
     IoError,
     FileTooShort,

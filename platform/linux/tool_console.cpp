@@ -1,6 +1,8 @@
 #include "platform/tool_console.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <libintl.h>
 #include <unistd.h>
 
 namespace {
@@ -13,8 +15,17 @@ std::string Variable(const char *name) {
 } // namespace
 
 Language StartLanguage() {
-    return PosixLanguage(
+    const Language language = PosixLanguage(
         {Variable("LANGUAGE"), Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG")});
+    // The system's own texts (strerror) in Russian too, where the C library
+    // has them (Debian's libc-l10n) and the locale is installed; numbers keep
+    // the C locale's form.
+    if (language == Language::Russian) {
+        std::setlocale(LC_MESSAGES, "");
+        // In UTF-8 as the table's texts, not in the C locale's ASCII.
+        bind_textdomain_codeset("libc", "UTF-8");
+    }
+    return language;
 }
 
 // The terminal takes the bytes as they are: UTF-8 in a UTF-8 locale.

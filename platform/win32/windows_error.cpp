@@ -47,6 +47,6 @@ std::string WindowsErrorText(uint32_t code) {
                                reason.back() == ' ' || reason.back() == '.'))
         reason.pop_back();
     if (reason.empty())
-        return "error " + std::to_string(code);
+        return Say(Msg::WindowsErrorNumber, code);
     return Say(Msg::WindowsError, code, reason);
 }
