@@ -73,6 +73,8 @@ class ToolRun {
     bool Progress(TransferPhase phase, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &howFar);
+    // The run's code once the port is closed: exit 4 when it could not keep its state.
+    int Closed(int code);
     bool PortFailing() const { return !port_->Failure().empty(); }
     // Reports an access that failed on the way, even on the last byte.
     bool PortFailed() {
@@ -200,6 +202,10 @@ int ToolRun::Run(const PortOpener &openPort) {
     case ToolCommand::Chips:
         break;
     }
+    return Closed(code);
+}
+
+int ToolRun::Closed(int code) {
     // What the port could not keep (the sim's chip file) outweighs a command
     // that went well or found a difference; a stop or an error stays the code.
     if (const std::string lost = ClosePort(*port_); !lost.empty()) {
@@ -266,7 +272,7 @@ int ToolRun::Watch(const PortOpener &openPort) {
             const int code = Program(*cycles, image->block);
             image_ = nullptr;
             if (code != EXIT_OK && code != EXIT_DIFFERS) // a stop or the port: the end
-                return code;
+                return Closed(code);
             skipSame_ = true; // the chip holds the last version: only the changes go
         }
         if (!told && io_.errIsTerminal && !o_.quiet) {
@@ -275,10 +281,11 @@ int ToolRun::Watch(const PortOpener &openPort) {
         }
         if ((*watch)->Wait(stop, -1) == WatchResult::Failed) {
             Error(Say(Msg::WatchFailed, o_.file));
-            return EXIT_FILE;
+            return port_ ? Closed(EXIT_FILE) : EXIT_FILE;
         }
     }
-    return EXIT_OK; // Ctrl-C while waiting: the way a watch ends
+    // Ctrl-C while waiting: the way a watch ends.
+    return port_ ? Closed(EXIT_OK) : EXIT_OK;
 }
 
 bool ToolRun::Progress(TransferPhase phase, uint32_t done, uint32_t total) {

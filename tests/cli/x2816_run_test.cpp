@@ -783,6 +783,23 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
     EXPECT_EQ(writes + 1, count) << r.err;
 }
 
+// The simulated chip goes to its file when the watch ends; when that fails, so does the run.
+TEST_F(X2816WatchTest, ASimChipFileThatCannotBeSavedEndsTheWatchWithAPortError) {
+    ToolResult r;
+    {
+        FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.Holds());
+        const auto child = Start({"-d", "0"}, "0");
+        ASSERT_TRUE(WaitForLine("wrote and verified 2048 bytes", 1)) << Err();
+        child->Signal(SIGINT);
+        r = folder_.Wait(*child);
+    }
+    EXPECT_EQ(4, r.exitCode) << r.err;
+    EXPECT_NE(std::string::npos,
+              r.err.find("\nx2816: sim: cannot save the chip to chip.bin: File too large\n"))
+        << r.err;
+}
+
 TEST_F(X2816WatchTest, CtrlCDuringALaterWriteIsAnInterrupt) {
     folder_.Write("chip.bin", rom_); // the first write has nothing to program
     const auto child = Start({"--skip-same", "-d", "2"}, "500");
