@@ -47,14 +47,13 @@ BOOL CALLBACK CollectOtherWindow(HWND window, LPARAM param) {
     return TRUE;
 }
 
-// Has every other program's windows answer a sent message, twice: a thread
-// takes sent messages first, and its display's queued events (Wine: the X
-// server's focus events) when it waits again, so between the two answers it
-// has taken both, among them the news of an activation it lost before this
-// lock was taken. Taken later, they move the activation under the lock: a
-// program that still thought itself in front took the X focus back, and the
-// window in front, seeing its X focus go to another process, gave the front
-// to the desktop, leaving no focus at all.
+// Has every other program's windows answer a sent message, twice. A thread
+// takes sent messages before anything else, and its display's queued events
+// (Wine: the X server's focus events) when it next waits, so by the second
+// answer it has taken both, among them the news of an activation it lost
+// before this lock was taken. Taken later, such news moves the activation
+// under the lock: Wine gives the front to the desktop, and the focus to no
+// window, when the window in front sees its X focus go to another process.
 void LetOtherProgramsCatchUp() {
     std::vector<HWND> windows;
     EnumWindows(CollectOtherWindow, reinterpret_cast<LPARAM>(&windows));
