@@ -188,19 +188,25 @@ std::vector<TargetRow> TargetRows() {
          readInto + "null in T\n",
          [](const ToolFolder &f) { EXPECT_TRUE(S_ISCHR(Lstat(f.Path("null")).st_mode)); },
          {"null"}},
-        {"a link to a device stays a link to it",
-         false,
-         [](const ToolFolder &f) { symlink("/dev/null", f.Path("devnull").c_str()); },
+        // A node of the test's own, never the machine's /dev/null: a tool that got
+        // this wrong would replace the device it points at.
+        {"a link to a device in another folder stays a link to it",
+         true,
+         [](const ToolFolder &f) {
+             mkdir(f.Path("dev").c_str(), 0755);
+             ASSERT_EQ(0, mknod(f.Path("dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)));
+             symlink(f.Path("dev/null").c_str(), f.Path("devnull").c_str());
+         },
          {"read", "devnull"},
          0,
          readInto + "devnull in T\n",
          [](const ToolFolder &f) {
-             EXPECT_EQ("/dev/null", ReadLink(f.Path("devnull")));
-             struct stat st {};
-             stat("/dev/null", &st);
-             EXPECT_TRUE(S_ISCHR(st.st_mode));
+             EXPECT_EQ(f.Path("dev/null"), ReadLink(f.Path("devnull")));
+             EXPECT_TRUE(S_ISCHR(Lstat(f.Path("dev/null")).st_mode));
+             EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(f.Path("dev")),
+                                         std::filesystem::directory_iterator()));
          },
-         {"devnull"}},
+         {"devnull", "dev"}},
         {"a link at the old fixed temporary name leads nowhere",
          false,
          [](const ToolFolder &f) {
