@@ -50,7 +50,9 @@ std::unique_ptr<ChildProcess> ToolFolder::Start(const std::vector<std::string> &
     // a name counts).
     std::vector<std::string> vars = env;
     vars.push_back("LANG=C");
-    ChildSettings settings{path_, {"X2816SIM_", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="}};
+    ChildSettings settings;
+    settings.workDir = path_;
+    settings.dropPrefixes = {"X2816SIM_", "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=", "LANG="};
     settings.outPath = streams.out.empty() ? Path(".stdout") : streams.out; // readable meanwhile
     settings.errPath = Path(".stderr");
     settings.inPath = streams.in;
@@ -62,10 +64,10 @@ std::unique_ptr<ChildProcess> ToolFolder::Start(const std::vector<std::string> &
 
 ToolResult ToolFolder::Wait(ChildProcess &child) {
     ToolResult r;
-    r.exitCode = child.Wait(std::chrono::seconds(60));
+    r.exitCode = child.Wait(TOOL_RUN_LIMIT);
     // A tool that never ends (a watch deaf to its stop) fails the test, not the run.
     if (child.Started() && r.exitCode < 0)
-        ADD_FAILURE() << "x2816 did not end within 60 s; killed";
+        ADD_FAILURE() << "x2816 did not end within " << TOOL_RUN_LIMIT.count() << " s; killed";
     r.out = ReadFile(Path(".stdout"));
     r.err = ReadFile(Path(".stderr"));
     std::remove(Path(".stdout").c_str());

@@ -6,12 +6,16 @@
 #include "tests/support/mask_times.h"
 #include "tests/support/wait_for.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
+
+// The longest a run may take: a tool still running then is killed and fails its test.
+constexpr std::chrono::seconds TOOL_RUN_LIMIT{60};
 
 struct ToolResult {
     int exitCode = -1; // 128 + the signal when one ended it

@@ -326,8 +326,9 @@ TEST_F(ToolTest, APortThatFailsStopsEveryCommandThroughPortFailure) {
         if (command == ToolCommand::Read)
             o.file = imagePath + ".out";
         EXPECT_EQ(EXIT_PORT, Run(o));
-        if (command == ToolCommand::Read)
+        if (command == ToolCommand::Read) {
             EXPECT_FALSE(std::ifstream(o.file).good()); // no file from a failed read
+        }
         // Then how far it got, in the words of an interrupt.
         EXPECT_EQ(0u, err.str().rfind("x2816: port access failed on the test port\nstopped: ", 0))
             << err.str();

@@ -78,6 +78,11 @@ std::vector<Row> Rows() {
     const Bytes erased(CHIP, ERASED_BYTE);
     const std::vector<std::string> fast{"X2816SIM_WRITE_CYCLE_US=0"};
     const std::vector<std::string> quick{"X2816SIM_WRITE_CYCLE_US=500"}; // within -d 1
+    // A write cycle that outlasts any run: the bytes after the first fall in
+    // its cycle however long the machine keeps the tool from running.
+    const std::vector<std::string> endless{
+        "X2816SIM_WRITE_CYCLE_US=" +
+        std::to_string(std::chrono::microseconds(2 * TOOL_RUN_LIMIT).count())};
     Bytes notBlank = CHIP_BEFORE;
     Bytes stuck = IMAGE;
     stuck.resize(CHIP);
@@ -153,7 +158,7 @@ std::vector<Row> Rows() {
          Programmed(CHIP_BEFORE, 0, 0x40, 0, clear0)},
         {"write, a delay shorter than the write cycle loses the bytes in it",
          {"write", "img.bin", "--length", "4", "-d", "1"},
-         {"X2816SIM_WRITE_CYCLE_US=200000"},
+         endless,
          Row::Pattern,
          1,
          // The read-back comes within the first byte's cycle too: every byte reads
@@ -182,7 +187,7 @@ std::vector<Row> Rows() {
          Programmed(stuck, 0, 8, 0, clear0)},
         {"write --poll, a chip slower than the delay",
          {"write", "img.bin", "--poll", "--length", "4", "-d", "1"},
-         {"X2816SIM_WRITE_CYCLE_US=200000"},
+         endless,
          Row::Erased,
          1,
          // The first byte never turns within 1 ms; the others are lost in its cycle,
