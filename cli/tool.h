@@ -23,7 +23,7 @@ struct ToolIo {
     bool outIsTerminal = false; // read - then takes records only
     // read -: the bytes as they are, where out would change them (Windows
     // makes CRLF of LF); empty: into out.
-    std::function<Status(const std::string &bytes)> rawOut;
+    std::function<Status(const std::string &bytes)> rawOut = nullptr;
 };
 
 // Called once the files are ready.
