@@ -32,9 +32,9 @@ TEST_P(BoardFault, WriteShowsM6CompareM8AndReadStoresWhatTheBoardShows) {
     const Bytes chip = Pattern(CHIP_BYTES, 7, 0x11, 1);
     ASSERT_TRUE(Start(chip, {{L"X2816SIM_FAULT", row.fault}}));
     // Bit 3 clear everywhere, so that the stuck line shows in every byte.
-    Bytes image = Pattern(0x10, 7, 0x5A, 1);
-    for (uint8_t &byte : image)
-        byte &= 0xF7;
+    Bytes image;
+    for (const uint8_t byte : Pattern(0x10, 7, 0x5A, 1))
+        image.push_back(byte & 0xF7);
     const std::wstring path = File(L"образ.bin");
     ASSERT_TRUE(WriteBytes(path, image));
     const Block b{0, 0x40, 8};
