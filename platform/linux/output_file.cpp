@@ -100,39 +100,26 @@ class TemporaryFile {
     int fd_ = -1;
 };
 
-bool Refused(const std::string &path, const struct stat &st, std::string &error) {
-    if (S_ISDIR(st.st_mode)) {
-        error = Say(Msg::IsADirectory, path);
-        return true;
-    }
-    if (S_ISREG(st.st_mode) && ReadOnly(path, st)) {
-        error = Say(Msg::ReadOnlyLeft, path);
-        return true;
-    }
-    return false;
+// Why path may not be written at all, or nothing when it may.
+Status Refused(const std::string &path, const struct stat &st) {
+    if (S_ISDIR(st.st_mode))
+        return Fail{Say(Msg::IsADirectory, path)};
+    if (S_ISREG(st.st_mode) && ReadOnly(path, st))
+        return Fail{Say(Msg::ReadOnlyLeft, path)};
+    return {};
 }
 
-bool WriteInPlace(const std::string &path, const std::string &content, std::string &error) {
+Status WriteInPlace(const std::string &path, const std::string &content) {
     const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        error = Say(Msg::CannotOpenForWriting, path, Reason(errno));
-        return false;
-    }
+    if (fd < 0)
+        return Fail{Say(Msg::CannotOpenForWriting, path, Reason(errno))};
     const bool written = WriteAll(fd, content);
     const int writeError = errno;
-    if (close(fd) != 0 && written) {
-        error = Say(Msg::CannotWriteFile, path, Reason(errno));
-        return false;
-    }
+    if (close(fd) != 0 && written)
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(errno))};
     if (!written)
-        error = Say(Msg::CannotWriteFile, path, Reason(writeError));
-    return written;
-}
-
-Status Done(bool ok, const std::string &error) {
-    if (ok)
-        return {};
-    return Fail{error};
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(writeError))};
+    return {};
 }
 
 } // namespace
@@ -142,34 +129,30 @@ bool IsFolder(const std::string &path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-namespace {
-
-bool CheckTarget(const std::string &path, std::string &error) {
+Status CheckOutputTarget(const std::string &path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return true; // missing, or a dangling link: made anew
-    return !Refused(path, st, error);
+        return {}; // missing, or a dangling link: made anew
+    return Refused(path, st);
 }
 
-bool Replace(const std::string &path, const std::string &content, std::string &error) {
+Status ReplaceFileContent(const std::string &path, const std::string &content) {
     const std::optional<std::string> target = FollowLinks(path);
-    if (!target) {
-        error = Say(Msg::CannotWriteFile, path, Reason(errno));
-        return false;
-    }
+    if (!target)
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(errno))};
     struct stat st;
     const bool exists = stat(target->c_str(), &st) == 0;
-    if (exists && Refused(path, st, error))
-        return false;
-    if (exists && !S_ISREG(st.st_mode))
-        return WriteInPlace(path, content, error);
+    if (exists) {
+        if (Status refused = Refused(path, st); !refused)
+            return refused;
+        if (!S_ISREG(st.st_mode))
+            return WriteInPlace(path, content);
+    }
 
     const std::string folder = FolderOf(*target);
     TemporaryFile temporary(folder);
-    if (temporary.Fd() < 0) {
-        error = Say(Msg::CannotCreateTemporary, folder, path, Reason(errno));
-        return false;
-    }
+    if (temporary.Fd() < 0)
+        return Fail{Say(Msg::CannotCreateTemporary, folder, path, Reason(errno))};
     if (exists) {
         // The owner first: a change of owner clears the set-user-ID bits.
         if (fchown(temporary.Fd(), st.st_uid, st.st_gid) != 0)
@@ -181,57 +164,30 @@ bool Replace(const std::string &path, const std::string &content, std::string &e
         umask(mask);
         fchmod(temporary.Fd(), 0666 & ~mask);
     }
-    if (!WriteAll(temporary.Fd(), content) || fsync(temporary.Fd()) != 0 || !temporary.Close()) {
-        error = Say(Msg::CannotWriteFile, path, Reason(errno));
-        return false;
-    }
-    if (rename(temporary.Path().c_str(), target->c_str()) != 0) {
-        error = Say(Msg::CannotReplace, path, Reason(errno));
-        return false;
-    }
+    if (!WriteAll(temporary.Fd(), content) || fsync(temporary.Fd()) != 0 || !temporary.Close())
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(errno))};
+    if (rename(temporary.Path().c_str(), target->c_str()) != 0)
+        return Fail{Say(Msg::CannotReplace, path, Reason(errno))};
     temporary.Keep();
-    return true;
+    return {};
 }
 
-bool WriteInto(const std::string &path, uint64_t offset, const std::string &content,
-               std::string &error) {
+Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content) {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && Refused(path, st, error))
-        return false;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = Say(Msg::CannotOpenForWriting, path, Reason(errno));
-        return false;
+    if (stat(path.c_str(), &st) == 0) {
+        if (Status refused = Refused(path, st); !refused)
+            return refused;
     }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Fail{Say(Msg::CannotOpenForWriting, path, Reason(errno))};
     const bool written =
         lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0 && WriteAll(fd, content);
     const int writeError = errno;
     const bool closed = close(fd) == 0;
-    if (!written || !closed) {
-        error = Say(Msg::CannotWriteFile, path, Reason(written ? errno : writeError));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-Status CheckOutputTarget(const std::string &path) {
-    std::string error;
-    const bool ok = CheckTarget(path, error);
-    return Done(ok, error);
-}
-
-Status ReplaceFileContent(const std::string &path, const std::string &content) {
-    std::string error;
-    const bool ok = Replace(path, content, error);
-    return Done(ok, error);
-}
-
-Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content) {
-    std::string error;
-    const bool ok = WriteInto(path, offset, content, error);
-    return Done(ok, error);
+    if (!written || !closed)
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(written ? errno : writeError))};
+    return {};
 }
 
 Status WriteStandardOutput(const std::string &bytes) {

@@ -58,16 +58,13 @@ bool WriteAll(HANDLE h, const std::string &content) {
     return true;
 }
 
-bool Refused(const std::string &path, DWORD attributes, std::string &error) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        error = Say(Msg::IsADirectory, path);
-        return true;
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        error = Say(Msg::ReadOnlyLeft, path);
-        return true;
-    }
-    return false;
+// Why path may not be written at all, or nothing when it may.
+Status Refused(const std::string &path, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Fail{Say(Msg::IsADirectory, path)};
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return Fail{Say(Msg::ReadOnlyLeft, path)};
+    return {};
 }
 
 // The file a link (a reparse point) leads to, or path itself.
@@ -130,12 +127,6 @@ class TemporaryFile {
     DWORD error_ = 0;
 };
 
-Status Done(bool ok, const std::string &error) {
-    if (ok)
-        return {};
-    return Fail{error};
-}
-
 } // namespace
 
 bool IsFolder(const std::string &path) {
@@ -143,18 +134,20 @@ bool IsFolder(const std::string &path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-namespace {
-
-bool CheckTarget(const std::string &path, std::string &error) {
+Status CheckOutputTarget(const std::string &path) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES || !Refused(path, attributes, error);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    return Refused(path, attributes);
 }
 
-bool Replace(const std::string &path, const std::string &content, std::string &error) {
+Status ReplaceFileContent(const std::string &path, const std::string &content) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && Refused(path, attributes, error))
-        return false;
+    if (exists) {
+        if (Status refused = Refused(path, attributes); !refused)
+            return refused;
+    }
     const std::string target = exists ? FollowLinks(path, attributes) : path;
     if (exists) {
         // A device (NUL, CON, COM1) is written in place. Opening the file for
@@ -162,82 +155,51 @@ bool Replace(const std::string &path, const std::string &content, std::string &e
         Handle h(CreateFileW(Wide(target).c_str(), GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h.Valid()) {
-            error = Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()));
-            return false;
-        }
+        if (!h.Valid())
+            return Fail{Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()))};
         if (GetFileType(h.Get()) != FILE_TYPE_DISK) {
             if (WriteAll(h.Get(), content) && h.Close())
-                return true;
-            error = Say(Msg::CannotWriteFile, path, Reason(GetLastError()));
-            return false;
+                return {};
+            return Fail{Say(Msg::CannotWriteFile, path, Reason(GetLastError()))};
         }
     }
 
     TemporaryFile temporary(FolderOf(target));
-    if (!temporary.Valid()) {
-        error = Say(Msg::CannotCreateTemporary, FolderOf(target), path, Reason(temporary.Error()));
-        return false;
-    }
+    if (!temporary.Valid())
+        return Fail{
+            Say(Msg::CannotCreateTemporary, FolderOf(target), path, Reason(temporary.Error()))};
     if (!WriteAll(temporary.Get(), content) || !FlushFileBuffers(temporary.Get()) ||
-        !temporary.Close()) {
-        error = Say(Msg::CannotWriteFile, path, Reason(GetLastError()));
-        return false;
-    }
+        !temporary.Close())
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(GetLastError()))};
     // The old file's hidden, system and archive marks go to the new one.
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     if (exists && (attributes & kept))
         SetFileAttributesW(Wide(temporary.Path()).c_str(), attributes & kept);
     if (!MoveFileExW(Wide(temporary.Path()).c_str(), Wide(target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING)) {
-        error = Say(Msg::CannotReplace, path, Reason(GetLastError()));
-        return false;
-    }
+                     MOVEFILE_REPLACE_EXISTING))
+        return Fail{Say(Msg::CannotReplace, path, Reason(GetLastError()))};
     temporary.Keep();
-    return true;
+    return {};
 }
 
-bool WriteInto(const std::string &path, uint64_t offset, const std::string &content,
-               std::string &error) {
+Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && Refused(path, attributes, error))
-        return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (Status refused = Refused(path, attributes); !refused)
+            return refused;
+    }
     Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) {
-        error = Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()));
-        return false;
-    }
+    if (!h.Valid())
+        return Fail{Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()))};
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
     const bool seekable = GetFileType(h.Get()) == FILE_TYPE_DISK;
     if ((seekable && !SetFilePointerEx(h.Get(), at, nullptr, FILE_BEGIN)) ||
-        !WriteAll(h.Get(), content) || !h.Close()) {
-        error = Say(Msg::CannotWriteFile, path, Reason(GetLastError()));
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-Status CheckOutputTarget(const std::string &path) {
-    std::string error;
-    const bool ok = CheckTarget(path, error);
-    return Done(ok, error);
-}
-
-Status ReplaceFileContent(const std::string &path, const std::string &content) {
-    std::string error;
-    const bool ok = Replace(path, content, error);
-    return Done(ok, error);
-}
-
-Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content) {
-    std::string error;
-    const bool ok = WriteInto(path, offset, content, error);
-    return Done(ok, error);
+        !WriteAll(h.Get(), content) || !h.Close())
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(GetLastError()))};
+    return {};
 }
 
 Status WriteStandardOutput(const std::string &bytes) {
