@@ -70,7 +70,11 @@ class ToolRun {
     std::optional<int> ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
                                       const std::string &after);
 
-    bool Progress(TransferPhase phase, uint32_t done, uint32_t total);
+    bool Progress(TransferPhase phase, uint32_t done, uint32_t total) {
+        return Tick(Label(phase), done, total);
+    }
+    // Told after every byte of any command: draws the line; false stops it.
+    bool Tick(const std::string &label, uint32_t done, uint32_t total);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &howFar);
     // The run's code once the port is closed: exit 4 when it could not keep its state.
@@ -288,9 +292,9 @@ int ToolRun::Watch(const PortOpener &openPort) {
     return port_ ? Closed(EXIT_OK) : EXIT_OK;
 }
 
-bool ToolRun::Progress(TransferPhase phase, uint32_t done, uint32_t total) {
+bool ToolRun::Tick(const std::string &label, uint32_t done, uint32_t total) {
     endUs_ = clock_.NowUs();
-    bar_.Update(Label(phase), done, total, endUs_);
+    bar_.Update(label, done, total, endUs_);
     if (io_.interrupted && *io_.interrupted)
         return false;
     return port_->Failure().empty();
@@ -448,21 +452,15 @@ int ToolRun::Protection(ChipCycles &cycles) {
 
 int ToolRun::TestBoardLines(ChipCycles &cycles) {
     static const Msg LABELS[] = {Msg::LabelDataLines, Msg::LabelAddressLines, Msg::LabelCells};
-    BoardTestStage last = BoardTestStage::DataLines;
-    auto hook = [&](BoardTestStage stage, uint32_t done, uint32_t total) {
-        last = stage;
-        endUs_ = clock_.NowUs();
-        bar_.Update(Say(LABELS[static_cast<int>(stage)]), done, total, endUs_);
-        if (io_.interrupted && *io_.interrupted)
-            return false;
-        return port_->Failure().empty();
+    auto hook = [this](BoardTestStage stage, uint32_t done, uint32_t total) {
+        return Tick(Say(LABELS[static_cast<int>(stage)]), done, total);
     };
     const BoardTestReport report = TestBoard(cycles, hook);
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;
     if (report.interrupted)
-        return Stopped(Say(Msg::BoardTestStopped, Say(LABELS[static_cast<int>(last)])));
+        return Stopped(Say(Msg::BoardTestStopped, Say(LABELS[static_cast<int>(report.stoppedIn)])));
     const bool passed = PrintBoardTest(io_.err, report, o_.quiet);
     return passed ? EXIT_OK : EXIT_DIFFERS;
 }

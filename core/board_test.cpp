@@ -38,8 +38,10 @@ class BoardTest {
     // False once the hook has said stop.
     bool Step(BoardTestStage stage, uint32_t total) {
         ++done_;
-        if (hook_ && !hook_(stage, done_, total))
+        if (hook_ && !hook_(stage, done_, total)) {
             report_.interrupted = true;
+            report_.stoppedIn = stage;
+        }
         return !report_.interrupted;
     }
 

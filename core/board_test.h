@@ -36,6 +36,7 @@ struct BoardTestReport {
     bool addressLinesTested = false;
     bool cellsTested = false;
     bool interrupted = false;
+    BoardTestStage stoppedIn = BoardTestStage::DataLines; // when interrupted
 };
 
 // The RAM's addresses where the data lines are walked: two that differ on

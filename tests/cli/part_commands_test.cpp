@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -35,10 +36,14 @@ class BoardPort : public Port, public Clock {
     SimBoard board;
     uint64_t nowUs = 0;
     uint64_t accesses = 0;
+    // A Ctrl-C that arrives with this access (0: none).
+    uint64_t interruptAt = 0;
+    std::atomic<int> interrupted{0};
 
   private:
     uint64_t Tick() {
-        ++accesses;
+        if (++accesses == interruptAt)
+            interrupted = 2; // SIGINT
         return ++nowUs;
     }
 };
@@ -73,7 +78,8 @@ RunResult RunX2816(BoardPort &port, std::vector<const char *> args) {
         ParseCommandLine(static_cast<int>(args.size()), args.data(), out, err);
     if (!parsed.options)
         return {parsed.exitCode, out.str(), err.str()};
-    const ToolIo io{out, err};
+    ToolIo io{out, err};
+    io.interrupted = &port.interrupted;
     const int code = RunTool(
         *parsed.options,
         [&]() -> Result<std::unique_ptr<Port>> {
@@ -118,6 +124,24 @@ TEST(PartCommandsTest, BoardTestOfASoundBoardMakesNoWaitAndHasAFixedLength) {
     // 16 walking bytes, 12 address bytes and March C- (10 operations a cell).
     EXPECT_GT(port.accesses, 10u * 2048 * 12);
     EXPECT_LT(port.accesses, 10u * 2048 * 24);
+}
+
+TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {
+    // A sound board's test: 32 walking bytes, then 12 address bytes, then
+    // March C- over 2048 cells, which takes nearly all of its accesses.
+    const struct {
+        uint64_t interruptAt;
+        const char *stage;
+    } rows[] = {{10, "data lines"}, {1200, "address lines"}, {200000, "cells"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.stage);
+        BoardPort port(Simulated(L"6116", "none"));
+        port.interruptAt = row.interruptAt;
+        const RunResult r = RunX2816(port, {"--chip", "6116", "test-board"});
+        EXPECT_EQ(130, r.exitCode);
+        EXPECT_EQ("interrupted: board test stopped in its " + std::string(row.stage) + " stage\n",
+                  r.err);
+    }
 }
 
 class ProtectionRun : public ::testing::Test {
