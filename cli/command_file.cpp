@@ -46,6 +46,11 @@ Result<LoadedImage> LoadRaw(const ToolOptions &options, std::istream &in) {
     return image;
 }
 
+// A bad record, named as compilers name a line: FILE:LINE: what is wrong.
+std::string RecordError(const std::string &path, const ImageError &error) {
+    return path + ":" + std::to_string(error.line) + ": " + error.message;
+}
+
 // The file in pieces; read again from the start when the reader asks.
 class StreamSource final : public TextSource {
   public:
@@ -77,7 +82,7 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, std::istream &in) {
         return Fail{Say(Msg::CannotReadFile, path, Reason())};
     }
     if (!read)
-        return Fail{path + ":" + std::to_string(read.Error().line) + ": " + read.Error().message};
+        return Fail{RecordError(path, read.Error())};
     const uint32_t inBlock = image.block.DefinedCount();
     image.outside = summary.defined - inBlock;
     if (inBlock == 0) {
@@ -148,8 +153,8 @@ Result<ReadTarget> PrepareReadTarget(const ToolOptions &options) {
     const auto read = options.format == ImageFormat::IntelHex ? ReadIntelHex(*text, existing)
                                                               : ReadSRecord(*text, existing);
     if (!read)
-        return Fail{options.file + ":" + std::to_string(read.Error().line) + ": " +
-                    read.Error().message + Say(Msg::FileLeftAsItWas, options.file)};
+        return Fail{RecordError(options.file, read.Error()) +
+                    Say(Msg::FileLeftAsItWas, options.file)};
     target.existing = std::move(existing);
     return target;
 }
