@@ -218,6 +218,9 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         if (!o.part)
             return Fail{Say(Msg::UnknownPart, given.chip, ChipPartNames())};
         o.partGiven = true;
+        // What --chip says is in the socket is in the simulated one too.
+        if (o.port.kind == PortChoice::Sim)
+            o.port.simPart = o.part->name;
     }
     const Result<bool> allowed = CheckPartCommand(o);
     if (!allowed)
