@@ -110,6 +110,15 @@ std::string RefusalText(const OptionScope &scope, const CommandName &c) {
                scope.name, c.name);
 }
 
+// Whether the help's entry of an option ("  -p, --port PORT   ...") acts on the command.
+bool EntryActsOn(const std::string &entry, const CommandName &c) {
+    const std::string names = entry.substr(2, entry.find("  ", 2) - 2);
+    for (size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2))
+        if (!ScopeActsOn(ScopeOf(names.substr(at, names.find_first_of(" ,", at) - at)), c))
+            return false;
+    return true;
+}
+
 // The help of one command: its line of the commands and the entries of the
 // options that act on it. The help's layout is the same in both languages: an
 // entry starts with two spaces, its lines that carry on with more.
@@ -118,21 +127,13 @@ std::string CommandHelp(const std::string &help, const CommandName &c) {
     std::string text, line;
     bool keep = true;
     while (std::getline(lines, line)) {
-        if (line.rfind("   ", 0) == 0) {
-            // carries on the entry above, kept or not with it
-        } else if (line.rfind("  -", 0) == 0) {
-            const std::string names = line.substr(2, line.find("  ", 2) - 2);
-            keep = true;
-            for (size_t at = names.find("--"); at != std::string::npos;
-                 at = names.find("--", at + 2))
-                keep =
-                    keep &&
-                    ScopeActsOn(ScopeOf(names.substr(at, names.find_first_of(" ,", at) - at)), c);
-        } else if (line.rfind("  ", 0) == 0) {
+        // A line of more spaces carries on the entry above, kept or not with it.
+        if (line.rfind("  -", 0) == 0)
+            keep = EntryActsOn(line, c);
+        else if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0)
             keep = line.compare(2, std::strlen(c.name) + 1, std::string(c.name) + " ") == 0;
-        } else {
+        else if (line.rfind("  ", 0) != 0)
             keep = true;
-        }
         if (keep)
             text += line + '\n';
     }
