@@ -49,7 +49,7 @@ Options, before or after the command:
                        extension, .hex .ihx .ihex or .s19 .s28 .s37 .srec .mot,
                        else raw)
   -q, --quiet          no progress and no summary; only errors
-  -h, --help           this help
+  -h, --help           this help; after a command, only its options
   --version            the version
 
 Exit codes: 0 success, 1 a difference, 2 usage, 3 file, 4 port or output,
@@ -99,7 +99,7 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
                        расширению: .hex .ihx .ihex или .s19 .s28 .s37 .srec
                        .mot, иначе raw)
   -q, --quiet          без хода работы и итога, только ошибки
-  -h, --help           эта справка
+  -h, --help           эта справка; после команды — только её параметры
   --version            версия
 
 Коды выхода: 0 успех, 1 данные не совпадают, 2 ошибка в командной строке,

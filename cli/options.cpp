@@ -8,7 +8,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -34,6 +36,13 @@ constexpr CommandName COMMANDS[] = {
     {"test-board", ToolCommand::TestBoard, CommandName::NoFile},
 };
 
+const CommandName *FindCommand(const std::string &name) {
+    for (const CommandName &c : COMMANDS)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
 // Where each option acts; given to any other command it is a usage error. The
 // port, --chip and -q belong to every command, the block to those that move
 // one; a checksum of a FILE reads no chip, but its block still comes from the
@@ -52,6 +61,84 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
     {"--length", Scope::Blocks},
 };
+
+// Whether the options of a scope act on the command; those WithFile only once
+// a FILE is given.
+bool ScopeActsOn(Scope scope, const CommandName &c) {
+    const ToolCommand k = c.command;
+    const bool programs = k == ToolCommand::Write || k == ToolCommand::Erase;
+    switch (scope) {
+    case Scope::AnyCommand:
+        return true;
+    case Scope::WithFile:
+        return c.file != CommandName::NoFile;
+    case Scope::Programs:
+        return programs;
+    case Scope::Writes:
+        return k == ToolCommand::Write;
+    case Scope::Waits:
+        return programs || k == ToolCommand::Unlock || k == ToolCommand::Lock;
+    case Scope::Blocks:
+        return programs || k == ToolCommand::Read || k == ToolCommand::Verify ||
+               k == ToolCommand::Blank || k == ToolCommand::Checksum;
+    }
+    return false;
+}
+
+Scope ScopeOf(const std::string &longName) {
+    for (const OptionScope &s : OPTION_SCOPES)
+        if (longName == s.name)
+            return s.scope;
+    return Scope::AnyCommand;
+}
+
+std::string RefusalText(const OptionScope &scope, const CommandName &c) {
+    switch (scope.scope) {
+    case Scope::Programs:
+        return Say(Msg::OnlyWriteAndErase, scope.name, c.name);
+    case Scope::Writes:
+        return Say(Msg::OnlyWrite, scope.name, c.name);
+    case Scope::Waits:
+        return Say(Msg::OnlyWaits, scope.name, c.name);
+    case Scope::Blocks:
+        return Say(Msg::OnlyBlocks, scope.name, c.name);
+    case Scope::WithFile:
+    case Scope::AnyCommand:
+        break;
+    }
+    return Say(c.file == CommandName::MayHaveFile ? Msg::NotWithoutFile : Msg::OnlyWithFile,
+               scope.name, c.name);
+}
+
+// Whether the help's entry of an option ("  -p, --port PORT   ...") acts on the command.
+bool EntryActsOn(const std::string &entry, const CommandName &c) {
+    const std::string names = entry.substr(2, entry.find("  ", 2) - 2);
+    for (size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2))
+        if (!ScopeActsOn(ScopeOf(names.substr(at, names.find_first_of(" ,", at) - at)), c))
+            return false;
+    return true;
+}
+
+// The help of one command: its line of the commands and the entries of the
+// options that act on it. The help's layout is the same in both languages: an
+// entry starts with two spaces, its lines that carry on with more.
+std::string CommandHelp(const std::string &help, const CommandName &c) {
+    std::istringstream lines(help);
+    std::string text, line;
+    bool keep = true;
+    while (std::getline(lines, line)) {
+        // A line of more spaces carries on the entry above, kept or not with it.
+        if (line.rfind("  -", 0) == 0)
+            keep = EntryActsOn(line, c);
+        else if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0)
+            keep = line.compare(2, std::strlen(c.name) + 1, std::string(c.name) + " ") == 0;
+        else if (line.rfind("  ", 0) != 0)
+            keep = true;
+        if (keep)
+            text += line + '\n';
+    }
+    return text;
+}
 
 Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {
     if (const auto value = ParseNumber(text))
@@ -117,10 +204,7 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::MissingCommand)};
 
     ToolOptions o;
-    const CommandName *command = nullptr;
-    for (const CommandName &c : COMMANDS)
-        if (words[0] == c.name)
-            command = &c;
+    const CommandName *command = FindCommand(words[0]);
     if (!command)
         return Fail{Say(Msg::UnknownCommand, words[0])};
     o.command = command->command;
@@ -135,28 +219,11 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     else if (command->file == CommandName::NeedsFile)
         return Fail{Say(Msg::NeedsFile, command->name)};
 
-    const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
-    const bool waits =
-        programs || o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock;
-    const bool blocks = programs || o.command == ToolCommand::Read ||
-                        o.command == ToolCommand::Verify || o.command == ToolCommand::Blank ||
-                        o.command == ToolCommand::Checksum;
-    for (const OptionScope &scope : OPTION_SCOPES) {
-        if (app.get_option(scope.name)->count() == 0)
-            continue;
-        if (scope.scope == Scope::Programs && !programs)
-            return Fail{Say(Msg::OnlyWriteAndErase, scope.name, command->name)};
-        if (scope.scope == Scope::Writes && o.command != ToolCommand::Write)
-            return Fail{Say(Msg::OnlyWrite, scope.name, command->name)};
-        if (scope.scope == Scope::Waits && !waits)
-            return Fail{Say(Msg::OnlyWaits, scope.name, command->name)};
-        if (scope.scope == Scope::Blocks && !blocks)
-            return Fail{Say(Msg::OnlyBlocks, scope.name, command->name)};
-        if (scope.scope == Scope::WithFile && o.file.empty())
-            return Fail{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
-                                                                      : Msg::OnlyWithFile,
-                            scope.name, command->name)};
-    }
+    for (const OptionScope &scope : OPTION_SCOPES)
+        if (app.get_option(scope.name)->count() != 0 &&
+            (!ScopeActsOn(scope.scope, *command) ||
+             (scope.scope == Scope::WithFile && o.file.empty())))
+            return Fail{RefusalText(scope, *command)};
 
     if (!format.empty()) {
         const auto named = ParseImageFormat(format);
@@ -218,6 +285,9 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         if (!o.part)
             return Fail{Say(Msg::UnknownPart, given.chip, ChipPartNames())};
         o.partGiven = true;
+        // What --chip says is in the socket is in the simulated one too.
+        if (o.port.kind == PortChoice::Sim)
+            o.port.simPart = o.part->name;
     }
     const Result<bool> allowed = CheckPartCommand(o);
     if (!allowed)
@@ -234,7 +304,8 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
     if (given.poll && given.noPoll)
         return Fail{Say(Msg::PollAndNoPoll)};
-    o.poll = programs && (given.poll || (o.part->dataPolling && !given.noPoll));
+    o.poll = ScopeActsOn(Scope::Programs, *command) &&
+             (given.poll || (o.part->dataPolling && !given.noPoll));
     o.skipSame = given.skipSame;
     o.watch = given.watch;
     o.quiet = given.quiet;
@@ -284,7 +355,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     try {
         app.parse(argc, argv);
         if (help) {
-            out << Say(Msg::Help, DefaultPortName());
+            const CommandName *command =
+                given.words.empty() ? nullptr : FindCommand(given.words[0]);
+            const std::string text = Say(Msg::Help, DefaultPortName());
+            out << (command ? CommandHelp(text, *command) : text);
             return result;
         }
     } catch (const CLI::CallForVersion &) {

@@ -72,6 +72,8 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     env.writeCycleUs = Wide(Environment("X2816SIM_WRITE_CYCLE_US"));
     env.fault = Wide(Environment("X2816SIM_FAULT"));
     env.part = Wide(Environment("X2816SIM_PART"));
+    if (env.part.empty())
+        env.part = Wide(choice.simPart);
     const SimSettings settings = ParseSimSettings(env);
     // The DLL can only note a bad value in its trace; here the user sees it.
     if (!settings.problems.empty()) {

@@ -16,6 +16,7 @@ struct PortChoice {
     std::string device;   // Device: the ppdev node, e.g. /dev/parport0
     uint16_t base = 0;    // IoBase: the data register; status and control follow it
     std::string chipFile; // Sim: the chip's content, a raw 2048-byte file
+    std::string simPart;  // Sim: the part --chip names, the socket's unless X2816SIM_PART is set
 };
 
 // Below 0x100 sit the DMA and interrupt controllers and the timer: a typo such
@@ -30,8 +31,8 @@ PortChoice DefaultPortChoice();
 Result<PortChoice> ParsePortChoice(const std::string &text);
 
 // Opens the port, puts nothing on it yet. A failure names the port and the cure. The sim's settings
-// come from X2816SIM_PART, X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and X2816SIM_TRACE (the live
-// access log), as for the simulated DLL.
+// come from X2816SIM_PART (else the choice's simPart), X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and
+// X2816SIM_TRACE (the live access log), as for the simulated DLL.
 Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock);
 
 // At the end of a run, what the port could not keep, empty when all is well:

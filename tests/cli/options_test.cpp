@@ -2,8 +2,12 @@
 // message and exit 2, decided before any file or port is touched.
 #include "cli/options.h"
 
+#include "cli/messages.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -301,6 +305,59 @@ TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
     EXPECT_FALSE(version.result.options);
     EXPECT_EQ(EXIT_OK, version.result.exitCode);
     EXPECT_EQ("x2816 " X2816_VERSION "\n", version.out);
+}
+
+// The long options of a help text's entries, in order.
+std::vector<std::string> HelpOptions(const std::string &help) {
+    std::vector<std::string> names;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("  --", 0) == 0 || line.rfind("  -", 0) == 0)
+            for (size_t at = line.find("--"); at != std::string::npos && at < line.find("  ", 2);
+                 at = line.find("--", at + 2))
+                names.push_back(line.substr(at, line.find_first_of(" ,", at) - at));
+    return names;
+}
+
+// "x2816 COMMAND --help" lists exactly the options the command takes (the
+// completions offer these): each option of the help, given to each command,
+// is refused as not applying to it exactly when that help leaves it out; and
+// the Russian help leaves out the same.
+TEST(OptionsTest, EachCommandsHelpListsExactlyTheOptionsItTakes) {
+    const std::vector<std::string> all = HelpOptions(Parse({"--help"}).out);
+    ASSERT_NE(all.end(), std::find(all.begin(), all.end(), "--skip-same"));
+    const std::map<std::string, const char *> values{
+        {"--port", "sim"},   {"--chip-offset", "0"}, {"--file-offset", "0"}, {"--length", "1"},
+        {"--chip", nullptr}, {"--delay", "5"},       {"--format", "raw"}};
+    for (const char *command : {"read", "write", "verify", "blank", "erase", "checksum", "chips",
+                                "unlock", "lock", "test-board"}) {
+        SCOPED_TRACE(command);
+        const std::string name = command;
+        const char *part = name == "test-board"             ? "6116"
+                           : name.find("lock") != name.npos ? "m28c16"
+                                                            : "x2816";
+        const bool file =
+            name == "read" || name == "write" || name == "verify" || name == "checksum";
+        const std::vector<std::string> listed = HelpOptions(Parse({command, "--help"}).out);
+        UseLanguage(Language::Russian);
+        const std::vector<std::string> russian = HelpOptions(Parse({command, "--help"}).out);
+        UseLanguage(Language::English);
+        EXPECT_EQ(listed, russian);
+        for (const std::string &option : all) {
+            SCOPED_TRACE(option);
+            std::vector<const char *> args{"--chip", part, command};
+            if (file)
+                args.push_back("a.bin");
+            args.push_back(option.c_str());
+            const auto value = values.find(option);
+            if (value != values.end())
+                args.push_back(value->second ? value->second : part);
+            const Parsed p = Parse(args);
+            const bool refused = p.err.find("does not apply to " + name) != std::string::npos;
+            const bool inHelp = std::find(listed.begin(), listed.end(), option) != listed.end();
+            EXPECT_EQ(!inHelp, refused) << p.err;
+        }
+    }
 }
 
 } // namespace

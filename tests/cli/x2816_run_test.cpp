@@ -2,6 +2,7 @@
 // table of command x situation: the exit code, what it printed, and the chip
 // and image files afterwards, byte for byte. Then Ctrl-C from outside.
 #include "core/checksum.h"
+#include "core/chip_parts.h"
 #include "tests/cli/tool_process.h"
 #include "tests/support/lines.h"
 #include "tests/support/pattern.h"
@@ -348,6 +349,44 @@ TEST(X2816RunTest, CommandsOnTheSimulatedBoard) {
         EXPECT_EQ(IMAGE, folder.Read("img.bin"));
         const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
         EXPECT_EQ(files, folder.Names()); // nothing left behind
+    }
+}
+
+// --chip sets up the simulated socket too, unless the board's own variables
+// say otherwise: a write at the part's default delay then succeeds as on that
+// part, and nothing hints at a protected chip.
+TEST(X2816RunTest, ChipSetsTheSimulatedPartUnlessTheEnvironmentDoes) {
+    struct PartRow {
+        std::string name, part, port;
+        std::vector<std::string> env;
+        int exitCode;
+    };
+    std::vector<PartRow> rows;
+    for (const ChipPart *p = ChipPartsBegin(); p != ChipPartsEnd(); ++p)
+        rows.push_back({p->name, p->name, "sim:chip.bin", {}, 0});
+    rows.push_back({"-p sim, no file named", "at28c16", "sim", {}, 0});
+    // A 10 ms part answers a 1 ms delay with bytes still busy.
+    rows.push_back({"X2816SIM_PART wins over --chip", "at28c16", "sim:chip.bin",
+                    {"X2816SIM_PART=x2816"}, 1});
+    rows.push_back({"X2816SIM_WRITE_CYCLE_US wins over --chip", "at28c16", "sim:chip.bin",
+                    {"X2816SIM_WRITE_CYCLE_US=5000"}, 1});
+    for (const PartRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolFolder folder;
+        folder.Write("img.bin", IMAGE);
+        const std::string chipFile = row.port == "sim" ? "x2816sim-chip.bin" : "chip.bin";
+        folder.Write(chipFile, CHIP_BEFORE);
+        const ToolResult r = folder.Run(
+            {"-p", row.port, "--chip", row.part, "write", "img.bin", "--length", "16"}, row.env);
+        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("protect")) << r.err;
+        if (row.exitCode != 0)
+            continue;
+        const std::string summary = row.part + ": wrote and verified 16 bytes at 0x000 in T";
+        EXPECT_EQ(summary, MaskTimes(r.err).substr(0, summary.size())) << r.err;
+        EXPECT_EQ(1u, Lines(r.err).size()) << r.err;
+        const bool ram = FindChipPart(row.part)->kind == PartKind::Ram; // never touches the file
+        EXPECT_EQ(ram ? CHIP_BEFORE : Programmed(CHIP_BEFORE, 0, 16, 0), folder.Read(chipFile));
     }
 }
 
