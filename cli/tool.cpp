@@ -79,6 +79,7 @@ class ToolRun {
     int Stopped(const std::string &howFar);
     // The run's code once the port is closed: exit 4 when it could not keep its state.
     int Closed(int code);
+    bool StopAsked() const { return io_.interrupted && *io_.interrupted; }
     bool PortFailing() const { return !port_->Failure().empty(); }
     // Reports an access that failed on the way, even on the last byte.
     bool PortFailed() {
@@ -135,6 +136,9 @@ int ToolRun::Run(const PortOpener &openPort) {
         std::istringstream none;
         Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none);
         if (!loaded) {
+            // A stop ends a read that waits (a terminal, a FIFO without a writer).
+            if (StopAsked())
+                return Stopped(Say(Msg::StoppedLoading, FileName()));
             Error(loaded.Error());
             return EXIT_FILE;
         }
@@ -149,13 +153,15 @@ int ToolRun::Run(const PortOpener &openPort) {
         }
         Result<ReadTarget> target = PrepareReadTarget(o_);
         if (!target) {
+            if (StopAsked())
+                return Stopped(Say(Msg::StoppedLoading, FileName()));
             Error(target.Error());
             return EXIT_FILE;
         }
         target_ = std::move(*target);
     }
     // A stop asked for while a large file loaded ends here, the board untouched.
-    if (io_.interrupted && *io_.interrupted && image)
+    if (StopAsked() && image)
         return Stopped(Say(Msg::StoppedLoading, FileName()));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
@@ -334,10 +340,10 @@ std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
 }
 
 int ToolRun::Read(ChipCycles &cycles) {
+    const std::string left =
+        o_.file == STDIO_FILE ? Say(Msg::NothingWritten) : Say(Msg::FileLeftAsItWas, o_.file);
     BlockRead read;
-    if (const std::optional<int> ended = ReadWholeBlock(
-            cycles, read,
-            o_.file == STDIO_FILE ? Say(Msg::NothingWritten) : Say(Msg::FileLeftAsItWas, o_.file)))
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, left))
         return *ended;
     const ByteWriter toOut = io_.rawOut ? io_.rawOut : [this](const std::string &bytes) -> Status {
         errno = 0;
@@ -347,6 +353,9 @@ int ToolRun::Read(ChipCycles &cycles) {
         return {};
     };
     if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {
+        // A stop ends a write that waits: a FIFO without a reader, a full pipe.
+        if (StopAsked())
+            return Stopped(Say(Msg::BytesRead, o_.length, o_.length) + left);
         Error(saved.Error());
         return o_.file == STDIO_FILE ? EXIT_OUTPUT : EXIT_FILE;
     }

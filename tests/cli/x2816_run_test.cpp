@@ -429,8 +429,9 @@ TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
 }
 
 // A limit on the size of the files written by the children started meanwhile
-// (they inherit it), with SIGXFSZ ignored: a write past it fails with EFBIG
-// instead of killing the writer.
+// (they inherit it), with SIGXFSZ at its default, as a shell leaves it: the
+// tool ignores it itself, so that a write past the limit fails with EFBIG
+// instead of killing it.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -438,7 +439,7 @@ class FileSizeLimit {
         rlimit limited = old_;
         limited.rlim_cur = bytes;
         holds_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_DFL);
     }
     ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &old_);
@@ -491,7 +492,7 @@ TEST(X2816RunTest, ASimChipFileThatCannotBeSavedIsAPortError) {
     }
     EXPECT_EQ(4, r.exitCode);
     EXPECT_EQ("wrote and verified 4 bytes at 0x000 in T\n"
-              "x2816: sim: cannot save the chip to chip.bin: File too large\n",
+              "x2816: sim: the chip is not saved: cannot write chip.bin: File too large\n",
               MaskTimes(r.err));
 }
 
@@ -800,8 +801,9 @@ TEST_F(X2816WatchTest, ASimChipFileThatCannotBeSavedEndsTheWatchWithAPortError) 
         r = folder_.Wait(*child);
     }
     EXPECT_EQ(4, r.exitCode) << r.err;
-    EXPECT_NE(std::string::npos,
-              r.err.find("\nx2816: sim: cannot save the chip to chip.bin: File too large\n"))
+    EXPECT_NE(
+        std::string::npos,
+        r.err.find("\nx2816: sim: the chip is not saved: cannot write chip.bin: File too large\n"))
         << r.err;
 }
 
