@@ -457,6 +457,9 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::NothingWritten,
  "; nothing written",
  "; ничего не выведено"},
+{Msg::WatchFolderGone,
+ "the folder of {1} is gone; waiting for it to come back",
+ "каталог файла {1} удалён; жду, когда он появится снова"},
 
 {Msg::LabelRead, "read", "чтение"},
 {Msg::LabelReadFirst, "read first", "сравнение"},

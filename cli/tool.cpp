@@ -54,6 +54,15 @@ class ToolRun {
     // The file as it is now, retried while a save may still be under way;
     // nullopt once an error is reported, or when stop is set.
     std::optional<LoadedImage> LoadVersion(FileWatch &watch, const std::atomic<int> &stop);
+    // The watch's wait; a folder gone is told here and taken as a time-out.
+    WatchResult WaitOn(FileWatch &watch, const std::atomic<int> &stop, int timeoutMs) {
+        const WatchResult waited = watch.Wait(stop, timeoutMs);
+        if (waited != WatchResult::FolderGone)
+            return waited;
+        if (!o_.quiet)
+            io_.err << "x2816: " << Say(Msg::Warning, Say(Msg::WatchFolderGone, o_.file)) << '\n';
+        return WatchResult::TimedOut;
+    }
     void Warn(const LoadedImage &image) {
         if (!image.warning.empty() && !o_.quiet)
             io_.err << "x2816: " << Say(Msg::Warning, image.warning) << '\n';
@@ -227,19 +236,21 @@ int ToolRun::Closed(int code) {
 }
 
 std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::atomic<int> &stop) {
-    // A save under way reads as a bad record or a short file. The file is
-    // read again when it changes, or after a moment, before that counts.
+    // A save under way reads as a bad record or a short file, or as a record
+    // file without its end (cut at a line end). The file is read again when
+    // it changes, or after a moment, before that counts; a file that stays
+    // without its end is taken then, with the warning.
     constexpr int RETRIES = 3;
     constexpr int RETRY_MS = 300;
     for (int retry = 0;; ++retry) {
         std::istringstream none; // a watched file is never "-"
         Result<LoadedImage> loaded = LoadCommandFile(o_, none);
-        if (loaded) {
+        if (loaded && (!loaded->endMissing || retry == RETRIES)) {
             Warn(*loaded);
             return std::move(*loaded);
         }
         const WatchResult waited =
-            retry == RETRIES ? WatchResult::Failed : watch.Wait(stop, RETRY_MS);
+            retry == RETRIES ? WatchResult::Failed : WaitOn(watch, stop, RETRY_MS);
         if (waited == WatchResult::Interrupted)
             return std::nullopt;
         if (waited == WatchResult::Failed) {
@@ -289,7 +300,11 @@ int ToolRun::Watch(const PortOpener &openPort) {
             io_.err << Say(Msg::Watching, o_.file) << '\n';
             told = true;
         }
-        if ((*watch)->Wait(stop, -1) == WatchResult::Failed) {
+        WatchResult waited;
+        do // a folder gone is told, and waited for
+            waited = WaitOn(**watch, stop, -1);
+        while (waited == WatchResult::TimedOut);
+        if (waited == WatchResult::Failed) {
             Error(Say(Msg::WatchFailed, o_.file));
             return port_ ? Closed(EXIT_FILE) : EXIT_FILE;
         }
