@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -573,6 +575,91 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     Bytes want(CHIP, 0xFF);
     std::copy(IMAGE.begin(), IMAGE.begin() + n, want.begin());
     EXPECT_EQ(want, folder.Read("chip.bin"));
+}
+
+// Whether the process sleeps in that system call now, by /proc/PID/syscall.
+bool BlockedIn(pid_t pid, long call) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(in >> number) && number == call;
+}
+
+// A stop while the tool waits on input or output ends the wait: a terminal
+// nobody types on, a FIFO with nobody at its other end. Nothing is left
+// behind, and the chip is as it was.
+TEST(X2816RunTest, AStopEndsAWaitOnInputOrOutput) {
+    const std::string loadingStdin =
+        "interrupted: while loading stdin, before the port was opened; nothing done on the chip\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        bool fromTerminal; // else the FIFO "fifo" in the folder
+        long call;         // where it waits
+        int signal;
+        int exitCode;
+        std::string err;
+    } rows[] = {
+        {"write - from a terminal, Ctrl-C",
+         {"write", "-"},
+         true,
+         SYS_read,
+         SIGINT,
+         130,
+         loadingStdin},
+        {"write - from a terminal, Ctrl-\\",
+         {"write", "-"},
+         true,
+         SYS_read,
+         SIGQUIT,
+         131,
+         loadingStdin},
+        {"read into a FIFO nobody reads",
+         {"read", "fifo"},
+         false,
+         SYS_openat,
+         SIGINT,
+         130,
+         "interrupted: 2048 of 2048 bytes read; fifo left as it was\n"},
+        {"verify a FIFO nobody writes",
+         {"verify", "fifo"},
+         false,
+         SYS_openat,
+         SIGTERM,
+         143,
+         "interrupted: while loading fifo, before the port was opened; nothing done on the "
+         "chip\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolFolder folder;
+        folder.Write("chip.bin", CHIP_BEFORE);
+        ToolFolder::Streams streams;
+        int master = -1;
+        if (row.fromTerminal) {
+            master = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(master, 0);
+            ASSERT_EQ(0, grantpt(master));
+            ASSERT_EQ(0, unlockpt(master));
+            streams.in = ptsname(master);
+        } else {
+            ASSERT_EQ(0, mkfifo(folder.Path("fifo").c_str(), 0600));
+        }
+        const auto child = folder.Start({"-p", "sim:chip.bin", row.args[0], row.args[1]},
+                                        {"X2816SIM_WRITE_CYCLE_US=0"}, streams);
+        ASSERT_TRUE(
+            WaitFor([&] { return BlockedIn(child->Pid(), row.call); }, std::chrono::seconds(20)));
+        child->Signal(row.signal);
+        const ToolResult r = folder.Wait(*child);
+        if (master >= 0)
+            close(master);
+        EXPECT_EQ(row.exitCode, r.exitCode);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_EQ(CHIP_BEFORE, folder.Read("chip.bin"));
+        std::vector<std::string> names{"chip.bin"};
+        if (!row.fromTerminal)
+            names.push_back("fifo");
+        EXPECT_EQ(names, folder.Names());
+    }
 }
 
 } // namespace
