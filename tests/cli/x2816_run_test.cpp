@@ -496,6 +496,16 @@ TEST(X2816RunTest, ASimChipFileThatCannotBeSavedIsAPortError) {
     EXPECT_EQ("wrote and verified 4 bytes at 0x000 in T\n"
               "x2816: sim: the chip is not saved: cannot write chip.bin: File too large\n",
               MaskTimes(r.err));
+    // Saved by way of a temporary file: the old chip file stays whole.
+    EXPECT_EQ(CHIP_BEFORE, folder.Read("chip.bin"));
+    {
+        FileSizeLimit limit(1024);
+        r = folder.Run({"-p", "sim:new.bin", "blank"});
+    }
+    EXPECT_EQ(4, r.exitCode);
+    EXPECT_EQ("x2816: sim: new.bin cannot be created: nothing done\n", r.err);
+    const std::vector<std::string> files{"chip.bin", "img.bin"};
+    EXPECT_EQ(files, folder.Names()) << "no chip file cut short, no temporary file";
 }
 
 TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
