@@ -97,7 +97,7 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     // Saved as read saves its file: a failure (a full disk, `ulimit -f`)
     // leaves the old chip file whole, never cut short.
     auto save = [](const std::string &path, const ChipImage &chip) {
-        const Status saved = ReplaceFileContent(path, std::string(chip.begin(), chip.end()));
+        const Status saved = ReplaceHeldFile(path, std::string(chip.begin(), chip.end()));
         return saved ? std::string() : saved.Error();
     };
     auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile, save);

@@ -34,6 +34,12 @@ Status CheckOutputTarget(const std::string &path);
 // - A folder or a read-only file: refused, nothing changed.
 Status ReplaceFileContent(const std::string &path, const std::string &content);
 
+// As ReplaceFileContent, for a file this process holds open (a FileLock).
+// Windows, where a file held open cannot be renamed over, writes an existing
+// one over in place instead, its final size reserved first, so that a full
+// disk fails before a byte changes.
+Status ReplaceHeldFile(const std::string &path, const std::string &content);
+
 // Puts content into the file at offset, the rest staying as it is; a missing
 // file is created. A folder or a read-only file is refused.
 Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content);

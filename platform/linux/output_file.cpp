@@ -296,7 +296,7 @@ Status ReplaceFileContent(const std::string &path, const std::string &content) {
     TemporaryFile temporary(folder);
     if (temporary.Fd() < 0)
         return Fail{Say(Msg::CannotCreateTemporary, folder, path, Reason(errno))};
-    if (!WriteAll(temporary.Fd(), content) || fsync(temporary.Fd()) != 0)
+    if (!WriteAll(temporary.Fd(), content))
         return Fail{Say(Msg::CannotWriteFile, path, Reason(errno))};
     // After the data, as a write clears the set-user-ID and set-group-ID
     // bits; the owner first, as a change of owner clears them too; the ACL
@@ -312,12 +312,16 @@ Status ReplaceFileContent(const std::string &path, const std::string &content) {
         umask(mask);
         fchmod(temporary.Fd(), 0666 & ~mask);
     }
-    if (!temporary.Close())
+    if (fsync(temporary.Fd()) != 0 || !temporary.Close())
         return Fail{Say(Msg::CannotWriteFile, path, Reason(errno))};
     if (rename(temporary.Path().c_str(), plan->target.c_str()) != 0)
         return Fail{Say(Msg::CannotReplace, path, Reason(errno))};
     temporary.Keep();
     return {};
+}
+
+Status ReplaceHeldFile(const std::string &path, const std::string &content) {
+    return ReplaceFileContent(path, content); // the holder's lock is taken again on the new file
 }
 
 Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content) {
