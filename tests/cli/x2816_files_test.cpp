@@ -422,9 +422,10 @@ std::string AclText(const std::string &path) {
         const unsigned tag = acl[at] | acl[at + 1] << 8, perm = acl[at + 2];
         const uint32_t id = acl[at + 4] | acl[at + 5] << 8 | acl[at + 6] << 16 |
                             static_cast<uint32_t>(acl[at + 7]) << 24;
-        const char *kind = tag == 0x01 || tag == 0x02 ? "u" : tag == 0x04 || tag == 0x08 ? "g"
-                           : tag == 0x10                               ? "m"
-                                                                       : "o";
+        const char *kind = tag == 0x01 || tag == 0x02   ? "u"
+                           : tag == 0x04 || tag == 0x08 ? "g"
+                           : tag == 0x10                ? "m"
+                                                        : "o";
         text += (text.empty() ? "" : ",") + std::string(kind) + ":" +
                 (tag == 0x02 || tag == 0x08 ? std::to_string(id) : "") + ":" +
                 (perm & 4 ? "r" : "-") + (perm & 2 ? "w" : "-") + (perm & 1 ? "x" : "-");
@@ -456,8 +457,8 @@ std::string Attribute(const std::string &path, const char *name) {
 // before the port is opened (no trace of the simulated board then).
 struct MetadataRow {
     const char *name;
-    bool asNobody;                                       // else as root
-    mode_t folderMode;                                   // the folder of the target
+    bool asNobody;                                         // else as root
+    mode_t folderMode;                                     // the folder of the target
     std::function<std::string(const ToolFolder &)> before; // a reason to skip, or empty
     std::string target;
     const char *fileSizeLimit; // prlimit --fsize, or none
@@ -553,7 +554,8 @@ std::vector<MetadataRow> MetadataRows() {
              symlink("loop.bin", f.Path("loop.bin").c_str());
              return std::string();
          },
-         "loop.bin", nullptr, 3, "x2816: cannot write loop.bin: Too many levels of symbolic links\n",
+         "loop.bin", nullptr, 3,
+         "x2816: cannot write loop.bin: Too many levels of symbolic links\n",
          [](const ToolFolder &f) { EXPECT_FALSE(f.Exists("own/trace.txt")); }},
         {"a link into a folder not there fails before the port is opened", false, 0755,
          [](const ToolFolder &f) {
