@@ -93,8 +93,10 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, std::istream &in) {
         return Fail{Say(Msg::NoByteInBlock, path, HexNumber(options.fileOffset),
                         HexNumber(options.fileOffset + options.length - 1), where)};
     }
-    if (!summary.endRecord)
+    if (!summary.endRecord) {
         image.warning = Say(Msg::NoEndRecord, path, hex ? ":00000001FF" : Say(Msg::SRecordEnds));
+        image.endMissing = true;
+    }
     return image;
 }
 

@@ -17,9 +17,10 @@
 #include <vector>
 
 struct LoadedImage {
-    BlockImage block;     // the chip block with the image's bytes defined
-    uint64_t outside = 0; // image bytes that fall outside the block, left out
-    std::string warning;  // what the tool takes on trust, naming the file; empty if nothing
+    BlockImage block;        // the chip block with the image's bytes defined
+    uint64_t outside = 0;    // image bytes that fall outside the block, left out
+    std::string warning;     // what the tool takes on trust, naming the file; empty if nothing
+    bool endMissing = false; // a record file without its end record (warned of)
 };
 
 // The block of options.file, or of standardInput for "-". Raw: length bytes

@@ -26,6 +26,7 @@
 namespace {
 
 int Run(const std::vector<std::string> &args) {
+    KeepStandardDescriptors(); // before anything is opened
     UseLanguage(StartLanguage());
     const ConsoleOutput console;
     const std::atomic<int> &interrupted = CatchInterrupt();

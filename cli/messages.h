@@ -136,6 +136,7 @@ enum class Msg {
     InUseByAnotherProgram,
     BinaryToTerminal,
     NothingWritten,
+    WatchFolderGone,
     // Progress
     LabelRead,
     LabelReadFirst,

@@ -4,6 +4,7 @@
 #include "cli/number_text.h"
 #include "driver/board_registers.h"
 #include "platform/file_lock.h"
+#include "platform/output_file.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
 
@@ -95,7 +96,13 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
             return Fail{held.Error()};
         lock = std::move(*held);
     }
-    auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile);
+    // Saved as read saves its file: a failure (a full disk, `ulimit -f`)
+    // leaves the old chip file whole, never cut short.
+    auto save = [](const std::string &path, const ChipImage &chip) {
+        const Status saved = ReplaceHeldFile(path, std::string(chip.begin(), chip.end()));
+        return saved ? std::string() : saved.Error();
+    };
+    auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile, save);
     switch (sim->ChipProblem()) {
     case SimPort::ChipFileProblem::None:
         break;
@@ -193,9 +200,7 @@ std::string ClosePort(Port &port) {
     auto *held = dynamic_cast<HeldSimPort *>(&port);
     if (!held)
         return std::string();
-    errno = 0;
     if (held->Sim().Flush())
         return std::string();
-    return Say(Msg::SimCannotSave, held->Sim().ChipPath(),
-               errno ? std::strerror(errno) : Say(Msg::IoError));
+    return Say(Msg::SimCannotSave, held->Sim().SaveProblem());
 }

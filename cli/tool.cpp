@@ -54,6 +54,15 @@ class ToolRun {
     // The file as it is now, retried while a save may still be under way;
     // nullopt once an error is reported, or when stop is set.
     std::optional<LoadedImage> LoadVersion(FileWatch &watch, const std::atomic<int> &stop);
+    // The watch's wait; a folder gone is told here and taken as a time-out.
+    WatchResult WaitOn(FileWatch &watch, const std::atomic<int> &stop, int timeoutMs) {
+        const WatchResult waited = watch.Wait(stop, timeoutMs);
+        if (waited != WatchResult::FolderGone)
+            return waited;
+        if (!o_.quiet)
+            io_.err << "x2816: " << Say(Msg::Warning, Say(Msg::WatchFolderGone, o_.file)) << '\n';
+        return WatchResult::TimedOut;
+    }
     void Warn(const LoadedImage &image) {
         if (!image.warning.empty() && !o_.quiet)
             io_.err << "x2816: " << Say(Msg::Warning, image.warning) << '\n';
@@ -79,6 +88,7 @@ class ToolRun {
     int Stopped(const std::string &howFar);
     // The run's code once the port is closed: exit 4 when it could not keep its state.
     int Closed(int code);
+    bool StopAsked() const { return io_.interrupted && *io_.interrupted; }
     bool PortFailing() const { return !port_->Failure().empty(); }
     // Reports an access that failed on the way, even on the last byte.
     bool PortFailed() {
@@ -135,6 +145,9 @@ int ToolRun::Run(const PortOpener &openPort) {
         std::istringstream none;
         Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none);
         if (!loaded) {
+            // A stop ends a read that waits (a terminal, a FIFO without a writer).
+            if (StopAsked())
+                return Stopped(Say(Msg::StoppedLoading, FileName()));
             Error(loaded.Error());
             return EXIT_FILE;
         }
@@ -149,13 +162,15 @@ int ToolRun::Run(const PortOpener &openPort) {
         }
         Result<ReadTarget> target = PrepareReadTarget(o_);
         if (!target) {
+            if (StopAsked())
+                return Stopped(Say(Msg::StoppedLoading, FileName()));
             Error(target.Error());
             return EXIT_FILE;
         }
         target_ = std::move(*target);
     }
     // A stop asked for while a large file loaded ends here, the board untouched.
-    if (io_.interrupted && *io_.interrupted && image)
+    if (StopAsked() && image)
         return Stopped(Say(Msg::StoppedLoading, FileName()));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
@@ -221,19 +236,21 @@ int ToolRun::Closed(int code) {
 }
 
 std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::atomic<int> &stop) {
-    // A save under way reads as a bad record or a short file. The file is
-    // read again when it changes, or after a moment, before that counts.
+    // A save under way reads as a bad record or a short file, or as a record
+    // file without its end (cut at a line end). The file is read again when
+    // it changes, or after a moment, before that counts; a file that stays
+    // without its end is taken then, with the warning.
     constexpr int RETRIES = 3;
     constexpr int RETRY_MS = 300;
     for (int retry = 0;; ++retry) {
         std::istringstream none; // a watched file is never "-"
         Result<LoadedImage> loaded = LoadCommandFile(o_, none);
-        if (loaded) {
+        if (loaded && (!loaded->endMissing || retry == RETRIES)) {
             Warn(*loaded);
             return std::move(*loaded);
         }
         const WatchResult waited =
-            retry == RETRIES ? WatchResult::Failed : watch.Wait(stop, RETRY_MS);
+            retry == RETRIES ? WatchResult::Failed : WaitOn(watch, stop, RETRY_MS);
         if (waited == WatchResult::Interrupted)
             return std::nullopt;
         if (waited == WatchResult::Failed) {
@@ -283,7 +300,11 @@ int ToolRun::Watch(const PortOpener &openPort) {
             io_.err << Say(Msg::Watching, o_.file) << '\n';
             told = true;
         }
-        if ((*watch)->Wait(stop, -1) == WatchResult::Failed) {
+        WatchResult waited;
+        do // a folder gone is told, and waited for
+            waited = WaitOn(**watch, stop, -1);
+        while (waited == WatchResult::TimedOut);
+        if (waited == WatchResult::Failed) {
             Error(Say(Msg::WatchFailed, o_.file));
             return port_ ? Closed(EXIT_FILE) : EXIT_FILE;
         }
@@ -334,10 +355,10 @@ std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
 }
 
 int ToolRun::Read(ChipCycles &cycles) {
+    const std::string left =
+        o_.file == STDIO_FILE ? Say(Msg::NothingWritten) : Say(Msg::FileLeftAsItWas, o_.file);
     BlockRead read;
-    if (const std::optional<int> ended = ReadWholeBlock(
-            cycles, read,
-            o_.file == STDIO_FILE ? Say(Msg::NothingWritten) : Say(Msg::FileLeftAsItWas, o_.file)))
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, left))
         return *ended;
     const ByteWriter toOut = io_.rawOut ? io_.rawOut : [this](const std::string &bytes) -> Status {
         errno = 0;
@@ -347,6 +368,9 @@ int ToolRun::Read(ChipCycles &cycles) {
         return {};
     };
     if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {
+        // A stop ends a write that waits: a FIFO without a reader, a full pipe.
+        if (StopAsked())
+            return Stopped(Say(Msg::BytesRead, o_.length, o_.length) + left);
         Error(saved.Error());
         return o_.file == STDIO_FILE ? EXIT_OUTPUT : EXIT_FILE;
     }

@@ -1,7 +1,9 @@
 #include "platform/tool_console.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <fcntl.h>
 #include <libintl.h>
 #include <unistd.h>
 
@@ -13,6 +15,17 @@ std::string Variable(const char *name) {
 }
 
 } // namespace
+
+void KeepStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Read-only even for stdout and stderr: a write to them then fails as
+        // a lost output, where /dev/null would take it without a word. open
+        // gives the lowest free number: this one.
+        (void)!open("/dev/null", O_RDONLY);
+    }
+}
 
 Language StartLanguage() {
     const Language language = PosixLanguage(

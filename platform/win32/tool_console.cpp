@@ -106,6 +106,8 @@ class HandleBuffer : public std::streambuf {
 
 } // namespace
 
+void KeepStandardDescriptors() {}
+
 Language StartLanguage() {
     LocaleVariables v;
     v.lcAll = Variable(L"LC_ALL");

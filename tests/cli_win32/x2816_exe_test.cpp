@@ -597,8 +597,17 @@ INSTANTIATE_TEST_SUITE_P(Events, X2816ExeStop,
 
 // write --watch on Windows: a folder watch sees a new version renamed over the
 // file, the write programs only the changed bytes, and Ctrl-C while it waits
-// ends it with 0.
-TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
+// ends it with 0. The name as given, ASCII or not: the watch looks at the
+// file by its wide name.
+struct WatchedName {
+    const char *name;
+    const wchar_t *file;
+};
+
+class X2816ExeWatch : public testing::TestWithParam<WatchedName> {};
+
+TEST_P(X2816ExeWatch, WritesEachNewVersionAndEndsWithZeroWhileWaiting) {
+    const std::wstring file = GetParam().file;
     FreeConsole();
     if (!AllocConsole())
         GTEST_SKIP() << "no console to send Ctrl-C through (AllocConsole: " << GetLastError()
@@ -606,10 +615,10 @@ TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
     ToolFolder folder(Library::Simulated);
     Bytes rom = IMAGE;
     rom.resize(CHIP);
-    folder.Write(L"rom.bin", rom);
+    folder.Write(file, rom);
     folder.Write(L"chip.bin", ERASED);
     const auto child = folder.Start(
-        L"-p 0x378 write rom.bin --watch --poll",
+        L"-p 0x378 write " + file + L" --watch --poll",
         {{L"X2816SIM_WRITE_CYCLE_US", L"0"}, {L"X2816SIM_CHIP", folder.Path(L"chip.bin")}},
         CREATE_NEW_PROCESS_GROUP);
     ASSERT_TRUE(child);
@@ -627,7 +636,7 @@ TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
     rom[0x10] ^= 0xFF;
     rom[0x7FF] ^= 0xFF;
     folder.Write(L"rom.new", rom);
-    ASSERT_TRUE(MoveFileExW(folder.Path(L"rom.new").c_str(), folder.Path(L"rom.bin").c_str(),
+    ASSERT_TRUE(MoveFileExW(folder.Path(L"rom.new").c_str(), folder.Path(file).c_str(),
                             MOVEFILE_REPLACE_EXISTING))
         << GetLastError();
     ASSERT_TRUE(writes(2)) << child->ErrSoFar();
@@ -650,6 +659,13 @@ TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
     EXPECT_FALSE(std::getline(lines, more)) << *err;
     FreeConsole();
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, X2816ExeWatch,
+                         testing::Values(WatchedName{"Ascii", L"rom.bin"},
+                                         WatchedName{"Cyrillic", L"прошивка.bin"}),
+                         [](const testing::TestParamInfo<WatchedName> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // What read does to what stands at its target on Windows, and "-" as stdin
 // and stdout, all on -p sim:chip.bin (no DLL needed).

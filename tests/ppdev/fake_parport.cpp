@@ -23,7 +23,8 @@
 //                                than a register access ("PPCLAIM ok", "open ENOENT"),
 //                                and per register access that failed; "close claimed"
 //                                is a close without PPRELEASE (the kernel releases
-//                                then), "exit open" an exit with the device still open
+//                                then), "exit open" an exit with the device still open,
+//                                "open ok as fd 1" a device opened as a standard stream
 // The trace and the log are appended line by line with plain write(2), so a
 // process that is killed leaves them complete up to its last call.
 //
@@ -185,7 +186,9 @@ class FakeParport {
             return -1;
         }
         handles_[fd];
-        Log("open ok");
+        // A program that let the device become stdin, stdout or stderr would
+        // send its text out of the port.
+        Log(fd <= 2 ? "open ok as fd " + std::to_string(fd) : "open ok");
         return fd;
     }
 

@@ -341,3 +341,46 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// A standard stream the caller left closed: the device never takes its
+// number, so the tool's text never goes out of the port. What is written to
+// the closed stream is lost: the result's loss is exit 4, the messages' loss
+// ends nothing.
+TEST_F(X2816PpdevTest, ClosedStandardStreamsNeverBecomeThePort) {
+    WriteBytes(Image(), IMAGE);
+    const std::string lostOut = "x2816: cannot write the result to stdout: Bad file descriptor\n";
+    const struct {
+        const char *name;
+        Lines args;
+        int closed;
+        int exitCode;
+        std::string err; // when stderr is open
+    } rows[] = {
+        {"write 2>&-", {"write", Image(), "--length", "0x10", "-d", "1"}, 2, 0, ""},
+        {"checksum >&-", {"checksum"}, 1, 4, lostOut},
+        {"read - -f ihex >&-", {"read", "-", "-f", "ihex"}, 1, 4, lostOut},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char *file : {"log", "trace", "chip"})
+            folder_.Remove(file); // an erased chip to start with
+        ChildSettings closed;
+        closed.closed = {row.closed};
+        Lines argv{X2816_PATH, "-p", "/dev/parport0"};
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        ChildProcess tool(argv, Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}),
+                          folder_.Path("closed"), closed);
+        EXPECT_EQ(row.exitCode, tool.Wait());
+        if (row.closed != 2)
+            EXPECT_EQ(row.err, tool.Err());
+        EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log"))) << "the device as a standard stream";
+        std::string chip(CHIP, '\xFF');
+        if (row.args[0] == "write")
+            std::copy(IMAGE.begin(), IMAGE.begin() + 0x10, chip.begin());
+        EXPECT_EQ(chip, ReadFile(folder_.Path("chip")));
+    }
+}
+
+} // namespace
