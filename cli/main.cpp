@@ -1,4 +1,5 @@
 // x2816: the platform's clock, port and console wired to the tool's commands.
+#include "cli/gang.h"
 #include "cli/options.h"
 #include "cli/tool.h"
 #include "platform/interrupt.h"
@@ -18,9 +19,11 @@
 #include "platform/win32/windows_error.h"
 #include <fcntl.h>
 #include <io.h>
+using ToolClock = Win32Clock;
 #else
 #include "platform/linux/posix_clock.h"
 #include <unistd.h>
+using ToolClock = PosixClock;
 #endif
 
 namespace {
@@ -47,8 +50,8 @@ int Run(const std::vector<std::string> &args) {
     }
     const ToolOptions &options = *parsed.options;
 
+    ToolClock clock;
 #ifdef _WIN32
-    Win32Clock clock;
     const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
     const bool outTerminal = _isatty(_fileno(stdout));
     // The file "-" of write, verify and checksum: bytes as they are, no LF
@@ -56,10 +59,9 @@ int Run(const std::vector<std::string> &args) {
     if (options.file == STDIO_FILE)
         _setmode(_fileno(stdin), _O_BINARY);
 #else
-    PosixClock clock;
     const bool outTerminal = isatty(STDOUT_FILENO);
 #endif
-    const ToolIo io{std::cout,
+    ToolIo io{std::cout,
                     std::cerr,
                     console.ErrIsTerminal(),
                     &interrupted,
@@ -69,8 +71,14 @@ int Run(const std::vector<std::string> &args) {
                         std::cout.flush();
                         return WriteStandardOutput(bytes);
                     }};
-    const int exitCode = RunTool(
-        options, [&] { return OpenPort(options.port, clock); }, clock, io);
+    io.errMovesCursor = console.ErrMovesCursor();
+    const int exitCode =
+        options.ports.size() > 1 || !options.logDir.empty()
+            ? RunGang(
+                  options, [](const PortChoice &port, Clock &c) { return OpenPort(port, c); },
+                  [] { return std::unique_ptr<Clock>(std::make_unique<ToolClock>()); }, io)
+            : RunTool(
+                  options, [&] { return OpenPort(options.port, clock); }, clock, io);
     std::cout.flush();
     InterruptHandled();
     return exitCode;

@@ -38,7 +38,7 @@ constexpr CommandName COMMANDS[] = {
 // port, --chip and -q belong to every command, the block to those that move
 // one; a checksum of a FILE reads no chip, but its block still comes from the
 // chip's offsets.
-enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks };
+enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks, Boards };
 
 struct OptionScope {
     const char *name;
@@ -50,7 +50,7 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--delay", Scope::Waits},          {"--poll", Scope::Programs},
     {"--no-poll", Scope::Programs},     {"--skip-same", Scope::Programs},
     {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
-    {"--length", Scope::Blocks},
+    {"--length", Scope::Blocks},        {"--log", Scope::Boards},
 };
 
 Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {
@@ -76,7 +76,7 @@ std::string ParseErrorText(const CLI::ParseError &e) {
 // What the command line gave, as CLI11 parsed it, before any check of ours.
 struct GivenWords {
     std::vector<std::string> words; // the command and its file
-    std::string port, chipOffset, fileOffset, length, delay, format, chip;
+    std::string port, chipOffset, fileOffset, length, delay, format, chip, log;
     bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false;
 };
 
@@ -138,6 +138,9 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
     const bool waits =
         programs || o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock;
+    // A checksum of a FILE and the table of parts reach no board.
+    const bool boards =
+        o.command != ToolCommand::Chips && (o.command != ToolCommand::Checksum || o.file.empty());
     const bool blocks = programs || o.command == ToolCommand::Read ||
                         o.command == ToolCommand::Verify || o.command == ToolCommand::Blank ||
                         o.command == ToolCommand::Checksum;
@@ -152,6 +155,9 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
             return Fail{Say(Msg::OnlyWaits, scope.name, command->name)};
         if (scope.scope == Scope::Blocks && !blocks)
             return Fail{Say(Msg::OnlyBlocks, scope.name, command->name)};
+        if (scope.scope == Scope::Boards && !boards)
+            return Fail{Say(Msg::OnlyBoards, scope.name,
+                            o.file.empty() ? command->name : std::string(command->name) + " FILE")};
         if (scope.scope == Scope::WithFile && o.file.empty())
             return Fail{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
                                                                       : Msg::OnlyWithFile,
@@ -168,13 +174,17 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
 
     if (port.empty()) {
-        o.port = DefaultPortChoice();
+        o.ports = {DefaultPortChoice()};
     } else {
-        const Result<PortChoice> choice = ParsePortChoice(port);
-        if (!choice)
-            return Fail{"--port: " + choice.Error()};
-        o.port = *choice;
+        Result<std::vector<PortChoice>> list = ParsePortList(port);
+        if (!list)
+            return Fail{"--port: " + list.Error()};
+        o.ports = std::move(*list);
     }
+    o.port = o.ports.front();
+    if (o.command == ToolCommand::Read && o.ports.size() > 1)
+        return Fail{Say(Msg::ReadOnePort)};
+    o.logDir = given.log;
 
     if (!chipOffset.empty()) {
         const Result<uint32_t> n = NumberOption("--chip-offset", chipOffset);
@@ -249,6 +259,13 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
 
 } // namespace
 
+std::string ToolCommandName(ToolCommand command) {
+    for (const CommandName &c : COMMANDS)
+        if (c.command == command)
+            return c.name;
+    return std::string();
+}
+
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
                                    std::ostream &err) {
     CLI::App app{"", "x2816"};
@@ -273,6 +290,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--length", given.length);
     app.add_option("-d,--delay", given.delay);
     app.add_option("--chip", given.chip);
+    app.add_option("--log", given.log);
     app.add_flag("--poll", given.poll);
     app.add_flag("--no-poll", given.noPoll);
     app.add_flag("--skip-same", given.skipSame);
