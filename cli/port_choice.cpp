@@ -121,6 +121,16 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     const std::string trace = BoardEnvironment("X2816SIM_TRACE", choice.place);
     if (!trace.empty() && !sim->OpenTrace(trace))
         return Fail{Say(Msg::SimTraceFailed, trace)};
+    // A port lost in the middle of a run, as ppdev's can be: the tool's own
+    // setting, the DLL has none.
+    const std::string failAfter = BoardEnvironment("X2816SIM_FAIL_AFTER", choice.place);
+    if (!failAfter.empty()) {
+        const std::optional<uint32_t> accesses = ParseNumber(failAfter);
+        if (!accesses)
+            return Fail{Say(Msg::SimBadSetting, "X2816SIM_FAIL_AFTER", failAfter)};
+        sim->FailAfter(*accesses, Say(Msg::PortAccessFailed, choice.name, "X2816SIM_FAIL_AFTER",
+                                      Say(Msg::IoError)));
+    }
     return std::unique_ptr<Port>(std::make_unique<HeldSimPort>(std::move(sim), std::move(lock)));
 }
 
