@@ -28,7 +28,8 @@ Commands:
 Options, before or after the command:
   -p, --port PORT      /dev/parportN (ppdev), 0xHHHH (an I/O base), sim or
                        sim:FILE (the simulated board, its chip kept in FILE,
-                       default x2816sim-chip.bin); default {1}
+                       default x2816sim-chip.bin); default {1};
+                       PORT,PORT,... runs the command on every board
   --chip-offset N      the block's first chip address (default 0)
   --file-offset N      the block's place in FILE (default 0)
   --length N           the block's length (default: the rest of the chip)
@@ -48,12 +49,15 @@ Options, before or after the command:
   -f, --format FORMAT  FILE's format: raw, ihex or srec (default: by its
                        extension, .hex .ihx .ihex or .s19 .s28 .s37 .srec .mot,
                        else raw)
+  --log DIR            one log per board in DIR/PORT.log, each run added at
+                       its end
   -q, --quiet          no progress and no summary; only errors
   -h, --help           this help
   --version            the version
 
 Exit codes: 0 success, 1 a difference, 2 usage, 3 file, 4 port or output,
-130 interrupted (128 + the signal for the other stop signals).
+130 interrupted (128 + the signal for the other stop signals); with several
+boards 0 only if every board passed, 1 if any differs, else 4 if a port failed.
 )",
 R"(Читает, программирует и сравнивает ПЗУ x2816 (2 КБ) на плате программатора,
 подключённой к параллельному порту.
@@ -76,7 +80,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   -p, --port ПОРТ      /dev/parportN (ppdev), 0xHHHH (базовый адрес порта),
                        sim или sim:ФАЙЛ (имитатор платы, содержимое ПЗУ
                        хранится в ФАЙЛе, по умолчанию x2816sim-chip.bin);
-                       по умолчанию {1}
+                       по умолчанию {1}; со списком ПОРТ,ПОРТ,...
+                       команда выполняется на каждой плате
   --chip-offset N      смещение в ПЗУ, первый адрес блока (по умолчанию 0)
   --file-offset N      смещение в файле (по умолчанию 0)
   --length N           длина блока (по умолчанию до конца ПЗУ)
@@ -98,13 +103,16 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   -f, --format ФОРМАТ  формат ФАЙЛа: raw, ihex или srec (по умолчанию по
                        расширению: .hex .ihx .ihex или .s19 .s28 .s37 .srec
                        .mot, иначе raw)
+  --log КАТАЛОГ        журнал каждой платы в КАТАЛОГ/ПОРТ.log; прежнее
+                       содержимое журнала сохраняется
   -q, --quiet          без хода работы и итога, только ошибки
   -h, --help           эта справка
   --version            версия
 
 Коды выхода: 0 успех, 1 данные не совпадают, 2 ошибка в командной строке,
 3 ошибка файла, 4 ошибка порта или вывода, 130 прервано (при других сигналах
-остановки 128 + номер сигнала).
+остановки 128 + номер сигнала); с несколькими платами 0 — только если успешно
+на всех, 1 — если хоть на одной данные не совпали, иначе 4 — при ошибке порта.
 )"},
 {Msg::RunHelp,
  "Run x2816 --help for the commands and options.",
