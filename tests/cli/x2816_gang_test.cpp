@@ -212,6 +212,23 @@ TEST(X2816GangTest, OneBoardWithALogPrintsAsAlways) {
     EXPECT_EQ("wrote and verified 4 bytes at 0x000 in T", lines[1]);
 }
 
+TEST(X2816GangTest, TheTallyInRussian) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    folder.Write("bad.bin", Bytes(100, 0));
+    const ToolResult r = folder.Run({"-p", "sim:a.bin,sim:b.bin,sim:bad.bin", "write", "img.bin",
+                                     "-d", "0", "--length", "16"},
+                                    {"X2816SIM_WRITE_CYCLE_US=0", "X2816SIM_FAULT_1=stuckbit:0:0",
+                                     "LANG=ru_RU.UTF-8"});
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("ПЗУ записано и проверено на 1 из 3 плат; sim:b.bin: данные не совпадают; "
+              "sim:bad.bin: не удалось открыть (sim: bad.bin — не файл ПЗУ в 2048 байт: файл не "
+              "изменён, ничего не сделано)",
+              Lines(r.err).back());
+    EXPECT_EQ(std::vector<std::string>{"записано и проверено 16 байт с адреса 0x000 за T"},
+              LinesOf(MaskTimes(r.err), "sim:a.bin: "));
+}
+
 // A stop signal in the middle: every board finishes its current byte, is
 // left at rest and says how far it got; the chip files hold exactly that.
 TEST(X2816GangTest, AStopSignalStopsEveryBoardAfterItsCurrentByte) {
