@@ -200,32 +200,17 @@ std::string Tally(const ToolOptions &o, const std::vector<std::unique_ptr<Board>
         if (!entry.empty())
             failures += "; " + entry;
     }
+    // What a passed board did, by command.
+    static const std::pair<ToolCommand, Msg> DONE[] = {
+        {ToolCommand::Erase, Msg::GangErased},     {ToolCommand::Verify, Msg::GangVerified},
+        {ToolCommand::Blank, Msg::GangBlank},      {ToolCommand::Checksum, Msg::GangChecksum},
+        {ToolCommand::Unlock, Msg::GangUnlocked},  {ToolCommand::Lock, Msg::GangLocked},
+        {ToolCommand::TestBoard, Msg::GangTested},
+    };
     Msg done = Msg::GangWritten;
-    switch (o.command) {
-    case ToolCommand::Erase:
-        done = Msg::GangErased;
-        break;
-    case ToolCommand::Verify:
-        done = Msg::GangVerified;
-        break;
-    case ToolCommand::Blank:
-        done = Msg::GangBlank;
-        break;
-    case ToolCommand::Checksum:
-        done = Msg::GangChecksum;
-        break;
-    case ToolCommand::Unlock:
-        done = Msg::GangUnlocked;
-        break;
-    case ToolCommand::Lock:
-        done = Msg::GangLocked;
-        break;
-    case ToolCommand::TestBoard:
-        done = Msg::GangTested;
-        break;
-    default:
-        break;
-    }
+    for (const auto &d : DONE)
+        if (d.first == o.command)
+            done = d.second;
     return Say(done, passed, boards.size()) + failures;
 }
 
@@ -292,8 +277,9 @@ int RunLogged(const ToolOptions &o, Board &board, const BoardOpener &openPort,
     };
     LineBuffer errBuffer(tee(io.err)), outBuffer(tee(io.out));
     std::ostream err(&errBuffer), out(&outBuffer);
-    const ToolIo mine{out,       err,     io.errIsTerminal,  io.interrupted,   io.in,
-                      io.outIsTerminal, io.rawOut, &io.err, io.progressWidth, io.errMovesCursor};
+    const ToolIo mine{
+        out,       err,     io.errIsTerminal, io.interrupted,   io.in, io.outIsTerminal,
+        io.rawOut, &io.err, io.progressWidth, io.errMovesCursor};
     return RunTool(
         o, [&] { return openPort(*board.port, *clock); }, *clock, mine);
 }
@@ -348,8 +334,8 @@ int RunGang(const ToolOptions &o, const BoardOpener &openPort, const ClockMaker 
         };
         b.errBuffer = std::make_unique<LineBuffer>(put(io.err));
         b.outBuffer = std::make_unique<LineBuffer>(put(io.out));
-        b.barBuffer = std::make_unique<BarBuffer>(
-            [&screen, i, name = names[i]](const std::string &line) {
+        b.barBuffer =
+            std::make_unique<BarBuffer>([&screen, i, name = names[i]](const std::string &line) {
                 screen.Progress(i, name + line);
             });
         b.err = std::make_unique<std::ostream>(b.errBuffer.get());
@@ -361,8 +347,8 @@ int RunGang(const ToolOptions &o, const BoardOpener &openPort, const ClockMaker 
     for (auto &board : boards) {
         threads.emplace_back([&, b = board.get()] {
             const std::unique_ptr<Clock> clock = makeClock();
-            const ToolIo mine{*b->out,  *b->err,  live,     io.interrupted, io.in, io.outIsTerminal,
-                              nullptr, b->bar.get(), barWidth, false};
+            const ToolIo mine{*b->out,          *b->err, live,         io.interrupted, io.in,
+                              io.outIsTerminal, nullptr, b->bar.get(), barWidth,       false};
             const PortOpener opener = [&]() -> Result<std::unique_ptr<Port>> {
                 Result<std::unique_ptr<Port>> opened = openPort(*b->port, *clock);
                 if (!opened)

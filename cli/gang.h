@@ -11,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-using BoardOpener = std::function<Result<std::unique_ptr<Port>>(const PortChoice &port, Clock &clock)>;
+using BoardOpener =
+    std::function<Result<std::unique_ptr<Port>>(const PortChoice &port, Clock &clock)>;
 // A clock for each board's thread: a clock keeps its waits' state.
 using ClockMaker = std::function<std::unique_ptr<Clock>()>;
 

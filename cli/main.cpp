@@ -50,8 +50,8 @@ int Run(const std::vector<std::string> &args) {
     }
     const ToolOptions &options = *parsed.options;
 
-    ToolClock clock;
 #ifdef _WIN32
+    Win32Clock clock;
     const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
     const bool outTerminal = _isatty(_fileno(stdout));
     // The file "-" of write, verify and checksum: bytes as they are, no LF
@@ -59,9 +59,10 @@ int Run(const std::vector<std::string> &args) {
     if (options.file == STDIO_FILE)
         _setmode(_fileno(stdin), _O_BINARY);
 #else
+    PosixClock clock;
     const bool outTerminal = isatty(STDOUT_FILENO);
 #endif
-    ToolIo io{std::cout,
+    const ToolIo io{std::cout,
                     std::cerr,
                     console.ErrIsTerminal(),
                     &interrupted,
@@ -70,15 +71,18 @@ int Run(const std::vector<std::string> &args) {
                     [](const std::string &bytes) {
                         std::cout.flush();
                         return WriteStandardOutput(bytes);
-                    }};
-    io.errMovesCursor = console.ErrMovesCursor();
+                    },
+                    nullptr,
+                    LINE_WIDTH,
+                    console.ErrMovesCursor()};
+    // Several boards, or a log: each board in a thread with a clock of its own.
+    const bool gang = options.ports.size() > 1 || !options.logDir.empty();
     const int exitCode =
-        options.ports.size() > 1 || !options.logDir.empty()
-            ? RunGang(
-                  options, [](const PortChoice &port, Clock &c) { return OpenPort(port, c); },
-                  [] { return std::unique_ptr<Clock>(std::make_unique<ToolClock>()); }, io)
-            : RunTool(
-                  options, [&] { return OpenPort(options.port, clock); }, clock, io);
+        gang ? RunGang(
+                   options, [](const PortChoice &port, Clock &c) { return OpenPort(port, c); },
+                   [] { return std::unique_ptr<Clock>(std::make_unique<ToolClock>()); }, io)
+             : RunTool(
+                   options, [&] { return OpenPort(options.port, clock); }, clock, io);
     std::cout.flush();
     InterruptHandled();
     return exitCode;

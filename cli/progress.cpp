@@ -46,8 +46,8 @@ void PadTo(std::string &text, size_t width) {
 
 namespace {
 
-std::string LineWithBar(const std::string &label, uint32_t done, uint32_t total,
-                        uint64_t elapsedUs, uint64_t phaseUs, int barWidth) {
+std::string LineWithBar(const std::string &label, uint32_t done, uint32_t total, uint64_t elapsedUs,
+                        uint64_t phaseUs, int barWidth) {
     const double fraction = total ? static_cast<double>(done) / total : 1.0;
     const int filled = static_cast<int>(fraction * barWidth);
     std::string line = label;

@@ -47,7 +47,11 @@ std::vector<GangRow> Rows() {
     const GangBoard notAChip{{}, GangBoard::NotAChipFile};
     const GangBoard equal{{}, GangBoard::SameAsImage};
     return {
-        {"all sound", write, {sound, sound, sound}, 0, "3 of 3 boards written and verified",
+        {"all sound",
+         write,
+         {sound, sound, sound},
+         0,
+         "3 of 3 boards written and verified",
          {0, 1, 2}},
         {"one with a stuck data line",
          write,
@@ -216,10 +220,9 @@ TEST(X2816GangTest, TheTallyInRussian) {
     ToolFolder folder;
     folder.Write("img.bin", IMAGE);
     folder.Write("bad.bin", Bytes(100, 0));
-    const ToolResult r = folder.Run({"-p", "sim:a.bin,sim:b.bin,sim:bad.bin", "write", "img.bin",
-                                     "-d", "0", "--length", "16"},
-                                    {"X2816SIM_WRITE_CYCLE_US=0", "X2816SIM_FAULT_1=stuckbit:0:0",
-                                     "LANG=ru_RU.UTF-8"});
+    const ToolResult r = folder.Run(
+        {"-p", "sim:a.bin,sim:b.bin,sim:bad.bin", "write", "img.bin", "-d", "0", "--length", "16"},
+        {"X2816SIM_WRITE_CYCLE_US=0", "X2816SIM_FAULT_1=stuckbit:0:0", "LANG=ru_RU.UTF-8"});
     EXPECT_EQ(1, r.exitCode);
     EXPECT_EQ("ПЗУ записано и проверено на 1 из 3 плат; sim:b.bin: данные не совпадают; "
               "sim:bad.bin: не удалось открыть (sim: bad.bin — не файл ПЗУ в 2048 байт: файл не "

@@ -749,14 +749,13 @@ TEST_F(X2816ExeFiles, DashIsStdinAndStdoutInBinary) {
     EXPECT_EQ(Hex("sum16 0x%04X crc32 0x%08X\r\n", Sum16(patch, 3), Crc32(patch, 3)), r.out);
 }
 
-
 // Two simulated boards at once: a thread each and one console under Windows
 // too, each line naming its board, the logs written, the tally at the end.
 TEST_F(X2816ExeFiles, TwoBoardsAtOnceEachNamedInItsLines) {
     folder.Write(L"b.bin", CHIP_BEFORE);
-    const ToolResult r = folder.Run(
-        L"-p sim:chip.bin,sim:b.bin write img.bin -d 0 --length 16 --log logs",
-        {{L"X2816SIM_WRITE_CYCLE_US", L"0"}, {L"X2816SIM_FAULT_1", L"stuckbit:0:0"}});
+    const ToolResult r =
+        folder.Run(L"-p sim:chip.bin,sim:b.bin write img.bin -d 0 --length 16 --log logs",
+                   {{L"X2816SIM_WRITE_CYCLE_US", L"0"}, {L"X2816SIM_FAULT_1", L"stuckbit:0:0"}});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(1u, r.exitCode) << r.err;
     const std::optional<std::string> err = FromCrlf(r.err);

@@ -386,10 +386,10 @@ TEST_F(X2816PpdevTest, FourDevicesAtOnceEachWithItsOwnBoard) {
     WriteBytes(folder_.Path("alone"), CHIP_BEFORE);
     Lines alone{"-p", "/dev/parport0"};
     alone.insert(alone.end(), args.begin(), args.end());
-    const ToolRun solo =
-        Run("alone", alone,
-            Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500", "FAKE_PARPORT_CHIP_0=" + folder_.Path("alone"),
-                     "FAKE_PARPORT_TRACE_0=" + folder_.Path("alone-trace")}));
+    const ToolRun solo = Run(
+        "alone", alone,
+        Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500", "FAKE_PARPORT_CHIP_0=" + folder_.Path("alone"),
+                 "FAKE_PARPORT_TRACE_0=" + folder_.Path("alone-trace")}));
     EXPECT_EQ(0, solo.exitCode) << solo.err;
     EXPECT_EQ("", CompareTrace(ReadTraceFile(folder_.Path("alone-trace")),
                                ReadTraceFile(folder_.Path("trace0"))));

@@ -186,7 +186,8 @@ int main(int argc, char **argv) {
         {"/dev/parport0 (fake)", {"-p", "/dev/parport0"}, fake},
     };
     auto chosen = [&](const PortUnderTest &port) {
-        return only.empty() || (only != "gang" && (only == "sim") == (port.args[1] != "/dev/parport0"));
+        return only.empty() ||
+               (only != "gang" && (only == "sim") == (port.args[1] != "/dev/parport0"));
     };
     for (const PortUnderTest &port : ports)
         if (chosen(port))
