@@ -85,11 +85,13 @@ class Screen {
     // A whole line to `to` (stderr or stdout) above the progress lines.
     bool Put(std::ostream &to, const std::string &line) {
         std::lock_guard<std::mutex> lock(mutex_);
+        const bool shown = drawn_;
         Erase();
         to << line << '\n' << std::flush;
         const bool written = static_cast<bool>(to);
         const int error = errno; // the caller reports why it failed
-        Draw();
+        if (shown)
+            Draw();
         errno = error;
         return written;
     }
@@ -130,30 +132,25 @@ class Screen {
             err_ << "\x1b[" << lines_.size() - 1 << 'A';
         err_ << "\x1b[J";
         drawn_ = false;
-        redraw_ = true;
     }
     void Draw() {
-        if (!live_ || (drawn_ && !redraw_))
-            return;
         for (size_t i = 0; i < lines_.size(); ++i)
             err_ << lines_[i] << "\x1b[K" << (i + 1 < lines_.size() ? "\n" : "");
         err_ << std::flush;
         drawn_ = true;
-        redraw_ = false;
     }
 
     std::mutex mutex_;
     std::ostream &err_;
     bool live_;
-    bool drawn_ = false;  // the progress lines are on the screen, the cursor on the last
-    bool redraw_ = false; // they were, and come back under the next line
+    bool drawn_ = false; // the progress lines are on the screen, the cursor on the last
     std::vector<std::string> lines_;
 };
 
 // A board's run: its port, its output, its log and how it ended.
 struct Board {
     const PortChoice *port = nullptr;
-    std::string prefix; // "/dev/parport1: "; empty for a single port
+    std::string prefix; // "/dev/parport1: ", before each of its lines
     std::ofstream log;
     std::unique_ptr<LineBuffer> errBuffer, outBuffer;
     std::unique_ptr<BarBuffer> barBuffer;
@@ -300,8 +297,8 @@ int RunGang(const ToolOptions &o, const BoardOpener &openPort, const ClockMaker 
     if (boards.size() == 1)
         return RunLogged(o, *boards.front(), openPort, makeClock, io);
 
-    // The file once for every board, before any port.
-    std::vector<std::string> names;
+    std::vector<std::string> names; // padded to one width, so the progress lines align
+
     for (const auto &b : boards) {
         std::string name = b->port->name + ": ";
         name.append(nameWidth + 2 - LineWidth(name), ' ');
@@ -315,6 +312,7 @@ int RunGang(const ToolOptions &o, const BoardOpener &openPort, const ClockMaker 
         return screen.Put(io.err, line);
     });
     std::ostream startErr(&startBuffer);
+    // The file once for every board, before any port.
     const std::unique_ptr<Clock> startClock = makeClock();
     const ToolIo forStart{io.out, startErr, false, io.interrupted, io.in, io.outIsTerminal};
     const ToolStart start = StartTool(o, *startClock, forStart);
