@@ -67,10 +67,9 @@ std::vector<std::string> PlayBack(const std::string &text) {
     return rows;
 }
 
-std::string RightTrimmed(std::string line) {
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line;
+// A progress line up to its time, which depends on the machine's load.
+std::string UpToTheTime(const std::string &line) {
+    return line.substr(0, line.find(" bytes  ") + 6);
 }
 
 TEST(GangScreenTest, EachBoardKeepsOneProgressLineUnderTheLinesThatTheBoardsPrint) {
@@ -105,11 +104,9 @@ TEST(GangScreenTest, EachBoardKeepsOneProgressLineUnderTheLinesThatTheBoardsPrin
     std::sort(rows.begin(), rows.begin() + 2); // the boards end in either order
     EXPECT_EQ("sim:a.bin: wrote and verified 64 bytes at 0x000 in T", rows[0]);
     EXPECT_EQ("sim:bb.bin: wrote and verified 64 bytes at 0x000 in T", rows[1]);
-    // Aligned, each as its board ended, the times masked.
-    EXPECT_EQ("sim:a.bin:  read back  [################] 100%  64/64 bytes  0.0 s",
-              RightTrimmed(rows[2]));
-    EXPECT_EQ("sim:bb.bin: read back  [################] 100%  64/64 bytes  0.0 s",
-              RightTrimmed(rows[3]));
+    // Aligned, each as its board ended.
+    EXPECT_EQ("sim:a.bin:  read back  [################] 100%  64/64 bytes", UpToTheTime(rows[2]));
+    EXPECT_EQ("sim:bb.bin: read back  [################] 100%  64/64 bytes", UpToTheTime(rows[3]));
     EXPECT_EQ("2 of 2 boards written and verified", rows[4]);
     std::filesystem::remove_all(dir);
 }
