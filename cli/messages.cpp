@@ -28,7 +28,8 @@ Commands:
 Options, before or after the command:
   -p, --port PORT      /dev/parportN (ppdev), 0xHHHH (an I/O base), sim or
                        sim:FILE (the simulated board, its chip kept in FILE,
-                       default x2816sim-chip.bin); default {1}
+                       default x2816sim-chip.bin); default {1};
+                       PORT,PORT,... runs the command on every board
   --chip-offset N      the block's first chip address (default 0)
   --file-offset N      the block's place in FILE (default 0)
   --length N           the block's length (default: the rest of the chip)
@@ -48,12 +49,15 @@ Options, before or after the command:
   -f, --format FORMAT  FILE's format: raw, ihex or srec (default: by its
                        extension, .hex .ihx .ihex or .s19 .s28 .s37 .srec .mot,
                        else raw)
+  --log DIR            one log per board in DIR/PORT.log, each run added at
+                       its end
   -q, --quiet          no progress and no summary; only errors
   -h, --help           this help; after a command, only its options
   --version            the version
 
 Exit codes: 0 success, 1 a difference, 2 usage, 3 file, 4 port or output,
-130 interrupted (128 + the signal for the other stop signals).
+130 interrupted (128 + the signal for the other stop signals); with several
+boards 0 only if every board passed, 1 if any differs, else 4 if a port failed.
 )",
 R"(Читает, программирует и сравнивает ПЗУ x2816 (2 КБ) на плате программатора,
 подключённой к параллельному порту.
@@ -76,7 +80,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   -p, --port ПОРТ      /dev/parportN (ppdev), 0xHHHH (базовый адрес порта),
                        sim или sim:ФАЙЛ (имитатор платы, содержимое ПЗУ
                        хранится в ФАЙЛе, по умолчанию x2816sim-chip.bin);
-                       по умолчанию {1}
+                       по умолчанию {1}; со списком ПОРТ,ПОРТ,...
+                       команда выполняется на каждой плате
   --chip-offset N      смещение в ПЗУ, первый адрес блока (по умолчанию 0)
   --file-offset N      смещение в файле (по умолчанию 0)
   --length N           длина блока (по умолчанию до конца ПЗУ)
@@ -98,13 +103,16 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   -f, --format ФОРМАТ  формат ФАЙЛа: raw, ihex или srec (по умолчанию по
                        расширению: .hex .ihx .ihex или .s19 .s28 .s37 .srec
                        .mot, иначе raw)
+  --log КАТАЛОГ        журнал каждой платы в КАТАЛОГ/ПОРТ.log; прежнее
+                       содержимое журнала сохраняется
   -q, --quiet          без хода работы и итога, только ошибки
   -h, --help           эта справка; после команды — только её параметры
   --version            версия
 
 Коды выхода: 0 успех, 1 данные не совпадают, 2 ошибка в командной строке,
 3 ошибка файла, 4 ошибка порта или вывода, 130 прервано (при других сигналах
-остановки 128 + номер сигнала).
+остановки 128 + номер сигнала); с несколькими платами 0 — только если успешно
+на всех, 1 — если хоть на одной данные не совпали, иначе 4 — при ошибке порта.
 )"},
 {Msg::RunHelp,
  "Run x2816 --help for the commands and options.",
@@ -619,6 +627,50 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::BoardTestStopped,
  "board test stopped in its {1} stage",
  "проверка платы остановлена на этапе «{1}»"},
+
+{Msg::PortTwice,
+ "the list names one board twice: {1} and {2}",
+ "в списке дважды указана одна плата: {1} и {2}"},
+{Msg::ReadOnePort,
+ "read takes one port: one FILE cannot hold the chips of several boards",
+ "команде read нужен один порт: в один ФАЙЛ не поместить ПЗУ нескольких плат"},
+{Msg::OnlyBoards,
+ "{1} does not apply to {2}: only to the commands that reach the chip",
+ "{1} не относится к {2}: только к командам, которые работают с ПЗУ"},
+{Msg::LogHeading,
+ "{1} x2816 {2} on {3}",
+ "{1} x2816 {2}, порт {3}"},
+{Msg::GangWritten,
+ "{1} of {2} {2:board|boards} written and verified",
+ "ПЗУ записано и проверено на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangErased,
+ "{1} of {2} {2:board|boards} erased and verified",
+ "ПЗУ стёрто и проверено на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangVerified,
+ "{1} of {2} {2:board|boards} verified",
+ "данные совпадают на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangBlank,
+ "{1} of {2} {2:board|boards} blank",
+ "блок чистый на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangChecksum,
+ "checksum read on {1} of {2} {2:board|boards}",
+ "контрольная сумма ПЗУ получена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangUnlocked,
+ "unlock sequence sent on {1} of {2} {2:board|boards}",
+ "команда снятия защиты отправлена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangLocked,
+ "lock sequence sent on {1} of {2} {2:board|boards}",
+ "команда защиты отправлена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangTested,
+ "{1} of {2} {2:board|boards} passed the board test",
+ "проверку платы {1:прошла|прошли|прошли} {1} из {2} {2:платы|плат|плат}"},
+{Msg::BoardNotOpened, "{1}: could not open ({2})", "{1}: не удалось открыть ({2})"},
+{Msg::BoardDiffers, "{1}: differs", "{1}: данные не совпадают"},
+{Msg::BoardNotBlank, "{1}: not blank", "{1}: блок не чистый"},
+{Msg::BoardTestNotPassed, "{1}: board test failed", "{1}: проверка платы не пройдена"},
+{Msg::BoardPortFailed, "{1}: port failed", "{1}: ошибка порта"},
+{Msg::BoardInterrupted, "{1}: interrupted", "{1}: прервано"},
+{Msg::BoardFileFailed, "{1}: file error", "{1}: ошибка файла"},
 };
 // clang-format on
 

@@ -210,6 +210,26 @@ enum class Msg {
     LabelAddressLines,
     LabelCells,
     BoardTestStopped,
+    // Several boards at once
+    PortTwice,
+    ReadOnePort,
+    OnlyBoards,
+    LogHeading,
+    GangWritten,
+    GangErased,
+    GangVerified,
+    GangBlank,
+    GangChecksum,
+    GangUnlocked,
+    GangLocked,
+    GangTested,
+    BoardNotOpened,
+    BoardDiffers,
+    BoardNotBlank,
+    BoardTestNotPassed,
+    BoardPortFailed,
+    BoardInterrupted,
+    BoardFileFailed,
     Count_
 };
 

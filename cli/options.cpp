@@ -47,7 +47,7 @@ const CommandName *FindCommand(const std::string &name) {
 // port, --chip and -q belong to every command, the block to those that move
 // one; a checksum of a FILE reads no chip, but its block still comes from the
 // chip's offsets.
-enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks };
+enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks, Boards };
 
 struct OptionScope {
     const char *name;
@@ -59,7 +59,7 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--delay", Scope::Waits},          {"--poll", Scope::Programs},
     {"--no-poll", Scope::Programs},     {"--skip-same", Scope::Programs},
     {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
-    {"--length", Scope::Blocks},
+    {"--length", Scope::Blocks},        {"--log", Scope::Boards},
 };
 
 // Whether the options of a scope act on the command; those WithFile only once
@@ -81,6 +81,9 @@ bool ScopeActsOn(Scope scope, const CommandName &c) {
     case Scope::Blocks:
         return programs || k == ToolCommand::Read || k == ToolCommand::Verify ||
                k == ToolCommand::Blank || k == ToolCommand::Checksum;
+    case Scope::Boards:
+        // A checksum of a FILE reaches no board either: CheckedOptions sees to it.
+        return k != ToolCommand::Chips;
     }
     return false;
 }
@@ -92,7 +95,8 @@ Scope ScopeOf(const std::string &longName) {
     return Scope::AnyCommand;
 }
 
-std::string RefusalText(const OptionScope &scope, const CommandName &c) {
+std::string RefusalText(const OptionScope &scope, const CommandName &c,
+                        const std::string &file) {
     switch (scope.scope) {
     case Scope::Programs:
         return Say(Msg::OnlyWriteAndErase, scope.name, c.name);
@@ -102,6 +106,9 @@ std::string RefusalText(const OptionScope &scope, const CommandName &c) {
         return Say(Msg::OnlyWaits, scope.name, c.name);
     case Scope::Blocks:
         return Say(Msg::OnlyBlocks, scope.name, c.name);
+    case Scope::Boards:
+        return Say(Msg::OnlyBoards, scope.name,
+                   file.empty() ? std::string(c.name) : std::string(c.name) + " FILE");
     case Scope::WithFile:
     case Scope::AnyCommand:
         break;
@@ -163,7 +170,7 @@ std::string ParseErrorText(const CLI::ParseError &e) {
 // What the command line gave, as CLI11 parsed it, before any check of ours.
 struct GivenWords {
     std::vector<std::string> words; // the command and its file
-    std::string port, chipOffset, fileOffset, length, delay, format, chip;
+    std::string port, chipOffset, fileOffset, length, delay, format, chip, log;
     bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false;
 };
 
@@ -222,8 +229,10 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     for (const OptionScope &scope : OPTION_SCOPES)
         if (app.get_option(scope.name)->count() != 0 &&
             (!ScopeActsOn(scope.scope, *command) ||
-             (scope.scope == Scope::WithFile && o.file.empty())))
-            return Fail{RefusalText(scope, *command)};
+             (scope.scope == Scope::WithFile && o.file.empty()) ||
+             (scope.scope == Scope::Boards && !o.file.empty() &&
+              o.command == ToolCommand::Checksum)))
+            return Fail{RefusalText(scope, *command, o.file)};
 
     if (!format.empty()) {
         const auto named = ParseImageFormat(format);
@@ -235,13 +244,17 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
 
     if (port.empty()) {
-        o.port = DefaultPortChoice();
+        o.ports = {DefaultPortChoice()};
     } else {
-        const Result<PortChoice> choice = ParsePortChoice(port);
-        if (!choice)
-            return Fail{"--port: " + choice.Error()};
-        o.port = *choice;
+        Result<std::vector<PortChoice>> list = ParsePortList(port);
+        if (!list)
+            return Fail{"--port: " + list.Error()};
+        o.ports = std::move(*list);
     }
+    o.port = o.ports.front();
+    if (o.command == ToolCommand::Read && o.ports.size() > 1)
+        return Fail{Say(Msg::ReadOnePort)};
+    o.logDir = given.log;
 
     if (!chipOffset.empty()) {
         const Result<uint32_t> n = NumberOption("--chip-offset", chipOffset);
@@ -285,9 +298,11 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         if (!o.part)
             return Fail{Say(Msg::UnknownPart, given.chip, ChipPartNames())};
         o.partGiven = true;
-        // What --chip says is in the socket is in the simulated one too.
-        if (o.port.kind == PortChoice::Sim)
-            o.port.simPart = o.part->name;
+        // What --chip says is in the socket is in the simulated ones too.
+        for (PortChoice &p : o.ports)
+            if (p.kind == PortChoice::Sim)
+                p.simPart = o.part->name;
+        o.port = o.ports.front();
     }
     const Result<bool> allowed = CheckPartCommand(o);
     if (!allowed)
@@ -320,6 +335,13 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
 
 } // namespace
 
+std::string ToolCommandName(ToolCommand command) {
+    for (const CommandName &c : COMMANDS)
+        if (c.command == command)
+            return c.name;
+    return std::string();
+}
+
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
                                    std::ostream &err) {
     CLI::App app{"", "x2816"};
@@ -344,6 +366,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--length", given.length);
     app.add_option("-d,--delay", given.delay);
     app.add_option("--chip", given.chip);
+    app.add_option("--log", given.log);
     app.add_flag("--poll", given.poll);
     app.add_flag("--no-poll", given.noPoll);
     app.add_flag("--skip-same", given.skipSame);

@@ -44,9 +44,22 @@ std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
 class ToolRun {
   public:
     ToolRun(const ToolOptions &options, Clock &clock, const ToolIo &io)
-        : o_(options), clock_(clock), io_(io), bar_(io.err, io.errIsTerminal && !options.quiet) {}
+        : o_(options), clock_(clock), io_(io),
+          bar_(io.progress ? *io.progress : io.err, io.errIsTerminal && !options.quiet,
+               io.progressWidth) {}
 
-    int Run(const PortOpener &openPort);
+    int Run(const PortOpener &openPort) {
+        std::optional<LoadedImage> image;
+        if (const std::optional<int> ended = Prepare(image))
+            return *ended;
+        return OnPort(openPort);
+    }
+    // What comes before the port: the file loaded into image, the target of
+    // read made ready; the exit code when the command ends there.
+    std::optional<int> Prepare(std::optional<LoadedImage> &image);
+    // The command on the port, with image_ loaded.
+    int OnPort(const PortOpener &openPort);
+    void UseImage(const LoadedImage *image) { image_ = image; }
     // write --watch: the file written again, each time it changes.
     int Watch(const PortOpener &openPort);
 
@@ -139,8 +152,7 @@ class ToolRun {
     std::optional<ReadTarget> target_;
 };
 
-int ToolRun::Run(const PortOpener &openPort) {
-    std::optional<LoadedImage> image;
+std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::istringstream none;
         Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none);
@@ -178,7 +190,10 @@ int ToolRun::Run(const PortOpener &openPort) {
         PrintChipParts(io_.out);
         return EXIT_OK;
     }
+    return std::nullopt;
+}
 
+int ToolRun::OnPort(const PortOpener &openPort) {
     Result<std::unique_ptr<Port>> opened = openPort();
     if (!opened) {
         Error(opened.Error());
@@ -197,10 +212,10 @@ int ToolRun::Run(const PortOpener &openPort) {
         code = Read(cycles);
         break;
     case ToolCommand::Write:
-        code = Program(cycles, image->block);
+        code = Program(cycles, image_->block);
         break;
     case ToolCommand::Verify:
-        code = Compare(cycles, image->block);
+        code = Compare(cycles, image_->block);
         break;
     case ToolCommand::Blank:
         code = Compare(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
@@ -495,4 +510,20 @@ int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock
             const ToolIo &io) {
     ToolRun run(options, clock, io);
     return options.watch ? run.Watch(openPort) : run.Run(openPort);
+}
+
+ToolStart StartTool(const ToolOptions &options, Clock &clock, const ToolIo &io) {
+    ToolStart start;
+    if (!options.watch)
+        start.exitCode = ToolRun(options, clock, io).Prepare(start.image);
+    return start;
+}
+
+int RunToolOnBoard(const ToolOptions &options, const ToolStart &start, const PortOpener &openPort,
+                   Clock &clock, const ToolIo &io) {
+    ToolRun run(options, clock, io);
+    if (options.watch)
+        return run.Watch(openPort);
+    run.UseImage(start.image ? &*start.image : nullptr);
+    return run.OnPort(openPort);
 }

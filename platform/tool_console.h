@@ -31,9 +31,13 @@ class ConsoleOutput {
     ConsoleOutput &operator=(const ConsoleOutput &) = delete;
 
     bool ErrIsTerminal() const { return errIsTerminal_; }
+    // A terminal that takes a VT100's cursor moves (Windows: a console that
+    // was switched to them).
+    bool ErrMovesCursor() const { return errMovesCursor_; }
 
   private:
     struct Streams;
     std::unique_ptr<Streams> streams_;
     bool errIsTerminal_ = false;
+    bool errMovesCursor_ = false;
 };

@@ -69,19 +69,35 @@ bool SimPort::Save() {
     return saveProblem_.empty();
 }
 
+bool SimPort::Reaches() {
+    if (accessesLeft_ == 0) {
+        failure_ = failureText_;
+        return false;
+    }
+    if (accessesLeft_ != UINT64_MAX)
+        --accessesLeft_;
+    return true;
+}
+
 void SimPort::WriteData(uint32_t value) {
+    if (!Reaches())
+        return;
     const uint64_t now = clock_.NowUs();
     Trace(now, 'W', SIM_DATA_PORT, static_cast<uint8_t>(value));
     board_.Out(now, SIM_DATA_PORT, static_cast<uint8_t>(value));
 }
 
 void SimPort::WriteControl(uint32_t value) {
+    if (!Reaches())
+        return;
     const uint64_t now = clock_.NowUs();
     Trace(now, 'W', SIM_CONTROL_PORT, static_cast<uint8_t>(value));
     board_.Out(now, SIM_CONTROL_PORT, static_cast<uint8_t>(value));
 }
 
 uint8_t SimPort::ReadStatus() {
+    if (!Reaches())
+        return 0xFF;
     const uint64_t now = clock_.NowUs();
     const uint8_t value = board_.In(now, SIM_STATUS_PORT);
     Trace(now, 'R', SIM_STATUS_PORT, value);

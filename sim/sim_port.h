@@ -41,15 +41,24 @@ class SimPort : public Port {
     // that another process can follow it. False when the file cannot be created.
     bool OpenTrace(const std::string &path);
 
+    // Every access after the first `accesses` fails, as a port that is lost:
+    // it reaches no board and Failure() says `failure`.
+    void FailAfter(uint64_t accesses, std::string failure) {
+        accessesLeft_ = accesses;
+        failureText_ = std::move(failure);
+    }
+
     void WriteData(uint32_t value) override;
     void WriteControl(uint32_t value) override;
     uint8_t ReadStatus() override;
+    std::string Failure() const override { return failure_; }
 
     SimBoard &Board() { return board_; }
 
   private:
     void Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value);
     bool Save();
+    bool Reaches(); // false once the port has failed
 
     Clock &clock_;
     uint64_t startUs_;
@@ -61,4 +70,6 @@ class SimPort : public Port {
     ChipFileProblem problem_ = ChipFileProblem::None;
     bool fileUsable_ = false;
     uint32_t savedAt_ = 0; // the board's count of programmed bytes at the last save
+    uint64_t accessesLeft_ = UINT64_MAX;
+    std::string failureText_, failure_;
 };

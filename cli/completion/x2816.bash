@@ -9,7 +9,7 @@
 
 _x2816_commands='read write verify blank erase checksum chips unlock lock test-board'
 # Options followed by a value, and what the value is.
-_x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay --chip'
+_x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay --chip --log'
 _x2816_flags='--poll --no-poll --skip-same --watch -q --quiet -h --help --version'
 # The parts of x2816 chips.
 _x2816_parts='x2816 at28c16 at28c16e 28c16a cat28c16a m28c16 2816a 6116'
@@ -29,6 +29,7 @@ _x2816_options_of() {
     case $1 in write | erase | unlock | lock) _x2816_reply+=' -d --delay' ;; esac
     case $1 in write | erase) _x2816_reply+=' --poll --no-poll --skip-same' ;; esac
     case $1 in write) _x2816_reply+=' --watch' ;; esac
+    case $1 in chips) ;; *) _x2816_reply+=' --log' ;; esac
 }
 
 _x2816() {
@@ -56,20 +57,29 @@ _x2816() {
     COMPREPLY=()
     case $prev in
     -p | --port)
+        # In a list PORT,PORT,... the last one is completed.
+        local whole=$cur listed=''
+        [[ $cur == *,* ]] && listed=${cur%,*}, cur=${cur##*,}
         if [[ $cur == sim:* ]]; then
             compopt -o filenames 2>/dev/null
             local file
             while IFS= read -r file; do
-                COMPREPLY+=("sim:$file")
+                COMPREPLY+=("${listed}sim:$file")
             done < <(compgen -f -- "${cur#sim:}")
         else
             COMPREPLY=($(compgen -W "sim sim: $(compgen -G '/dev/parport*')" -- "$cur"))
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == sim: ]] && compopt -o nospace 2>/dev/null
+            COMPREPLY=("${COMPREPLY[@]/#/$listed}")
         fi
-        if [[ $COMP_WORDBREAKS == *:* && $cur == *:* ]]; then
-            local typed=${cur%"${cur##*:}"}
+        if [[ $COMP_WORDBREAKS == *:* && $whole == *:* ]]; then
+            local typed=${whole%"${whole##*:}"}
             COMPREPLY=("${COMPREPLY[@]#"$typed"}")
         fi
+        return
+        ;;
+    --log)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -d -- "$cur"))
         return
         ;;
     -f | --format)

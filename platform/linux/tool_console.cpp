@@ -44,6 +44,9 @@ Language StartLanguage() {
 // The terminal takes the bytes as they are: UTF-8 in a UTF-8 locale.
 struct ConsoleOutput::Streams {};
 
-ConsoleOutput::ConsoleOutput() : errIsTerminal_(isatty(STDERR_FILENO)) {}
+ConsoleOutput::ConsoleOutput() : errIsTerminal_(isatty(STDERR_FILENO)) {
+    const std::string term = Variable("TERM");
+    errMovesCursor_ = errIsTerminal_ && !term.empty() && term != "dumb";
+}
 
 ConsoleOutput::~ConsoleOutput() = default;

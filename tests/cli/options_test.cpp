@@ -443,3 +443,59 @@ TEST(OptionsTest, PartCommandsAndTheirUsageErrors) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OptionsTest, APortListIsOneBoardEachAndNamesNoBoardTwice) {
+    const Parsed p = Parse({"write", "a", "-p", "/dev/parport1,0x278,sim:b.bin", "--log", "logs"});
+    ASSERT_TRUE(p.result.options) << p.err;
+    const ToolOptions &o = *p.result.options;
+    ASSERT_EQ(3u, o.ports.size());
+    EXPECT_EQ(PortChoice::IoBase, o.ports[1].kind);
+    EXPECT_EQ(0x278, o.ports[1].base);
+    EXPECT_EQ("b.bin", o.ports[2].chipFile);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(i, o.ports[i].place);
+    EXPECT_EQ("0x278", o.ports[1].name);
+    EXPECT_EQ("/dev/parport1", o.port.name); // the first, for the single port's code
+    EXPECT_EQ("logs", o.logDir);
+
+    const struct {
+        std::vector<const char *> args;
+        std::string message;
+    } errors[] = {
+        {{"blank", "-p", "/dev/parport0,/dev/parport0"},
+         "--port: the list names one board twice: /dev/parport0 and /dev/parport0"},
+        {{"blank", "-p", "sim,sim:x2816sim-chip.bin"},
+         "--port: the list names one board twice: sim and sim:x2816sim-chip.bin"},
+        {{"blank", "-p", "sim:a.bin,sim:b.bin,sim:./a.bin"},
+         "--port: the list names one board twice: sim:a.bin and sim:./a.bin"},
+        {{"blank", "-p", "0x378,0X378"}, "--port: the list names one board twice: 0x378 and 0X378"},
+        {{"blank", "-p", "/dev/parport0,"},
+         "--port: '' is none of /dev/parportN, 0xHHHH, sim, sim:FILE"},
+        {{"read", "a", "-p", "sim:a,sim:b"},
+         "read takes one port: one FILE cannot hold the chips of several boards"},
+        {{"chips", "--log", "d"},
+         "--log does not apply to chips: only to the commands that reach the chip"},
+        {{"checksum", "f", "--log", "d"},
+         "--log does not apply to checksum FILE: only to the commands that reach the chip"},
+    };
+    for (const auto &e : errors) {
+        const Parsed bad = Parse(e.args);
+        EXPECT_EQ(EXIT_USAGE, bad.result.exitCode);
+        EXPECT_EQ("x2816: " + e.message + "\nRun x2816 --help for the commands and options.\n",
+                  bad.err);
+    }
+}
+
+TEST(OptionsTest, PortNamesMadeSafeForTheLogs) {
+    const std::pair<const char *, const char *> names[] = {
+        {"/dev/parport1", "dev_parport1"}, {"0x378", "0x378"},
+        {"sim:a.bin", "sim_a.bin"},        {"sim:../x y/c.bin", "sim_.._x_y_c.bin"},
+        {"sim:\xD0\xBF.bin", "sim_.bin"},  {"sim:/", "sim"},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(n.second, SafePortName(n.first)) << n.first;
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // and image files afterwards, byte for byte. Then Ctrl-C from outside.
 #include "core/checksum.h"
 #include "core/chip_parts.h"
+#include "tests/cli/sim_trace.h"
 #include "tests/cli/tool_process.h"
 #include "tests/support/lines.h"
 #include "tests/support/pattern.h"
@@ -568,33 +569,6 @@ TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
               r.err);
     EXPECT_EQ(Bytes(100, 0), folder.Read("bad-chip.bin"));
 }
-
-// The simulated board's live trace, decoded: the bytes programmed so far, and
-// how the run left the board's registers.
-struct TraceSoFar {
-    uint32_t programmed = 0;
-    std::vector<uint16_t> programmedAt; // in the order programmed
-    wire::Registers registers;
-    std::string lastLine;
-    explicit TraceSoFar(const std::string &path) {
-        std::ifstream in(path);
-        std::vector<wire::PortAccess> trace;
-        std::string line;
-        while (std::getline(in, line)) {
-            unsigned long long us;
-            char kind;
-            unsigned port, value;
-            if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) != 4)
-                continue;
-            trace.push_back({us, kind, static_cast<uint16_t>(port), static_cast<uint8_t>(value)});
-            lastLine = line.substr(line.find(' ') + 1);
-        }
-        const wire::Decoded decoded = wire::Decode(trace);
-        programmedAt = wire::AddressesOf(decoded.chip, wire::ChipAccess::Program);
-        programmed = static_cast<uint32_t>(programmedAt.size());
-        registers = decoded.registers;
-    }
-};
 
 TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     ToolFolder folder;

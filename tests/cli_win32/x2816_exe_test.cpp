@@ -765,5 +765,31 @@ TEST_F(X2816ExeFiles, DashIsStdinAndStdoutInBinary) {
     EXPECT_EQ(Hex("sum16 0x%04X crc32 0x%08X\r\n", Sum16(patch, 3), Crc32(patch, 3)), r.out);
 }
 
+// Two simulated boards at once: a thread each and one console under Windows
+// too, each line naming its board, the logs written, the tally at the end.
+TEST_F(X2816ExeFiles, TwoBoardsAtOnceEachNamedInItsLines) {
+    folder.Write(L"b.bin", CHIP_BEFORE);
+    const ToolResult r =
+        folder.Run(L"-p sim:chip.bin,sim:b.bin write img.bin -d 0 --length 16 --log logs",
+                   {{L"X2816SIM_WRITE_CYCLE_US", L"0"}, {L"X2816SIM_FAULT_1", L"stuckbit:0:0"}});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(1u, r.exitCode) << r.err;
+    const std::optional<std::string> err = FromCrlf(r.err);
+    ASSERT_TRUE(err) << r.err;
+    const std::string masked = MaskTimes(*err);
+    EXPECT_NE(std::string::npos,
+              masked.find("sim:chip.bin: wrote and verified 16 bytes at 0x000 in T\n"))
+        << masked;
+    const std::string tally = "1 of 2 boards written and verified; sim:b.bin: differs\n";
+    ASSERT_GE(masked.size(), tally.size());
+    EXPECT_EQ(tally, masked.substr(masked.size() - tally.size()));
+    Bytes want = CHIP_BEFORE;
+    std::copy(IMAGE.begin(), IMAGE.begin() + 16, want.begin());
+    EXPECT_EQ(want, folder.Read(L"chip.bin"));
+    const auto log = folder.Read(L"logs\\sim_b.bin.log");
+    ASSERT_TRUE(log);
+    EXPECT_NE(std::string::npos, std::string(log->begin(), log->end()).find("differ"));
+}
+
 } // namespace
 } // namespace cli_win32
