@@ -328,7 +328,7 @@ TEST(OptionsTest, EachCommandsHelpListsExactlyTheOptionsItTakes) {
     ASSERT_NE(all.end(), std::find(all.begin(), all.end(), "--skip-same"));
     const std::map<std::string, const char *> values{
         {"--port", "sim"},   {"--chip-offset", "0"}, {"--file-offset", "0"}, {"--length", "1"},
-        {"--chip", nullptr}, {"--delay", "5"},       {"--format", "raw"}};
+        {"--chip", nullptr}, {"--delay", "5"},       {"--format", "raw"},    {"--log", "logs"}};
     for (const char *command : {"read", "write", "verify", "blank", "erase", "checksum", "chips",
                                 "unlock", "lock", "test-board"}) {
         SCOPED_TRACE(command);
@@ -345,17 +345,27 @@ TEST(OptionsTest, EachCommandsHelpListsExactlyTheOptionsItTakes) {
         EXPECT_EQ(listed, russian);
         for (const std::string &option : all) {
             SCOPED_TRACE(option);
-            std::vector<const char *> args{"--chip", part, command};
-            if (file)
-                args.push_back("a.bin");
-            args.push_back(option.c_str());
-            const auto value = values.find(option);
-            if (value != values.end())
-                args.push_back(value->second ? value->second : part);
-            const Parsed p = Parse(args);
-            const bool refused = p.err.find("does not apply to " + name) != std::string::npos;
+            // checksum takes some options only with a FILE (--format) and
+            // some only without (--log): its help lists what either takes.
+            std::vector<bool> forms{file};
+            if (name == "checksum")
+                forms.push_back(false);
+            bool refused = true;
+            std::string err;
+            for (const bool withFile : forms) {
+                std::vector<const char *> args{"--chip", part, command};
+                if (withFile)
+                    args.push_back("a.bin");
+                args.push_back(option.c_str());
+                const auto value = values.find(option);
+                if (value != values.end())
+                    args.push_back(value->second ? value->second : part);
+                const Parsed p = Parse(args);
+                err += p.err;
+                refused = refused && p.err.find("does not apply to " + name) != std::string::npos;
+            }
             const bool inHelp = std::find(listed.begin(), listed.end(), option) != listed.end();
-            EXPECT_EQ(!inHelp, refused) << p.err;
+            EXPECT_EQ(!inHelp, refused) << err;
         }
     }
 }
