@@ -107,7 +107,7 @@ enum class Msg {
     RecordChecksum,
     TwiceDefined,
     PastTheTop,
-    RepeatNotRereadable,
+    NotRereadable,
     SRecordName,
     LineAfterSEnd,
     SNoS,
@@ -136,6 +136,9 @@ enum class Msg {
     InUseByAnotherProgram,
     BinaryToTerminal,
     NothingWritten,
+    LineTooLong,
+    StdinHadNone,
+    OutOfMemory,
     // Progress
     LabelRead,
     LabelReadFirst,
@@ -177,6 +180,7 @@ enum class Msg {
     SkippedBlank,
     BusyPerByte,
     NotDoneInDelay,
+    ImageUseAtLeast,
     // Parts, software data protection and the board test
     PartsHeading,
     PartDefault,

@@ -114,7 +114,8 @@ class ToolRun {
     std::string ImageUse() const {
         if (!image_ || o_.format == ImageFormat::Raw)
             return std::string();
-        return Say(Msg::ImageUse, image_->block.DefinedCount(), image_->outside);
+        return Say(image_->outsideAtLeast ? Msg::ImageUseAtLeast : Msg::ImageUse,
+                   image_->block.DefinedCount(), image_->outside);
     }
 
     const ToolOptions &o_;
@@ -133,7 +134,7 @@ int ToolRun::Run(const PortOpener &openPort) {
     std::optional<LoadedImage> image;
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::istringstream none;
-        Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none);
+        Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none, io_.interrupted);
         if (!loaded) {
             Error(loaded.Error());
             return EXIT_FILE;
@@ -227,7 +228,9 @@ std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::ato
     constexpr int RETRY_MS = 300;
     for (int retry = 0;; ++retry) {
         std::istringstream none; // a watched file is never "-"
-        Result<LoadedImage> loaded = LoadCommandFile(o_, none);
+        Result<LoadedImage> loaded = LoadCommandFile(o_, none, &stop);
+        if (loaded && loaded->stopped)
+            return std::nullopt;
         if (loaded) {
             Warn(*loaded);
             return std::move(*loaded);

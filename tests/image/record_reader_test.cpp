@@ -135,19 +135,22 @@ class PieceSource final : public TextSource {
 
 class ImageSink final : public DataSink {
   public:
-    void Data(uint32_t address, const uint8_t *bytes, size_t count) override {
-        for (size_t i = 0; i < count; ++i)
-            image.Set(address + static_cast<uint32_t>(i), bytes[i]);
+    std::optional<HeldByte> Data(uint32_t address, const uint8_t *bytes, size_t count) override {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t at = address + static_cast<uint32_t>(i);
+            if (!image.Set(at, bytes[i]))
+                return HeldByte{at, *image.At(at)};
+        }
+        return std::nullopt;
     }
     SparseImage image;
 };
 
 Result<void, ImageError> ReadInPieces(RecordFormat format, const std::string &text, size_t most,
-                                      SparseImage &out, ReadSummary &summary,
-                                      size_t window = 4u << 20) {
+                                      SparseImage &out, ReadSummary &summary) {
     PieceSource source(text, most, static_cast<unsigned>(most));
     ImageSink sink;
-    const Result<void, ImageError> error = ReadRecords(format, source, sink, summary, window);
+    const Result<void, ImageError> error = ReadRecords(format, source, sink, summary);
     out = sink.image;
     return error;
 }
@@ -189,7 +192,9 @@ TEST(StreamTest, AFileReadInPiecesOfAnySizeReadsAsItDoesWhole) {
     }
 }
 
-TEST(StreamTest, RepeatedBytesAreComparedHoweverFewAreHeldAtATime) {
+// In address order, however few addresses are held at a time: the bytes of
+// the whole read, ascending, and its fault, on its line with its words.
+TEST(StreamTest, InOrderReadingGivesTheWholeReadsBytesAndFaultsWhateverTheWindow) {
     // Records out of order, so that the repeats come late and the first fault
     // in the file is not at the lowest repeated address.
     const std::string base = ":10001000000102030405060708090A0B0C0D0E0F68\n" // 0x10-0x1F
@@ -203,6 +208,8 @@ TEST(StreamTest, RepeatedBytesAreComparedHoweverFewAreHeldAtATime) {
     } cases[] = {
         {"the same bytes again, in other records",
          base + ":020002001213D7\n:080010000001020304050607CC\n:00000001FF\n", std::nullopt, ""},
+        {"in ascending order", ":0400000010111213B6\n:0400080018191A1B8E\n:00000001FF\n",
+         std::nullopt, ""},
         {"the first difference in the file wins over a lower address",
          base + ":01001F009947\n:020001001111DB\n:00000001FF\n", 4,
          "address 0000001F already holds 0F, this record gives 99"}, // (0x1F: 0x0F, not 0x99)
@@ -212,21 +219,36 @@ TEST(StreamTest, RepeatedBytesAreComparedHoweverFewAreHeldAtATime) {
          "address 00000000 already holds 10, this record gives 55"},
         {"a syntax fault before the difference wins", base + ":01000000\n:0100000055AA\n", 4,
          "record too short: 4 bytes, the shortest record has 5"},
+        {"a syntax fault in an ascending file", ":0400000010111213B6\n:01000000\n", 2,
+         "record too short: 4 bytes, the shortest record has 5"},
     };
     for (const auto &c : cases) {
+        SparseImage whole;
+        const Result<void, ImageError> wholeRead = ReadIntelHex(c.text, whole);
+        ASSERT_EQ(c.line.has_value(), !wholeRead.Ok()) << c.what << ": " << Describe(wholeRead);
+        if (!wholeRead) {
+            EXPECT_EQ(*c.line, wholeRead.Error().line) << c.what;
+            EXPECT_EQ(c.message, wholeRead.Error().message) << c.what;
+        }
         for (const size_t window : {1, 2, 5, 4 << 20}) {
-            SparseImage read;
+            PieceSource source(c.text, 50, static_cast<unsigned>(window));
             ReadSummary summary;
-            const Result<void, ImageError> error =
-                ReadInPieces(RecordFormat::IntelHex, c.text, 50, read, summary, window);
-            ASSERT_EQ(c.line.has_value(), !error.Ok())
-                << c.what << ", window " << window << ": " << Describe(error);
-            if (error) {
-                EXPECT_EQ(24u, summary.defined) << c.what;
-                continue;
+            SparseImage ordered;
+            uint64_t next = 0; // each run above all before it
+            const Result<void, ImageError> read = ReadInOrder(
+                RecordFormat::IntelHex, source, summary,
+                [&](uint32_t address, const uint8_t *bytes, size_t count) {
+                    EXPECT_LE(next, address) << c.what << ", window " << window;
+                    next = uint64_t{address} + count;
+                    for (size_t i = 0; i < count; ++i)
+                        ordered.Set(address + static_cast<uint32_t>(i), bytes[i]);
+                },
+                window);
+            EXPECT_EQ(Describe(wholeRead), Describe(read)) << c.what << ", window " << window;
+            if (read) {
+                EXPECT_EQ(whole, ordered) << c.what << ", window " << window;
+                EXPECT_EQ(whole.Size(), summary.defined) << c.what;
             }
-            EXPECT_EQ(*c.line, error.Error().line) << c.what << ", window " << window;
-            EXPECT_EQ(c.message, error.Error().message) << c.what << ", window " << window;
         }
     }
 }
