@@ -87,7 +87,8 @@ Result<LoadedImage> LoadRaw(const ToolOptions &options, const std::string &path,
         const uint64_t from = std::max<uint64_t>(at, options.fileOffset);
         const uint64_t to = std::min(at + got, needed);
         if (from < to)
-            std::memcpy(&image.block.bytes[from - options.fileOffset], &piece[from - at], to - from);
+            std::memcpy(&image.block.bytes[from - options.fileOffset], &piece[from - at],
+                        to - from);
         at += got;
     }
     if (!image.stopped && at < needed)
@@ -111,7 +112,8 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, const std::string &p
     StreamSource source(in);
     BlockSink sink(options.fileOffset, image.block);
     ReadSummary summary;
-    const Result<void, ImageError> read = ReadRecords(FormatOf(options), source, sink, summary, stop);
+    const Result<void, ImageError> read =
+        ReadRecords(FormatOf(options), source, sink, summary, stop);
     if (!read)
         return Fail{RecordError(path, read.Error())};
     if ((image.stopped = summary.stopped))
@@ -171,7 +173,8 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
         FormatOf(options), source, summary, [&](uint32_t address, const uint8_t *bytes, size_t n) {
             const uint64_t end = uint64_t{address} + n;
             if (address < blockFirst)
-                writer->Add(address, bytes, static_cast<size_t>(std::min(end, blockFirst) - address));
+                writer->Add(address, bytes,
+                            static_cast<size_t>(std::min(end, blockFirst) - address));
             if (end > blockEnd) {
                 putBlock();
                 const uint64_t from = std::max<uint64_t>(address, blockEnd);
@@ -180,7 +183,8 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
             }
         });
     if (!read)
-        return Fail{RecordError(options.file, read.Error()) + Say(Msg::FileLeftAsItWas, options.file)};
+        return Fail{RecordError(options.file, read.Error()) +
+                    Say(Msg::FileLeftAsItWas, options.file)};
     putBlock();
     writer->Finish();
     return {};
@@ -254,8 +258,8 @@ Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
                 !counted)
                 return Fail{counted.Error()};
             text.reserve(size);
-            if (const Status merged = MergeRecords(options, target, block,
-                                                   [&](std::string_view t) { text += t; });
+            if (const Status merged =
+                    MergeRecords(options, target, block, [&](std::string_view t) { text += t; });
                 !merged)
                 return Fail{merged.Error()};
         } else {

@@ -17,11 +17,11 @@
 #include <vector>
 
 struct LoadedImage {
-    BlockImage block;     // the chip block with the image's bytes defined
-    uint64_t outside = 0; // image bytes that fall outside the block, left out
-    std::string warning;  // what the tool takes on trust, naming the file; empty if nothing
+    BlockImage block;            // the chip block with the image's bytes defined
+    uint64_t outside = 0;        // image bytes that fall outside the block, left out
+    std::string warning;         // what the tool takes on trust, naming the file; empty if nothing
     bool outsideAtLeast = false; // outside is a lower bound (a file out of order, see AddressRuns)
-    bool stopped = false; // the stop flag ended the loading: the block is not all there
+    bool stopped = false;        // the stop flag ended the loading: the block is not all there
 };
 
 // The block of options.file, or of standardInput for "-". Raw: length bytes

@@ -49,8 +49,9 @@ void AddressRuns::Join() {
     std::vector<uint64_t> sorted = gaps;
     std::nth_element(sorted.begin(), sorted.begin() + (joins - 1), sorted.end());
     const uint64_t threshold = sorted[joins - 1];
-    size_t equalJoins = joins - static_cast<size_t>(std::count_if(
-                                    gaps.begin(), gaps.end(), [&](uint64_t g) { return g < threshold; }));
+    size_t equalJoins =
+        joins - static_cast<size_t>(std::count_if(gaps.begin(), gaps.end(),
+                                                  [&](uint64_t g) { return g < threshold; }));
     std::map<uint64_t, Run> joined;
     auto run = runs_.begin();
     uint64_t first = run->first;

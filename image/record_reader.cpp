@@ -18,10 +18,9 @@ std::unique_ptr<RecordParser> MakeParser(RecordFormat format) {
 // data record's runs to takeRuns(line, runs), which returns false to stop.
 // A set stop flag ends it between two lines, with *stopped set.
 template <class TakeRuns>
-Result<void, ImageError> ParseLines(RecordParser &parser, TextSource &source,
-                                    std::optional<uint64_t> stopLine, TakeRuns &&takeRuns,
-                                    const std::atomic<int> *stop = nullptr,
-                                    bool *stopped = nullptr) {
+Result<void, ImageError>
+ParseLines(RecordParser &parser, TextSource &source, std::optional<uint64_t> stopLine,
+           TakeRuns &&takeRuns, const std::atomic<int> *stop = nullptr, bool *stopped = nullptr) {
     RecordLineReader lines(source, parser.LongestLine());
     std::vector<DataRun> runs;
     while (const std::optional<RecordLine> line = lines.Next()) {
@@ -74,9 +73,11 @@ Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, Da
         *parser, source, std::nullopt,
         [&](uint64_t line, const std::vector<DataRun> &runs) {
             for (const DataRun &run : runs) {
-                if (const std::optional<HeldByte> held = sink.Data(run.address, run.bytes, run.count)) {
+                if (const std::optional<HeldByte> held =
+                        sink.Data(run.address, run.bytes, run.count)) {
                     const uint8_t given = run.bytes[held->address - run.address];
-                    repeat = ImageError{line, TwiceDefinedMessage(held->address, held->value, given)};
+                    repeat =
+                        ImageError{line, TwiceDefinedMessage(held->address, held->value, given)};
                     return false;
                 }
                 defined.Add(run.address, uint64_t{run.address} + run.count);
@@ -101,8 +102,8 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
     const auto parser = MakeParser(format);
     bool ascending = true;
     uint64_t end = 0;
-    const Result<void, ImageError> first = ParseLines(
-        *parser, source, std::nullopt, [&](uint64_t, const std::vector<DataRun> &runs) {
+    const Result<void, ImageError> first =
+        ParseLines(*parser, source, std::nullopt, [&](uint64_t, const std::vector<DataRun> &runs) {
             for (const DataRun &run : runs) {
                 ascending = ascending && run.address >= end;
                 end = std::max(end, uint64_t{run.address} + run.count);
@@ -156,7 +157,8 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
                 for (const DataRun &run : runs) {
                     const uint64_t runEnd = uint64_t{run.address} + run.count;
                     if (runEnd > high)
-                        from = std::min(from.value_or(runEnd), std::max<uint64_t>(run.address, high));
+                        from =
+                            std::min(from.value_or(runEnd), std::max<uint64_t>(run.address, high));
                     for (uint64_t at = std::max<uint64_t>(run.address, low);
                          at < std::min(runEnd, high); ++at) {
                         const size_t k = static_cast<size_t>(at - low);
@@ -165,9 +167,9 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
                             held[k] = true;
                             bytes[k] = given;
                         } else if (bytes[k] != given) {
-                            Repeat found{line, index + static_cast<uint32_t>(at - run.address),
-                                         TwiceDefinedMessage(static_cast<uint32_t>(at), bytes[k],
-                                                             given)};
+                            Repeat found{
+                                line, index + static_cast<uint32_t>(at - run.address),
+                                TwiceDefinedMessage(static_cast<uint32_t>(at), bytes[k], given)};
                             if (!repeat || found.Before(*repeat)) {
                                 repeat = std::move(found);
                                 stopLine = line + 1; // this line's other windows may come first

@@ -33,12 +33,12 @@ class DataSink {
 
 // What a read found beside the bytes.
 struct ReadSummary {
-    bool endRecord = false;    // false: the file stopped without one, which is no fault
-    uint64_t defined = 0;      // distinct addresses the file defines
-    bool definedExact = true;  // false: at least defined (see AddressRuns)
-    uint32_t lowest = 0;       // the lowest and highest of them, when defined > 0
+    bool endRecord = false;   // false: the file stopped without one, which is no fault
+    uint64_t defined = 0;     // distinct addresses the file defines
+    bool definedExact = true; // false: at least defined (see AddressRuns)
+    uint32_t lowest = 0;      // the lowest and highest of them, when defined > 0
     uint32_t highest = 0;
-    bool stopped = false;      // the stop flag ended the read: the rest is not read
+    bool stopped = false; // the stop flag ended the read: the rest is not read
 };
 
 enum class RecordFormat { IntelHex, SRecord };
@@ -48,8 +48,7 @@ enum class RecordFormat { IntelHex, SRecord };
 // sink keeps that address (a block sink: only in the block, the bytes the tool
 // uses). stop, when given and set, ends the read between two lines.
 Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, DataSink &sink,
-                                     ReadSummary &summary,
-                                     const std::atomic<int> *stop = nullptr);
+                                     ReadSummary &summary, const std::atomic<int> *stop = nullptr);
 
 // The file's bytes in ascending address order, however the file orders them,
 // given to emit as runs, in bounded memory: a file in ascending order (the

@@ -2,8 +2,8 @@
 
 void RecordWriter::Add(uint32_t address, const uint8_t *bytes, size_t count) {
     for (size_t i = 0; i < count; ++i, ++address) {
-        if (count_ != 0 && (count_ == BYTES_PER_RECORD || address != first_ + count_ ||
-                            !GoesOn(address))) {
+        if (count_ != 0 &&
+            (count_ == BYTES_PER_RECORD || address != first_ + count_ || !GoesOn(address))) {
             Record(first_, data_, count_);
             count_ = 0;
             if (text_.size() >= 64 * 1024)

@@ -143,8 +143,9 @@ Status SRecordParser::Parse(std::string_view record, uint64_t line, bool cut,
 class SRecordWriter final : public RecordWriter {
   public:
     SRecordWriter(std::string_view header, std::string_view eol, uint32_t highest, TextOut out)
-        : RecordWriter(std::move(out)), eol_(eol),
-          type_(highest <= 0xFFFFu ? '1' : highest <= 0xFFFFFFu ? '2' : '3') {
+        : RecordWriter(std::move(out)), eol_(eol), type_(highest <= 0xFFFFu     ? '1'
+                                                         : highest <= 0xFFFFFFu ? '2'
+                                                                                : '3') {
         const size_t headerBytes = std::min(header.size(), MAX_AFTER_LENGTH - 3);
         AppendRecord(text_, '0', 0, reinterpret_cast<const uint8_t *>(header.data()), headerBytes,
                      eol_);
