@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (size_t i = 0; i < count; ++i)
                 ordered.Set(address + static_cast<uint32_t>(i), bytes[i]);
         },
-        1 + random() % 64);
+        // Each window reads the text again: small ones for short texts only.
+        std::max<size_t>(1 + random() % 64, text.size() / 16));
     if (Describe(inOrder) != Describe(whole) ||
         (whole && (!ascending || ordered != image || !SameSummary(orderedSummary, imageSummary))))
         std::abort();
