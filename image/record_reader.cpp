@@ -203,22 +203,14 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
     return {};
 }
 
-namespace {
-
-class ImageSink final : public DataSink {
-  public:
-    std::optional<HeldByte> Data(uint32_t address, const uint8_t *bytes, size_t count) override {
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t at = address + static_cast<uint32_t>(i);
-            if (!image.Set(at, bytes[i]))
-                return HeldByte{at, *image.At(at)};
-        }
-        return std::nullopt;
+std::optional<HeldByte> ImageSink::Data(uint32_t address, const uint8_t *bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t at = address + static_cast<uint32_t>(i);
+        if (!image.Set(at, bytes[i]))
+            return HeldByte{at, *image.At(at)};
     }
-    SparseImage image;
-};
-
-} // namespace
+    return std::nullopt;
+}
 
 Result<void, ImageError> ReadIntoImage(RecordFormat format, std::string_view text, SparseImage &out,
                                        ReadSummary *summary) {

@@ -6,6 +6,7 @@
 #include "base/result.h"
 #include "image/image_error.h"
 #include "image/record_text.h"
+#include "image/sparse_image.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,6 +30,14 @@ class DataSink {
     // that gives another value for an address it keeps comes back, and the
     // read ends there with a fault on the record's line.
     virtual std::optional<HeldByte> Data(uint32_t address, const uint8_t *bytes, size_t count) = 0;
+};
+
+// Keeps every byte: a byte given twice with different values is a fault
+// wherever it lies.
+class ImageSink final : public DataSink {
+  public:
+    std::optional<HeldByte> Data(uint32_t address, const uint8_t *bytes, size_t count) override;
+    SparseImage image;
 };
 
 // What a read found beside the bytes.

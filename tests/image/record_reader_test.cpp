@@ -139,19 +139,6 @@ class PieceSource final : public TextSource {
     std::mt19937 random_;
 };
 
-class ImageSink final : public DataSink {
-  public:
-    std::optional<HeldByte> Data(uint32_t address, const uint8_t *bytes, size_t count) override {
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t at = address + static_cast<uint32_t>(i);
-            if (!image.Set(at, bytes[i]))
-                return HeldByte{at, *image.At(at)};
-        }
-        return std::nullopt;
-    }
-    SparseImage image;
-};
-
 Result<void, ImageError> ReadInPieces(RecordFormat format, const std::string &text, size_t most,
                                       SparseImage &out, ReadSummary &summary) {
     PieceSource source(text, most, static_cast<unsigned>(most));
