@@ -1,7 +1,8 @@
 // The real x2816 reading its FILE through a pipe, end to end on -p sim:chip.bin:
 // stdin and a pipe named as a file (as <(...) names one) are read once, as
 // streams, so a record file that repeats addresses is taken, and the
-// messages say what the input lacked.
+// messages say what the input lacked; and read --file-offset merging the
+// block into an existing record file that it reads as a stream.
 #include "tests/cli/tool_process.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,44 @@ TEST(X2816InputTest, StdinAndPipesAreReadOnceAsStreams) {
         EXPECT_EQ(c.err, r.err) << c.what;
         EXPECT_EQ(std::vector<std::string>{}, folder.Names())
             << c.what << ": the port never opened";
+    }
+}
+
+TEST(X2816InputTest, ReadMergesTheBlockIntoAnExistingRecordFileReadAsAStream) {
+    const struct {
+        const char *what;
+        std::string name, before;
+        std::vector<std::string> args; // after read NAME
+        int exitCode;
+        std::string err, after;
+    } cases[] = {
+        {"in address order, the block past 0xFFFF: every record becomes S2",
+         "old.s19",
+         "S1050010AABB85\nS9030000FC\n",
+         {"--file-offset", "0x10000", "--length", "2"},
+         0,
+         "",
+         "S00800007832383136AE\nS206000010AABB84\nS206010000FFFFFA\nS5030002FA\nS804000000FB\n"},
+        {"out of order, a byte outside the block given twice: refused before the port opens",
+         "old.hex",
+         ":010100007787\n:0480000011223344D2\n:010100007886\n:00000001FF\n",
+         {"--file-offset", "0x8000", "--length", "2"},
+         3,
+         "x2816: old.hex:3: address 00000100 already holds 77, this record gives 78; old.hex left "
+         "as it was\n",
+         ":010100007787\n:0480000011223344D2\n:010100007886\n:00000001FF\n"},
+    };
+    for (const auto &c : cases) {
+        ToolFolder folder;
+        folder.Write(c.name, Bytes(c.before.begin(), c.before.end()));
+        std::vector<std::string> args{"-q", "-p", "sim:chip.bin", "read", c.name};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolResult r = folder.Run(args);
+        EXPECT_EQ(c.exitCode, r.exitCode) << c.what << ": " << r.err;
+        EXPECT_EQ(c.err, r.err) << c.what;
+        const Bytes after = folder.Read(c.name);
+        EXPECT_EQ(c.after, std::string(after.begin(), after.end())) << c.what;
+        EXPECT_EQ(c.exitCode == 0, folder.Exists("chip.bin")) << c.what << ": the port opened";
     }
 }
 
