@@ -373,7 +373,7 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
  "the record's {1} bytes from {2} run past address FFFFFFFF",
  "{1} {1:байт|байта|байт} записи с адреса {2} {1:выходит|выходят|выходят} за адрес FFFFFFFF"},
 {Msg::NotRereadable,
- "the file cannot be read again from its start, as putting its records in address order needs",
+ "the file cannot be read again from its start, and its records cannot be put in address order without that",
  "файл нельзя прочитать ещё раз с начала, а без этого его записи не расставить по адресам"},
 {Msg::SRecordName, "an S{1} record", "запись S{1}"},
 {Msg::LineAfterSEnd,

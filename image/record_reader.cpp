@@ -30,6 +30,8 @@ ParseLines(RecordParser &parser, TextSource &source, std::optional<uint64_t> sto
         }
         if (stopLine && line->number >= *stopLine)
             break;
+        if (line->text.empty() && line->cut) // blanks past any record's length
+            return Fail{ImageError{line->number, Say(Msg::LineTooLong, parser.LongestLine())}};
         if (line->text.empty())
             continue;
         if (const Status parsed = parser.Parse(line->text, line->number, line->cut, runs); !parsed)

@@ -240,6 +240,8 @@ TEST(LongLinesTest, ALineIsJudgedByWhatARecordCanHoldBeforeItIsAllRead) {
          "the line is longer than any record: a record's line holds at most 522 characters"},
         {"CR line ends only", RecordFormat::IntelHex, ":03000000010203F7\r:0300000001", '0', 1,
          "bad hex digit (byte 0x0D) in column 18"},
+        {"blanks with no newline", RecordFormat::SRecord, kSrecData, ' ', 4,
+         "the line is longer than any record: a record's line holds at most 522 characters"},
         {"a ^Z, then no newline ever", RecordFormat::IntelHex, kHexData + kHexEnd + "\r\n\x1A", 'A',
          std::nullopt, ""},
         {"the longest record and its line end", RecordFormat::IntelHex,
