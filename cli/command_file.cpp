@@ -213,7 +213,7 @@ Result<LoadedImage> LoadCommandFile(const ToolOptions &options, std::istream &st
     });
 }
 
-Result<ReadTarget> PrepareReadTarget(const ToolOptions &options) {
+Result<ReadTarget> PrepareReadTarget(const ToolOptions &options, const std::atomic<int> *stop) {
     ReadTarget target;
     if (options.file == STDIO_FILE)
         return target;
@@ -234,11 +234,12 @@ Result<ReadTarget> PrepareReadTarget(const ToolOptions &options) {
         StreamSource source(in);
         ReadSummary summary;
         const Result<void, ImageError> read =
-            ReadInOrder(FormatOf(options), source, summary, nullptr);
+            ReadInOrder(FormatOf(options), source, summary, nullptr, size_t{4} << 20, stop);
         if (!read)
             return Fail{RecordError(options.file, read.Error()) +
                         Say(Msg::FileLeftAsItWas, options.file)};
         target.merge = true;
+        target.stopped = summary.stopped;
         target.highest = summary.defined ? summary.highest : 0;
         return target;
     });

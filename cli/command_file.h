@@ -40,11 +40,14 @@ Result<LoadedImage> LoadCommandFile(const ToolOptions &options, std::istream &st
 // read-only file is refused, and for a record file with --file-offset the
 // records already in it are read through (a bad one is refused as well); they
 // are merged with the block as it is saved, never held.
+// stop, when set, ends the reading early with ReadTarget::stopped.
 struct ReadTarget {
     bool merge = false;   // records with --file-offset, the regular file there
     uint32_t highest = 0; // the highest address the file defines (0 for none)
+    bool stopped = false;
 };
-Result<ReadTarget> PrepareReadTarget(const ToolOptions &options);
+Result<ReadTarget> PrepareReadTarget(const ToolOptions &options,
+                                     const std::atomic<int> *stop = nullptr);
 
 // Puts the chip block into options.file (through standardOutput for "-"). Raw without
 // --file-offset, and the record formats always, make the file anew by way of a

@@ -148,7 +148,7 @@ int ToolRun::Run(const PortOpener &openPort) {
             Error(Say(Msg::BinaryToTerminal));
             return EXIT_USAGE;
         }
-        Result<ReadTarget> target = PrepareReadTarget(o_);
+        Result<ReadTarget> target = PrepareReadTarget(o_, io_.interrupted);
         if (!target) {
             Error(target.Error());
             return EXIT_FILE;
@@ -156,7 +156,7 @@ int ToolRun::Run(const PortOpener &openPort) {
         target_ = std::move(*target);
     }
     // A stop asked for while a large file loaded ends here, the board untouched.
-    if (io_.interrupted && *io_.interrupted && image)
+    if (io_.interrupted && *io_.interrupted && (image || (target_ && target_->stopped)))
         return Stopped(Say(Msg::StoppedLoading, FileName()));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);

@@ -97,22 +97,28 @@ Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, Da
 }
 
 Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, ReadSummary &summary,
-                                     const RunOut &emit, size_t window) {
+                                     const RunOut &emit, size_t window,
+                                     const std::atomic<int> *stop) {
+    bool stopped = false;
     // First: the syntax, the summary, and whether each run starts at or above
     // the end of all before it, so that no address comes twice.
     AddressRuns defined;
     const auto parser = MakeParser(format);
     bool ascending = true;
     uint64_t end = 0;
-    const Result<void, ImageError> first =
-        ParseLines(*parser, source, std::nullopt, [&](uint64_t, const std::vector<DataRun> &runs) {
+    const Result<void, ImageError> first = ParseLines(
+        *parser, source, std::nullopt,
+        [&](uint64_t, const std::vector<DataRun> &runs) {
             for (const DataRun &run : runs) {
                 ascending = ascending && run.address >= end;
                 end = std::max(end, uint64_t{run.address} + run.count);
                 defined.Add(run.address, uint64_t{run.address} + run.count);
             }
             return true;
-        });
+        },
+        stop, &stopped);
+    if ((summary.stopped = stopped))
+        return {};
     if (!first && ascending)
         return first;
     if (ascending && !emit) {
@@ -124,12 +130,14 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
     if (ascending) {
         const auto again = MakeParser(format);
         const Result<void, ImageError> read = ParseLines(
-            *again, source, std::nullopt, [&](uint64_t, const std::vector<DataRun> &runs) {
+            *again, source, std::nullopt,
+            [&](uint64_t, const std::vector<DataRun> &runs) {
                 for (const DataRun &run : runs)
                     emit(run.address, run.bytes, run.count);
                 return true;
-            });
-        if (!read)
+            },
+            stop, &stopped);
+        if (!read || (summary.stopped = stopped))
             return read;
         Summarise(*parser, defined, summary);
         return {};
@@ -154,7 +162,8 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
         from.reset();
         const auto pass = MakeParser(format);
         (void)ParseLines(
-            *pass, source, stopLine, [&](uint64_t line, const std::vector<DataRun> &runs) {
+            *pass, source, stopLine,
+            [&](uint64_t line, const std::vector<DataRun> &runs) {
                 uint32_t index = 0;
                 for (const DataRun &run : runs) {
                     const uint64_t runEnd = uint64_t{run.address} + run.count;
@@ -182,7 +191,10 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
                     index += run.count;
                 }
                 return true;
-            });
+            },
+            stop, &stopped);
+        if ((summary.stopped = stopped))
+            return {};
         if (repeat || !first || !emit)
             continue; // a fault: only an earlier one is still looked for
         for (size_t k = 0; k < window;) {

@@ -69,5 +69,7 @@ Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, Da
 // Without emit, only the faults and the summary: a file in ascending order is
 // then read once.
 using RunOut = std::function<void(uint32_t address, const uint8_t *bytes, size_t count)>;
+// stop, as for ReadRecords: the read ends with summary.stopped.
 Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, ReadSummary &summary,
-                                     const RunOut &emit, size_t window = size_t{4} << 20);
+                                     const RunOut &emit, size_t window = size_t{4} << 20,
+                                     const std::atomic<int> *stop = nullptr);

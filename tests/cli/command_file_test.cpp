@@ -1,10 +1,13 @@
 // The command's file in-process, where a child process cannot show it: a
 // failed allocation while loading is said as such, and the stop flag ends a
-// load that would not end by itself.
+// load that would not end by itself, and the reading of a record file that
+// read --file-offset merges into.
 #include "cli/command_file.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <new>
 #include <streambuf>
@@ -53,6 +56,26 @@ TEST(CommandFileTest, AFailedAllocationIsSaidAndAStopEndsTheLoad) {
         ASSERT_TRUE(stopped.Ok()) << stopped.Error();
         EXPECT_TRUE(stopped->stopped);
     }
+}
+
+TEST(CommandFileTest, AStopEndsTheReadingOfTheFileReadMergesInto) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "x2816_command_file_test.hex").string();
+    std::ofstream(path) << ":0400000011223344D2\n:00000001FF\n";
+    ToolOptions options;
+    options.command = ToolCommand::Read;
+    options.file = path;
+    options.format = ImageFormat::IntelHex;
+    options.fileOffsetGiven = true;
+    options.length = 0x800;
+    for (const int signal : {0, 2}) {
+        const std::atomic<int> stop{signal};
+        const Result<ReadTarget> target = PrepareReadTarget(options, &stop);
+        ASSERT_TRUE(target.Ok()) << target.Error();
+        EXPECT_TRUE(target->merge);
+        EXPECT_EQ(signal != 0, target->stopped);
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace
