@@ -61,7 +61,7 @@ TEST(CommandFileTest, AFailedAllocationIsSaidAndAStopEndsTheLoad) {
 TEST(CommandFileTest, AStopEndsTheReadingOfTheFileReadMergesInto) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "x2816_command_file_test.hex").string();
-    std::ofstream(path) << ":0400000011223344D2\n:00000001FF\n";
+    std::ofstream(path) << ":040000001122334452\n:00000001FF\n";
     ToolOptions options;
     options.command = ToolCommand::Read;
     options.file = path;
