@@ -107,7 +107,7 @@ enum class Msg {
     RecordChecksum,
     TwiceDefined,
     PastTheTop,
-    RepeatNotRereadable,
+    NotRereadable,
     SRecordName,
     LineAfterSEnd,
     SNoS,
@@ -137,6 +137,9 @@ enum class Msg {
     BinaryToTerminal,
     NothingWritten,
     WatchFolderGone,
+    LineTooLong,
+    StdinHadNone,
+    OutOfMemory,
     // Progress
     LabelRead,
     LabelReadFirst,
@@ -178,6 +181,7 @@ enum class Msg {
     SkippedBlank,
     BusyPerByte,
     NotDoneInDelay,
+    ImageUseAtLeast,
     // Parts, software data protection and the board test
     PartsHeading,
     PartDefault,

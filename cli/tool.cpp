@@ -137,7 +137,8 @@ class ToolRun {
     std::string ImageUse() const {
         if (!image_ || o_.format == ImageFormat::Raw)
             return std::string();
-        return Say(Msg::ImageUse, image_->block.DefinedCount(), image_->outside);
+        return Say(image_->outsideAtLeast ? Msg::ImageUseAtLeast : Msg::ImageUse,
+                   image_->block.DefinedCount(), image_->outside);
     }
 
     const ToolOptions &o_;
@@ -155,7 +156,7 @@ class ToolRun {
 std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::istringstream none;
-        Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none);
+        Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none, io_.interrupted);
         if (!loaded) {
             // A stop ends a read that waits (a terminal, a FIFO without a writer).
             if (StopAsked())
@@ -172,7 +173,7 @@ std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
             Error(Say(Msg::BinaryToTerminal));
             return EXIT_USAGE;
         }
-        Result<ReadTarget> target = PrepareReadTarget(o_);
+        Result<ReadTarget> target = PrepareReadTarget(o_, io_.interrupted);
         if (!target) {
             if (StopAsked())
                 return Stopped(Say(Msg::StoppedLoading, FileName()));
@@ -182,7 +183,7 @@ std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
         target_ = std::move(*target);
     }
     // A stop asked for while a large file loaded ends here, the board untouched.
-    if (StopAsked() && image)
+    if (StopAsked() && (image || (target_ && target_->stopped)))
         return Stopped(Say(Msg::StoppedLoading, FileName()));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
@@ -259,7 +260,9 @@ std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::ato
     constexpr int RETRY_MS = 300;
     for (int retry = 0;; ++retry) {
         std::istringstream none; // a watched file is never "-"
-        Result<LoadedImage> loaded = LoadCommandFile(o_, none);
+        Result<LoadedImage> loaded = LoadCommandFile(o_, none, &stop);
+        if (loaded && loaded->stopped)
+            return std::nullopt;
         if (loaded && (!loaded->endMissing || retry == RETRIES)) {
             Warn(*loaded);
             return std::move(*loaded);
