@@ -176,7 +176,10 @@ enum class Msg {
     SkippedSame,
     SkippedBlank,
     BusyPerByte,
+    BusyPerPage,
     NotDoneInDelay,
+    PagesWritten,
+    PagesMended,
     // Parts, software data protection and the board test
     PartsHeading,
     PartDefault,
@@ -185,6 +188,7 @@ enum class Msg {
     PartWithSdp,
     Microseconds,
     NoWriteCycle,
+    PageBytes,
     Yes,
     No,
     NothingTookOne,

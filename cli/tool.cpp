@@ -391,7 +391,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
-    const WriteOptions options{o_.delayMs, o_.poll, skipSame_};
+    const WriteOptions options{o_.delayMs, o_.poll, skipSame_, o_.part->byteLoadWindowUs,
+                               o_.pages ? o_.part->pageSize : 0};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     // A port that failed on the last byte stops the command as one that failed before it.
     if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
@@ -428,7 +429,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     if (skipSame_)
         details = Say(erase ? Msg::SkippedBlank : Msg::SkippedSame, report.programmed,
                       report.alreadyRight);
-    for (const std::string &more : {BusySummary(report.polled), ImageUse()})
+    for (const std::string &more :
+         {PageSummary(report, o_.pages), BusySummary(report.polled, o_.pages), ImageUse()})
         if (!more.empty())
             details += (details.empty() ? "" : "; ") + more;
     if (!details.empty())

@@ -82,11 +82,16 @@ bool ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t
 // only costs time, as the byte is done when the chip says so, and the first
 // poll comes early enough (a sixteenth, or four polls) for the estimate to
 // follow a faster chip. Before any byte is timed, polls follow at once.
-void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled) {
+//
+// A page part starts its cycle only when the byte-load window has run out: no
+// read comes sooner, so none can fall into the window of a load.
+void ChipCycles::PollByte(uint8_t written, const ProgramPacing &pacing, PollPace &pace,
+                          PollRecord *polled) {
     const uint64_t start = clock_.NowUs();
-    const uint64_t limitUs = static_cast<uint64_t>(limitMs) * 1000;
+    const uint64_t limitUs = static_cast<uint64_t>(pacing.delayMs) * 1000;
     const uint64_t lead = std::max<uint64_t>(pace.busyUs / 16, 4 * pace.roundUs);
-    uint64_t next = start + (pace.busyUs > lead ? pace.busyUs - lead : 0);
+    uint64_t next = start + std::max<uint64_t>(pace.busyUs > lead ? pace.busyUs - lead : 0,
+                                               pacing.windowUs);
     bool done = false;
     uint64_t busy = 0;
     for (;;) {
@@ -160,7 +165,7 @@ uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,
         started = true;
         WriteByte(steps[i].value);
         if (pacing.poll)
-            PollByte(steps[i].value, pacing.delayMs, pace, polled);
+            PollByte(steps[i].value, pacing, pace, polled);
         else
             clock_.WaitMilliseconds(pacing.delayMs);
         registers_.AdvanceAddress();
