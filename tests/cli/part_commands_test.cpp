@@ -185,7 +185,7 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "unlock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n",
               r.err);
     r = Write(0);
     EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
@@ -193,7 +193,7 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "lock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 3 ms\n", r.err);
+    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 4 ms\n", r.err);
     r = Write(1);
     EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
     EXPECT_EQ(hint, r.err.substr(r.err.size() - std::min(r.err.size(), hint.size())));
@@ -214,9 +214,9 @@ TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
                                         "cat28c16a", "m28c16", "2816a", "6116"}),
               names);
     EXPECT_NE(std::string::npos,
-              r.out.find("at28c16e   200 us       yes      no   1 ms   Atmel AT28C16E\n"));
+              r.out.find("at28c16e   200 us       yes      no   no        1 ms   Atmel AT28C16E\n"));
     EXPECT_NE(std::string::npos,
-              r.out.find("m28c16     3 ms         yes      yes  3 ms   ST M28C16"));
+              r.out.find("m28c16     3 ms         yes      yes  64 bytes  4 ms   ST M28C16"));
 }
 
 } // namespace
