@@ -1,11 +1,14 @@
 // The commands that depend on the part, in-process on the simulated board: the
 // board test over its table of faults, software data protection on a
-// protected m28c16 from the write that takes nothing to the lock, and the
-// table of parts.
+// protected m28c16 from the write that takes nothing to the lock, page writes
+// on the m28c16 with stalls forced into its pages, and the table of parts.
 #include "cli/messages.h"
 #include "cli/tool.h"
 #include "sim/sim_settings.h"
 #include "tests/support/board_fault_rows.h"
+#include "tests/support/mask_times.h"
+#include "tests/support/pattern.h"
+#include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +21,20 @@
 namespace {
 
 // The simulated board behind the driver's two seams, with a fake clock that
-// moves a microsecond with each access and by every wait.
+// moves a microsecond with each access, by every wait and by a stall the
+// board saw; with record set, the accesses are kept.
 class BoardPort : public Port, public Clock {
   public:
     explicit BoardPort(const BoardSettings &settings) : board(settings) {}
 
-    void WriteData(uint32_t v) override { board.Out(Tick(), 0x378, static_cast<uint8_t>(v)); }
-    void WriteControl(uint32_t v) override { board.Out(Tick(), 0x37A, static_cast<uint8_t>(v)); }
-    uint8_t ReadStatus() override { return board.In(Tick(), 0x379); }
+    void WriteData(uint32_t v) override { Out(0x378, v); }
+    void WriteControl(uint32_t v) override { Out(0x37A, v); }
+    uint8_t ReadStatus() override {
+        const uint8_t v = board.In(Tick(), 0x379);
+        if (record)
+            accessLog.push_back({nowUs, 'R', 0x379, v});
+        return v;
+    }
     void WaitMilliseconds(uint32_t ms) override { nowUs += uint64_t{ms} * 1000; }
     uint64_t NowUs() override { return nowUs; }
     void SleepUntilUs(uint64_t deadlineUs) override {
@@ -39,8 +48,16 @@ class BoardPort : public Port, public Clock {
     // A Ctrl-C that arrives with this access (0: none).
     uint64_t interruptAt = 0;
     std::atomic<int> interrupted{0};
+    bool record = false;
+    std::vector<wire::PortAccess> accessLog;
 
   private:
+    void Out(uint16_t port, uint32_t v) {
+        board.Out(Tick(), port, static_cast<uint8_t>(v));
+        nowUs += board.TakeStallUs();
+        if (record)
+            accessLog.push_back({nowUs, 'W', port, static_cast<uint8_t>(v)});
+    }
     uint64_t Tick() {
         if (++accesses == interruptAt)
             interrupted = 2; // SIGINT
