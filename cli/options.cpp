@@ -49,9 +49,8 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--file-offset", Scope::WithFile}, {"--format", Scope::WithFile},
     {"--delay", Scope::Waits},          {"--poll", Scope::Programs},
     {"--no-poll", Scope::Programs},     {"--skip-same", Scope::Programs},
-    {"--no-page", Scope::Programs},
-    {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
-    {"--length", Scope::Blocks},
+    {"--no-page", Scope::Programs},     {"--watch", Scope::Writes},
+    {"--chip-offset", Scope::Blocks},   {"--length", Scope::Blocks},
 };
 
 Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {

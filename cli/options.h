@@ -46,7 +46,8 @@ struct ToolOptions {
     bool quiet = false;
     bool poll = false; // write and erase: given, or the part's default unless --no-poll
     bool skipSame = false;
-    bool pages = false; // write and erase: page writes, the default for a page part unless --no-page
+    bool pages =
+        false; // write and erase: page writes, the default for a page part unless --no-page
     bool watch = false; // write: again each time the file changes, until Ctrl-C
 };
 

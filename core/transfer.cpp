@@ -109,8 +109,8 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
     const ProgramPacing pacing{options.delayMs, options.poll, options.windowUs, options.pageSize};
     report.programmed =
         options.pageSize > 0
-            ? cycles.ProgramPages(steps.data(), steps.size(), pacing, &report.polled,
-                                  &report.pages, hook)
+            ? cycles.ProgramPages(steps.data(), steps.size(), pacing, &report.polled, &report.pages,
+                                  hook)
             : cycles.ProgramSteps(steps.data(), steps.size(), pacing, &report.polled, hook);
     report.end = {TransferPhase::Program, report.programmed};
     if (report.programmed > 0)

@@ -90,8 +90,8 @@ void ChipCycles::PollByte(uint8_t written, const ProgramPacing &pacing, PollPace
     const uint64_t start = clock_.NowUs();
     const uint64_t limitUs = static_cast<uint64_t>(pacing.delayMs) * 1000;
     const uint64_t lead = std::max<uint64_t>(pace.busyUs / 16, 4 * pace.roundUs);
-    uint64_t next = start + std::max<uint64_t>(pace.busyUs > lead ? pace.busyUs - lead : 0,
-                                               pacing.windowUs);
+    uint64_t next =
+        start + std::max<uint64_t>(pace.busyUs > lead ? pace.busyUs - lead : 0, pacing.windowUs);
     bool done = false;
     uint64_t busy = 0;
     for (;;) {

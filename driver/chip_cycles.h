@@ -111,8 +111,7 @@ class ChipCycles {
         uint32_t busyUs = 0;
         uint32_t roundUs = 0;
     };
-    void PollByte(uint8_t written, const ProgramPacing &pacing, PollPace &pace,
-                  PollRecord *polled);
+    void PollByte(uint8_t written, const ProgramPacing &pacing, PollPace &pace, PollRecord *polled);
     // One page load, the board left at rest; returns the longest time two
     // loads may have lain apart, fall to fall of /WE, by the clock.
     uint64_t LoadPage(const ProgramStep *steps, size_t count);

@@ -4,6 +4,7 @@
 // on the m28c16 with stalls forced into its pages, and the table of parts.
 #include "cli/messages.h"
 #include "cli/tool.h"
+#include "driver/chip_cycles.h"
 #include "sim/sim_settings.h"
 #include "tests/support/board_fault_rows.h"
 #include "tests/support/mask_times.h"
@@ -217,6 +218,228 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
     EXPECT_TRUE(ChipHolds(0));
 }
 
+// Page writes on the simulated m28c16: an image written whole, as a block,
+// or only where it differs, with stalls forced into a page.
+class PageWriteRun : public ::testing::Test {
+  protected:
+    PageWriteRun() : image(RandomBytes(CHIP_SIZE, 27)) {
+        path = ::testing::TempDir() + "x2816_pages_" + std::to_string(getpid()) + ".bin";
+        Save(path, image);
+    }
+    ~PageWriteRun() override { std::remove(path.c_str()); }
+
+    static void Save(const std::string &file, const std::vector<uint8_t> &bytes) {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::vector<uint8_t> image;
+    std::string path;
+};
+
+// The load of a whole-chip write that loads byte `byte` of page `page`, counted from 1.
+std::string LoadOf(uint32_t page, uint32_t byte) {
+    return std::to_string(page * 64 + byte + 1);
+}
+
+// The program cycles the access log shows, and the loads of CTRL_WRITE among them.
+struct WriteStates {
+    size_t programmed = 0, writeStates = 0;
+};
+WriteStates CountWriteStates(const std::vector<wire::PortAccess> &log) {
+    WriteStates n;
+    n.programmed = wire::AddressesOf(wire::ChipAccesses(log), wire::ChipAccess::Program).size();
+    for (size_t i = 0; i + 2 < log.size(); ++i)
+        n.writeStates += log[i].port == 0x378 && log[i].value == CTRL_WRITE &&
+                                 log[i + 1].value == REG_CONTROL &&
+                                 log[i + 2].value == (REG_CONTROL | STROBE_BIT)
+                             ? 1
+                             : 0;
+    return n;
+}
+
+TEST_F(PageWriteRun, EachRowEndsWithTheChipAsTheImageAndTheMendedPagesCounted) {
+    struct Row {
+        const char *name;
+        std::string fault;
+        std::vector<const char *> options; // after --chip m28c16 write FILE
+        uint32_t from, to;                 // the block written; the rest stays erased
+        std::vector<uint16_t> wrong;       // with --skip-same: the chip holds the image but these
+        const char *summary;               // up to the busy times
+    } rows[] = {
+        {"whole chip",
+         "none",
+         {},
+         0,
+         CHIP_SIZE,
+         {},
+         "wrote and verified 2048 bytes at 0x000 in T: 32 pages"},
+        {"a block across a page boundary",
+         "none",
+         {"--chip-offset", "0x3F0", "--file-offset", "0x3F0", "--length", "0x20"},
+         0x3F0,
+         0x410,
+         {},
+         "wrote and verified 32 bytes at 0x3F0 in T: 2 pages"},
+        {"--skip-same, a few bytes in three pages",
+         "none",
+         {"--skip-same"},
+         0,
+         CHIP_SIZE,
+         {0x005, 0x007, 0x100, 0x13F, 0x7C0},
+         "wrote and verified 2048 bytes at 0x000 in T: 5 programmed, 2043 already right; 3 pages"},
+        {"a stall before byte 1 of a page",
+         "stall:" + LoadOf(5, 1) + ":500",
+         {},
+         0,
+         CHIP_SIZE,
+         {},
+         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (1 mended after a stall)"},
+        {"a stall before byte 30 of a page",
+         "stall:" + LoadOf(5, 30) + ":500",
+         {},
+         0,
+         CHIP_SIZE,
+         {},
+         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (1 mended after a stall)"},
+        {"a stall before byte 63 of a page",
+         "stall:" + LoadOf(5, 63) + ":500",
+         {},
+         0,
+         CHIP_SIZE,
+         {},
+         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (1 mended after a stall)"},
+        // The mend of page 2 loads its last byte again: one load more before page 20.
+        {"stalls in two pages",
+         "stall:" + LoadOf(2, 63) + ":500,stall:" + std::to_string(std::stoi(LoadOf(20, 40)) + 1) +
+             ":500",
+         {},
+         0,
+         CHIP_SIZE,
+         {},
+         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (2 mended after a stall)"},
+        // The rest of the page comes after the cycle: a partial page of its own.
+        {"a stall longer than the cycle: read back, nothing to mend",
+         "stall:" + LoadOf(20, 40) + ":5000",
+         {},
+         0,
+         CHIP_SIZE,
+         {},
+         "wrote and verified 2048 bytes at 0x000 in T: 32 pages"},
+        {"a stall within the window: read back, nothing to mend",
+         "stall:" + LoadOf(7, 3) + ":70",
+         {},
+         0,
+         CHIP_SIZE,
+         {},
+         "wrote and verified 2048 bytes at 0x000 in T: 32 pages"},
+        {"a stall with --skip-same",
+         "stall:3:500",
+         {"--skip-same"},
+         0,
+         CHIP_SIZE,
+         {0x201, 0x202, 0x203, 0x23F},
+         "wrote and verified 2048 bytes at 0x000 in T: 4 programmed, 2044 already right; 1 page "
+         "(1 mended after a stall)"},
+    };
+    ASSERT_NE(0xFF, image[2 * 64 + 63]);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        BoardPort port(Simulated(L"m28c16", row.fault));
+        std::vector<uint8_t> expected(CHIP_SIZE, 0xFF);
+        std::copy(image.begin() + row.from, image.begin() + row.to, expected.begin() + row.from);
+        if (!row.wrong.empty()) {
+            std::copy(image.begin(), image.end(), port.board.Chip().begin());
+            for (uint16_t a : row.wrong)
+                port.board.Chip()[a] ^= 0x5A;
+        }
+        std::vector<const char *> args = {"--chip", "m28c16", "write", path.c_str()};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        const RunResult r = RunX2816(port, args);
+        EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
+        EXPECT_EQ(std::string("m28c16: ") + row.summary,
+                  MaskTimes(r.err.substr(0, r.err.find("; busy"))));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), port.board.Chip().begin()));
+    }
+}
+
+TEST_F(PageWriteRun, APageStillCutAfterTheLastTryIsLeftToTheReadBack) {
+    // Every load of the last page and of each try to mend it comes after a
+    // pause that outlasts the window: the chip keeps taking only the odd byte.
+    std::string stalls;
+    for (int load = 31 * 64 + 2; load < 31 * 64 + 400; ++load)
+        stalls += (stalls.empty() ? "" : ",") + ("stall:" + std::to_string(load) + ":500");
+    BoardPort port(Simulated(L"m28c16", stalls));
+    const RunResult r = RunX2816(port, {"--chip", "m28c16", "write", path.c_str()});
+    EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
+    EXPECT_NE(std::string::npos, r.err.find("of 2048 bytes differ\n")) << r.err;
+    for (uint32_t a = 0; a < 0x7C0; ++a)
+        ASSERT_EQ(image[a], port.board.Chip()[a]) << a;
+    EXPECT_FALSE(std::equal(image.begin() + 0x7C0, image.end(), port.board.Chip().begin() + 0x7C0));
+    EXPECT_EQ(std::string::npos, r.err.find("0x07BF")) << r.err; // only the last page differs
+}
+
+TEST_F(PageWriteRun, APartWithoutPagesIsWrittenByteByByteWhateverTheOptions) {
+    const struct {
+        const wchar_t *board;
+        std::vector<const char *> args;
+        size_t writeStates; // CTRL_WRITE loads: one a byte, or one a page
+    } rows[] = {
+        {L"x2816", {"write", path.c_str(), "--length", "128"}, 128},
+        {L"at28c16", {"--chip", "at28c16", "write", path.c_str(), "--length", "128"}, 128},
+        {L"at28c16",
+         {"--chip", "at28c16", "write", path.c_str(), "--length", "128", "--skip-same"},
+         128},
+        {L"2816a", {"--chip", "2816a", "erase", "--length", "128", "--poll"}, 128},
+        {L"m28c16",
+         {"--chip", "m28c16", "write", path.c_str(), "--length", "128", "--no-page"},
+         128},
+        {L"m28c16",
+         {"--chip", "m28c16", "write", path.c_str(), "--length", "128", "--no-page", "--no-poll"},
+         128},
+        {L"m28c16", {"--chip", "m28c16", "write", path.c_str(), "--length", "128"}, 2},
+    };
+    for (const auto &row : rows) {
+        std::string name;
+        for (const char *a : row.args)
+            name += std::string(a) + " ";
+        SCOPED_TRACE(name);
+        BoardPort port(Simulated(row.board, "none"));
+        if (row.args[2] == std::string("erase"))
+            std::fill(port.board.Chip().begin(), port.board.Chip().end(), 0x00);
+        port.record = true;
+        const RunResult r = RunX2816(port, row.args);
+        EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
+        const WriteStates n = CountWriteStates(port.accessLog);
+        EXPECT_EQ(128u, n.programmed);
+        EXPECT_EQ(row.writeStates, n.writeStates);
+        EXPECT_EQ(row.writeStates == 2, r.err.find(" 2 pages") != std::string::npos) << r.err;
+    }
+}
+
+TEST_F(PageWriteRun, AnErasedPagePartTakesNothingOfAnImageOfFFWithSkipSame) {
+    std::vector<uint8_t> ff(CHIP_SIZE, 0xFF);
+    Save(path, ff);
+    for (const std::vector<const char *> &args :
+         {std::vector<const char *>{"--chip", "m28c16", "write", path.c_str(), "--skip-same"},
+          std::vector<const char *>{"--chip", "m28c16", "erase", "--skip-same"}}) {
+        SCOPED_TRACE(args[2]);
+        BoardPort port(Simulated(L"m28c16", "none"));
+        port.record = true;
+        const RunResult r = RunX2816(port, args);
+        EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
+        EXPECT_EQ(0u, CountWriteStates(port.accessLog).programmed);
+        EXPECT_EQ(0u, port.board.ByteLoads());
+        EXPECT_EQ(args[2] == std::string("erase")
+                      ? "m28c16: erased and verified 2048 bytes at 0x000 in T: 0 programmed, 2048 "
+                        "already 0xFF\n"
+                      : "m28c16: wrote and verified 2048 bytes at 0x000 in T: 0 programmed, 2048 "
+                        "already right\n",
+                  MaskTimes(r.err));
+    }
+}
+
 TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
     BoardPort port(BoardSettings{});
     const RunResult r = RunX2816(port, {"chips", "-p", "/dev/nonexistent"});
@@ -230,8 +453,9 @@ TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
     EXPECT_EQ((std::vector<std::string>{"name", "x2816", "at28c16", "at28c16e", "28c16a",
                                         "cat28c16a", "m28c16", "2816a", "6116"}),
               names);
-    EXPECT_NE(std::string::npos,
-              r.out.find("at28c16e   200 us       yes      no   no        1 ms   Atmel AT28C16E\n"));
+    EXPECT_NE(
+        std::string::npos,
+        r.out.find("at28c16e   200 us       yes      no   no        1 ms   Atmel AT28C16E\n"));
     EXPECT_NE(std::string::npos,
               r.out.find("m28c16     3 ms         yes      yes  64 bytes  4 ms   ST M28C16"));
 }

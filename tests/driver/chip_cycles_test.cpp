@@ -384,15 +384,31 @@ TEST_F(CycleTest, NoPageLoadCrossesAPageBoundary) {
     const ProgramStep steps[] = {{0x07E, 0x01}, {0x07F, 0x02}, {0x080, 0x03}, {0x0C0, 0x04}};
     PageRecord pages;
     EXPECT_EQ(4u, cycles.ProgramPages(steps, 4, PAGES, nullptr, &pages));
-    EXPECT_TRACE(Trace({Start(0x07E), Load(REG_DATA, 0x01), Load(REG_CONTROL, CTRL_WRITE),
-                        Strobe(0x00), Load(REG_ADDR_LOW, 0x7F), Load(REG_DATA, 0x02), Strobe(0x00),
-                        Load(REG_CONTROL, CTRL_IDLE), {Wait(4)}, Advance(0x07F),
+    EXPECT_TRACE(Trace({Start(0x07E),
+                        Load(REG_DATA, 0x01),
+                        Load(REG_CONTROL, CTRL_WRITE),
+                        Strobe(0x00),
+                        Load(REG_ADDR_LOW, 0x7F),
+                        Load(REG_DATA, 0x02),
+                        Strobe(0x00),
+                        Load(REG_CONTROL, CTRL_IDLE),
+                        {Wait(4)},
+                        Advance(0x07F),
                         // the next page follows at the counter's address
-                        Load(REG_DATA, 0x03), Load(REG_CONTROL, CTRL_WRITE), Strobe(0x00),
-                        Load(REG_CONTROL, CTRL_IDLE), {Wait(4)}, Advance(0x080),
+                        Load(REG_DATA, 0x03),
+                        Load(REG_CONTROL, CTRL_WRITE),
+                        Strobe(0x00),
+                        Load(REG_CONTROL, CTRL_IDLE),
+                        {Wait(4)},
+                        Advance(0x080),
                         // one elsewhere loads its address as a cycle starts
-                        Start(0x0C0), Load(REG_DATA, 0x04), Load(REG_CONTROL, CTRL_WRITE),
-                        Strobe(0x00), Load(REG_CONTROL, CTRL_IDLE), {Wait(4)}, Advance(0x0C0)}),
+                        Start(0x0C0),
+                        Load(REG_DATA, 0x04),
+                        Load(REG_CONTROL, CTRL_WRITE),
+                        Strobe(0x00),
+                        Load(REG_CONTROL, CTRL_IDLE),
+                        {Wait(4)},
+                        Advance(0x0C0)}),
                  port.events);
     EXPECT_EQ(3u, pages.pages);
     for (const ProgramStep &s : steps)
