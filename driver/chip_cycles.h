@@ -49,7 +49,8 @@ struct PageRecord {
 // Loads of one page may lie this far apart, in percent of the window, and
 // be trusted; the stamps around each load cost some of the rest.
 constexpr uint32_t SAFE_WINDOW_PERCENT = 60;
-// How often a page cut short is loaded again before it is left to the read-back.
+// How many tries in a row that mend nothing of a page cut short are made
+// before it is left to the read-back.
 constexpr int PAGE_MEND_TRIES = 3;
 
 // What polling saw: the chip's busy time of each polled byte, in order, and
@@ -87,8 +88,9 @@ class ChipCycles {
     // the load; inside it the address is advanced (or its low byte loaded past
     // a gap), and /WE pulsed for each byte. Then the last byte is polled (or
     // the delay waited). A page with a stall waits the delay out, is read back
-    // and only its bytes that differ are loaded again, at most PAGE_MEND_TRIES
-    // times. The hook is told after each page. Returns the count programmed.
+    // and only its bytes that differ are loaded again, until none differs or
+    // PAGE_MEND_TRIES tries in a row mended none. The hook is told after each
+    // page. Returns the count programmed.
     uint32_t ProgramPages(const ProgramStep *steps, size_t count, const ProgramPacing &pacing,
                           PollRecord *polled = nullptr, PageRecord *pages = nullptr,
                           const ByteHook &hook = {});

@@ -21,9 +21,11 @@ constexpr uint32_t CHIP_ADDRESS_MASK = CHIP_SIZE - 1;
 // each edge, and /WE is low for four: microseconds against the chip's tens of
 // nanoseconds.
 //
-// Each fall of /WE is stamped before and after its load, so the time between
-// the stamp before one fall and the one after the next bounds the time the
-// chip saw between them, whatever the scheduler did in between.
+// Each byte's pulse of /WE is stamped before its fall and after its rise, so
+// the time from the stamp before one fall to the one after the next rise
+// bounds the time the chip saw between the two loads, whatever the scheduler
+// did in between, and whether the chip times its window from the fall or the
+// rise.
 uint64_t ChipCycles::LoadPage(const ProgramStep *steps, size_t count) {
     const uint32_t first = steps[0].address & CHIP_ADDRESS_MASK;
     if (registers_.Address().Value() != first)
@@ -45,13 +47,13 @@ uint64_t ChipCycles::LoadPage(const ProgramStep *steps, size_t count) {
                 registers_.LatchWrite(REG_DATA, data);
             }
         }
-        const uint64_t fallFrom = clock_.NowUs();
-        registers_.LatchWrite(REG_ADDR_HIGH, high); // write strobe low
-        const uint64_t fallTo = clock_.NowUs();
+        const uint64_t from = clock_.NowUs();
+        registers_.LatchWrite(REG_ADDR_HIGH, high);                    // write strobe low
         registers_.LatchWrite(REG_ADDR_HIGH, high | WRITE_STROBE_BIT); // and high again
+        const uint64_t to = clock_.NowUs();
         if (i > 0)
-            longest = std::max(longest, fallTo - before);
-        before = fallFrom;
+            longest = std::max(longest, to - before);
+        before = from;
     }
     registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
     return longest;
@@ -78,6 +80,10 @@ uint32_t ChipCycles::ProgramPages(const ProgramStep *steps, size_t count,
             StartCycle(load[0].address); // every cycle sets the address itself
         started = true;
         bool reloaded = false, gaveUp = false;
+        // Each load lands up to its first stall at least, so tries that leave
+        // fewer bytes wrong go on; only tries that mend nothing are counted.
+        size_t wrong = page.size();
+        int fruitless = 0;
         for (int tries = 0;; ++tries) {
             if (LoadPage(load.data(), load.size()) <= safeUs) {
                 if (pacing.poll)
@@ -100,7 +106,9 @@ uint32_t ChipCycles::ProgramPages(const ProgramStep *steps, size_t count,
                     load.push_back(s);
             if (load.empty())
                 break;
-            if (tries == PAGE_MEND_TRIES) {
+            fruitless = load.size() < wrong ? 0 : fruitless + 1;
+            wrong = load.size();
+            if (fruitless == PAGE_MEND_TRIES) {
                 gaveUp = true;
                 break;
             }

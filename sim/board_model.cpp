@@ -1,5 +1,6 @@
 #include "board_model.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,13 +87,15 @@ void SimBoard::Load(uint64_t nowUs, uint8_t select) {
         // The chip latches the address on the fall and the data on the rise.
         fallUs_ = ByteLoadStarts(nowUs);
         fallAddress_ = ChipAddress();
+        if (settings_.pageSize > 0)
+            PageLoadStarts(fallUs_);
         return;
     }
     if (!strobeRises)
         return;
     const uint8_t byte = DataLines(registers_[DATA]);
     if (settings_.pageSize > 0) {
-        LoadIntoPage(fallUs_, fallAddress_, byte);
+        LoadIntoPage(nowUs, fallAddress_, byte);
         return;
     }
     const uint16_t address = ChipAddress();
@@ -118,11 +121,15 @@ uint64_t SimBoard::ByteLoadStarts(uint64_t nowUs) {
     return nowUs;
 }
 
+// The window runs from each fall of /WE; a load under way (/WE low) is
+// completed first, so a cycle never starts before the last rise.
 void SimBoard::SettlePage(uint64_t nowUs) {
-    if (!loading_ || nowUs < lastLoadUs_ + settings_.byteLoadWindowUs)
+    if (!loading_ || weLow_)
         return;
     // The window ran out at its end, not when someone looked.
-    const uint64_t startUs = lastLoadUs_ + settings_.byteLoadWindowUs;
+    const uint64_t startUs = std::max(lastLoadUs_ + settings_.byteLoadWindowUs, lastRiseUs_);
+    if (nowUs < startUs)
+        return;
     loading_ = false;
     for (uint32_t offset = 0; offset < page_.size(); ++offset) {
         if (page_[offset] < 0)
@@ -136,19 +143,27 @@ void SimBoard::SettlePage(uint64_t nowUs) {
     busyUntilUs_ = startUs + settings_.writeCycleUs;
 }
 
-void SimBoard::LoadIntoPage(uint64_t fallUs, uint16_t address, uint8_t byte) {
-    if (fallUs < busyUntilUs_) { // the chip is in its write cycle and takes no load
-        ++lost_;
-        return;
-    }
-    lastProgrammed_ = byte;
-    lastLoadUs_ = fallUs;
-    if (settings_.sdp && PageCommand(fallUs, address, byte))
+void SimBoard::PageLoadStarts(uint64_t fallUs) {
+    if (fallUs < busyUntilUs_) // the chip is in its write cycle and takes no load
         return;
     if (!loading_) {
         loading_ = true;
         pageWritable_ = !protected_;
     }
+    lastLoadUs_ = fallUs;
+    weLow_ = true;
+}
+
+void SimBoard::LoadIntoPage(uint64_t riseUs, uint16_t address, uint8_t byte) {
+    if (!weLow_) { // its fall came in the write cycle
+        ++lost_;
+        return;
+    }
+    weLow_ = false;
+    lastRiseUs_ = riseUs;
+    lastProgrammed_ = byte;
+    if (settings_.sdp && PageCommand(address, byte))
+        return;
     // Every load latches the page address: earlier bytes go with the last one's page.
     pageBase_ = static_cast<uint16_t>(address & ~(settings_.pageSize - 1));
     page_[address & (settings_.pageSize - 1)] = byte;
@@ -158,30 +173,15 @@ void SimBoard::LoadIntoPage(uint64_t fallUs, uint16_t address, uint8_t byte) {
 // other within the window). A completed one empties the page latch, so its
 // bytes never reach the cells, and starts the window again: after the lock
 // sequence the bytes loaded within it are written, protection or not.
-bool SimBoard::PageCommand(uint64_t fallUs, uint16_t address, uint8_t byte) {
-    history_.push_back({address, byte, 0});
-    if (history_.size() > LONGEST_COMMAND)
-        history_.erase(history_.begin());
-    auto ends = [this](const Command *command, size_t n) {
-        if (history_.size() < n)
-            return false;
-        for (size_t i = 0; i < n; ++i) {
-            const SdpWrite &w = history_[history_.size() - n + i];
-            if (w.address != command[i].address || w.value != command[i].value)
-                return false;
-        }
-        return true;
-    };
-    const bool unlock = ends(UNLOCK, std::size(UNLOCK));
-    if (!unlock && !ends(LOCK, std::size(LOCK)))
+bool SimBoard::PageCommand(uint16_t address, uint8_t byte) {
+    const size_t n = RememberWrite({address, byte, 0});
+    if (n == 0)
         return false;
-    protected_ = !unlock;
+    protected_ = n == std::size(LOCK);
     history_.clear();
     for (int16_t &b : page_)
         b = -1;
-    loading_ = true;
     pageWritable_ = true;
-    lastLoadUs_ = fallUs;
     return true;
 }
 
@@ -195,8 +195,8 @@ void SimBoard::Program(uint64_t nowUs, uint16_t address, uint8_t byte) {
 // The chip decodes the command sequences from every write, protected or not;
 // their own bytes never reach the cells. While protected, a byte without the
 // lock sequence before it starts a write cycle and changes nothing.
-bool SimBoard::Protection(uint64_t nowUs, uint16_t address, uint8_t byte) {
-    history_.push_back({address, byte, chip_[address]});
+size_t SimBoard::RememberWrite(const SdpWrite &write) {
+    history_.push_back(write);
     if (history_.size() > LONGEST_COMMAND)
         history_.erase(history_.begin());
     auto ends = [this](const Command *command, size_t n) {
@@ -209,9 +209,13 @@ bool SimBoard::Protection(uint64_t nowUs, uint16_t address, uint8_t byte) {
         }
         return true;
     };
-    const size_t n = ends(UNLOCK, std::size(UNLOCK)) ? std::size(UNLOCK)
-                     : ends(LOCK, std::size(LOCK))   ? std::size(LOCK)
-                                                     : 0;
+    return ends(UNLOCK, std::size(UNLOCK)) ? std::size(UNLOCK)
+           : ends(LOCK, std::size(LOCK))   ? std::size(LOCK)
+                                           : 0;
+}
+
+bool SimBoard::Protection(uint64_t nowUs, uint16_t address, uint8_t byte) {
+    const size_t n = RememberWrite({address, byte, chip_[address]});
     if (n > 0) {
         // Unprotected, the command's bytes went in as plain writes: take them back.
         for (size_t i = history_.size(); i-- > history_.size() - n;)

@@ -117,16 +117,22 @@ class SimBoard {
     uint64_t ByteLoadStarts(uint64_t nowUs);
     // Page mode: starts the write cycle of the page once its window has run out.
     void SettlePage(uint64_t nowUs);
-    void LoadIntoPage(uint64_t fallUs, uint16_t address, uint8_t byte);
+    // Page mode: the fall of /WE starts a load and its window, the rise takes the byte.
+    void PageLoadStarts(uint64_t fallUs);
+    void LoadIntoPage(uint64_t riseUs, uint16_t address, uint8_t byte);
     // Page mode: true when the byte completed an SDP command (the page is then
     // emptied, the command's own bytes never reach the cells).
-    bool PageCommand(uint64_t fallUs, uint16_t address, uint8_t byte);
+    bool PageCommand(uint16_t address, uint8_t byte);
 
     struct SdpWrite {
         uint16_t address;
         uint8_t value;
         uint8_t before; // the cell's byte before it
     };
+
+    // Keeps the write for the command sequences; the length of the command it
+    // completes, 0 for none.
+    size_t RememberWrite(const SdpWrite &write);
 
     BoardSettings settings_;
     ChipImage chip_;
@@ -151,6 +157,8 @@ class SimBoard {
     bool loading_ = false;
     bool pageWritable_ = true; // false: loaded while protected, the cells stay
     uint16_t pageBase_ = 0;
-    uint64_t lastLoadUs_ = 0;
+    uint64_t lastLoadUs_ = 0; // the last load's fall of /WE
+    uint64_t lastRiseUs_ = 0;
+    bool weLow_ = false;          // a load under way: its fall taken, its rise to come
     std::vector<int16_t> page_{}; // per offset the loaded byte, or -1
 };

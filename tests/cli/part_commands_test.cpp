@@ -364,20 +364,27 @@ TEST_F(PageWriteRun, EachRowEndsWithTheChipAsTheImageAndTheMendedPagesCounted) {
     }
 }
 
-TEST_F(PageWriteRun, APageStillCutAfterTheLastTryIsLeftToTheReadBack) {
-    // Every load of the last page and of each try to mend it comes after a
-    // pause that outlasts the window: the chip keeps taking only the odd byte.
-    std::string stalls;
-    for (int load = 31 * 64 + 2; load < 31 * 64 + 400; ++load)
-        stalls += (stalls.empty() ? "" : ",") + ("stall:" + std::to_string(load) + ":500");
-    BoardPort port(Simulated(L"m28c16", stalls));
+TEST_F(PageWriteRun, APageThatTriesCannotMendIsLeftToTheReadBack) {
+    // Every load of the last page, and of each try to mend it, comes after a
+    // pause that outlasts the window: each try lands a few bytes more, until
+    // only the last two cells remain, which hold a bit of their own and never take.
+    std::string faults;
+    for (int load = 31 * 64 + 2; load < 31 * 64 + 600; ++load)
+        faults += "stall:" + std::to_string(load) + ":500,";
+    // Bit 0 held at the level the image's byte has not.
+    faults += std::string("cellstuck:0x7fe:0:") + ((image[0x7FE] & 1) ? "0" : "1");
+    faults += std::string(",cellstuck:0x7ff:0:") + ((image[0x7FF] & 1) ? "0" : "1");
+    BoardPort port(Simulated(L"m28c16", faults));
     const RunResult r = RunX2816(port, {"--chip", "m28c16", "write", path.c_str()});
     EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
-    EXPECT_NE(std::string::npos, r.err.find("of 2048 bytes differ\n")) << r.err;
-    for (uint32_t a = 0; a < 0x7C0; ++a)
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "0x07FE: file %02X, chip %02X\n0x07FF: file %02X, chip %02X\n2 of 2048 bytes "
+                  "differ\n",
+                  image[0x7FE], image[0x7FE] ^ 1, image[0x7FF], image[0x7FF] ^ 1);
+    EXPECT_EQ(expected, r.err);
+    for (uint32_t a = 0; a < 0x7FE; ++a)
         ASSERT_EQ(image[a], port.board.Chip()[a]) << a;
-    EXPECT_FALSE(std::equal(image.begin() + 0x7C0, image.end(), port.board.Chip().begin() + 0x7C0));
-    EXPECT_EQ(std::string::npos, r.err.find("0x07BF")) << r.err; // only the last page differs
 }
 
 TEST_F(PageWriteRun, APartWithoutPagesIsWrittenByteByByteWhateverTheOptions) {
