@@ -154,6 +154,7 @@ enum class Msg {
     NotBlankLine,
     NotBlankTotal,
     StillBusy,
+    StillBusyPages,
     // Interrupts
     Interrupted,
     PortStopped,

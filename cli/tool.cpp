@@ -414,7 +414,10 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 
     if (report.outcome == TransferOutcome::Differs) {
         if (report.polled.timedOut > 0)
-            io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
+            io_.err << (o_.pages ? Say(Msg::StillBusyPages, report.polled.timedOut,
+                                       report.pages.pages, o_.delayMs)
+                                 : Say(Msg::StillBusy, report.polled.timedOut, report.programmed,
+                                       o_.delayMs))
                     << '\n';
         PrintDifferences(io_.err, report.readBack);
         if (NothingTook(image, report, skipSame_))

@@ -387,6 +387,17 @@ TEST_F(PageWriteRun, APageThatTriesCannotMendIsLeftToTheReadBack) {
         ASSERT_EQ(image[a], port.board.Chip()[a]) << a;
 }
 
+TEST_F(PageWriteRun, PagesStillBusyAfterThePollingLimitAreCountedAsPages) {
+    BoardSettings slow = Simulated(L"m28c16", "none");
+    slow.writeCycleUs = 9000;
+    BoardPort port(slow);
+    const RunResult r =
+        RunX2816(port, {"--chip", "m28c16", "write", path.c_str(), "--length", "64", "-d", "4"});
+    EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
+    const std::string first = "1 of 1 page was still busy after the 4 ms delay\n";
+    EXPECT_EQ(first, r.err.substr(0, first.size())) << r.err;
+}
+
 TEST_F(PageWriteRun, APartWithoutPagesIsWrittenByteByByteWhateverTheOptions) {
     const struct {
         const wchar_t *board;
