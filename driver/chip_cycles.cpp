@@ -81,7 +81,8 @@ bool ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t
 // poll only near its end, with a short sleep between polls. Sleeping too long
 // only costs time, as the byte is done when the chip says so, and the first
 // poll comes early enough (a sixteenth, or four polls) for the estimate to
-// follow a faster chip. Before any byte is timed, polls follow at once.
+// follow a faster chip. Before any byte is timed, polls follow at once, but on
+// a page part.
 //
 // A page part starts its cycle only when the byte-load window has run out: no
 // read comes sooner, so none can fall into the window of a load.
@@ -113,7 +114,9 @@ void ChipCycles::PollByte(uint8_t written, const ProgramPacing &pacing, PollPace
         }
         if (last)
             break;
-        if (pace.busyUs > 0)
+        // A page part's write cycle is long against a poll: its first one
+        // sleeps between polls too.
+        if (pace.busyUs > 0 || pacing.windowUs > 0)
             next = now + POLL_GAP_US;
     }
     if (done) {

@@ -154,6 +154,8 @@ void MeasurePages(const PortUnderTest &base) {
     const double bytes = Timed(port, "write --no-page, polled byte by byte",
                                {"--chip", "m28c16", "write", img, "--no-page"});
     Ratio("  pages against bytes", pages / bytes);
+    // The CPU every run spends whatever it writes: the start, the file, the read-back.
+    Timed(port, "verify, whole chip (the fixed part)", {"--chip", "m28c16", "verify", img});
 
     constexpr int WRITES = 20;
     auto mended = [&](const char *what) {
