@@ -25,7 +25,7 @@ struct ProgramStep {
 
 // How a programmed byte (or page) is given its write cycle.
 struct ProgramPacing {
-    uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte
+    uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte or page
     // Poll the chip (DATA polling: while it programs, a read gives bit 7 of the
     // byte inverted) instead of waiting the whole delay.
     bool poll = false;
@@ -115,7 +115,8 @@ class ChipCycles {
     };
     void PollByte(uint8_t written, const ProgramPacing &pacing, PollPace &pace, PollRecord *polled);
     // One page load, the board left at rest; returns the longest time two
-    // loads may have lain apart, fall to fall of /WE, by the clock.
+    // loads may have lain apart by the clock, from the fall of /WE of one to
+    // the rise of the next.
     uint64_t LoadPage(const ProgramStep *steps, size_t count);
 
     BoardRegisters &registers_;

@@ -239,8 +239,12 @@ class PageWriteRun : public ::testing::Test {
 };
 
 // The load of a whole-chip write that loads byte `byte` of page `page`, counted from 1.
-std::string LoadOf(uint32_t page, uint32_t byte) {
-    return std::to_string(page * 64 + byte + 1);
+uint32_t LoadOf(uint32_t page, uint32_t byte) {
+    return page * 64 + byte + 1;
+}
+
+std::string Stall(uint32_t load, uint32_t us) {
+    return "stall:" + std::to_string(load) + ":" + std::to_string(us);
 }
 
 // The program cycles the access log shows, and the loads of CTRL_WRITE among them.
@@ -261,20 +265,20 @@ WriteStates CountWriteStates(const std::vector<wire::PortAccess> &log) {
 
 TEST_F(PageWriteRun, EachRowEndsWithTheChipAsTheImageAndTheMendedPagesCounted) {
     struct Row {
-        const char *name;
+        std::string name;
         std::string fault;
         std::vector<const char *> options; // after --chip m28c16 write FILE
         uint32_t from, to;                 // the block written; the rest stays erased
         std::vector<uint16_t> wrong;       // with --skip-same: the chip holds the image but these
-        const char *summary;               // up to the busy times
-    } rows[] = {
-        {"whole chip",
-         "none",
-         {},
-         0,
-         CHIP_SIZE,
-         {},
-         "wrote and verified 2048 bytes at 0x000 in T: 32 pages"},
+        std::string summary;               // up to the busy times
+    };
+    const std::string whole = "wrote and verified 2048 bytes at 0x000 in T: ";
+    auto wholeChip = [&](const std::string &name, const std::string &fault,
+                         const std::string &pages) {
+        return Row{name, fault, {}, 0, CHIP_SIZE, {}, whole + pages};
+    };
+    std::vector<Row> rows = {
+        wholeChip("whole chip", "none", "32 pages"),
         {"a block across a page boundary",
          "none",
          {"--chip-offset", "0x3F0", "--file-offset", "0x3F0", "--length", "0x20"},
@@ -288,61 +292,27 @@ TEST_F(PageWriteRun, EachRowEndsWithTheChipAsTheImageAndTheMendedPagesCounted) {
          0,
          CHIP_SIZE,
          {0x005, 0x007, 0x100, 0x13F, 0x7C0},
-         "wrote and verified 2048 bytes at 0x000 in T: 5 programmed, 2043 already right; 3 pages"},
-        {"a stall before byte 1 of a page",
-         "stall:" + LoadOf(5, 1) + ":500",
-         {},
-         0,
-         CHIP_SIZE,
-         {},
-         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (1 mended after a stall)"},
-        {"a stall before byte 30 of a page",
-         "stall:" + LoadOf(5, 30) + ":500",
-         {},
-         0,
-         CHIP_SIZE,
-         {},
-         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (1 mended after a stall)"},
-        {"a stall before byte 63 of a page",
-         "stall:" + LoadOf(5, 63) + ":500",
-         {},
-         0,
-         CHIP_SIZE,
-         {},
-         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (1 mended after a stall)"},
+         whole + "5 programmed, 2043 already right; 3 pages"},
         // The mend of page 2 loads its last byte again: one load more before page 20.
-        {"stalls in two pages",
-         "stall:" + LoadOf(2, 63) + ":500,stall:" + std::to_string(std::stoi(LoadOf(20, 40)) + 1) +
-             ":500",
-         {},
-         0,
-         CHIP_SIZE,
-         {},
-         "wrote and verified 2048 bytes at 0x000 in T: 32 pages (2 mended after a stall)"},
+        wholeChip("stalls in two pages",
+                  Stall(LoadOf(2, 63), 500) + "," + Stall(LoadOf(20, 40) + 1, 500),
+                  "32 pages (2 mended after a stall)"),
         // The rest of the page comes after the cycle: a partial page of its own.
-        {"a stall longer than the cycle: read back, nothing to mend",
-         "stall:" + LoadOf(20, 40) + ":5000",
-         {},
-         0,
-         CHIP_SIZE,
-         {},
-         "wrote and verified 2048 bytes at 0x000 in T: 32 pages"},
-        {"a stall within the window: read back, nothing to mend",
-         "stall:" + LoadOf(7, 3) + ":70",
-         {},
-         0,
-         CHIP_SIZE,
-         {},
-         "wrote and verified 2048 bytes at 0x000 in T: 32 pages"},
+        wholeChip("a stall longer than the cycle: read back, nothing to mend",
+                  Stall(LoadOf(20, 40), 5000), "32 pages"),
+        wholeChip("a stall within the window: read back, nothing to mend", Stall(LoadOf(7, 3), 70),
+                  "32 pages"),
         {"a stall with --skip-same",
          "stall:3:500",
          {"--skip-same"},
          0,
          CHIP_SIZE,
          {0x201, 0x202, 0x203, 0x23F},
-         "wrote and verified 2048 bytes at 0x000 in T: 4 programmed, 2044 already right; 1 page "
-         "(1 mended after a stall)"},
+         whole + "4 programmed, 2044 already right; 1 page (1 mended after a stall)"},
     };
+    for (uint32_t byte : {1, 30, 63})
+        rows.push_back(wholeChip("a stall before byte " + std::to_string(byte) + " of a page",
+                                 Stall(LoadOf(5, byte), 500), "32 pages (1 mended after a stall)"));
     ASSERT_NE(0xFF, image[2 * 64 + 63]);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -358,8 +328,7 @@ TEST_F(PageWriteRun, EachRowEndsWithTheChipAsTheImageAndTheMendedPagesCounted) {
         args.insert(args.end(), row.options.begin(), row.options.end());
         const RunResult r = RunX2816(port, args);
         EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
-        EXPECT_EQ(std::string("m28c16: ") + row.summary,
-                  MaskTimes(r.err.substr(0, r.err.find("; busy"))));
+        EXPECT_EQ("m28c16: " + row.summary, MaskTimes(r.err.substr(0, r.err.find("; busy"))));
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), port.board.Chip().begin()));
     }
 }
@@ -369,8 +338,8 @@ TEST_F(PageWriteRun, APageThatTriesCannotMendIsLeftToTheReadBack) {
     // pause that outlasts the window: each try lands a few bytes more, until
     // only the last two cells remain, which hold a bit of their own and never take.
     std::string faults;
-    for (int load = 31 * 64 + 2; load < 31 * 64 + 600; ++load)
-        faults += "stall:" + std::to_string(load) + ":500,";
+    for (uint32_t load = LoadOf(31, 1); load < LoadOf(31, 1) + 600; ++load)
+        faults += Stall(load, 500) + ",";
     // Bit 0 held at the level the image's byte has not.
     faults += std::string("cellstuck:0x7fe:0:") + ((image[0x7FE] & 1) ? "0" : "1");
     faults += std::string(",cellstuck:0x7ff:0:") + ((image[0x7FF] & 1) ? "0" : "1");

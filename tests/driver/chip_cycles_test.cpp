@@ -335,6 +335,21 @@ std::vector<PortEvent> Strobe(uint8_t high) {
     return Trace({Load(REG_ADDR_HIGH, high), Load(REG_ADDR_HIGH, high | 0x08)});
 }
 
+// A page load's start: its first byte's data, the write state, its pulse.
+std::vector<PortEvent> PageStart(uint8_t first, uint8_t high = 0x00) {
+    return Trace({Load(REG_DATA, first), Load(REG_CONTROL, CTRL_WRITE), Strobe(high)});
+}
+
+// A later byte of the page: the address advanced, the data, the pulse.
+std::vector<PortEvent> NextInPage(uint32_t at, uint8_t value, uint8_t high = 0x00) {
+    return Trace({Load(REG_ADDR_LOW, at & 0xFF), Load(REG_DATA, value), Strobe(high)});
+}
+
+// Back to rest, the fixed wait, the counter past the last byte.
+std::vector<PortEvent> PageEnd(uint32_t last) {
+    return Trace({Load(REG_CONTROL, CTRL_IDLE), {Wait(4)}, Advance(last)});
+}
+
 // The reads of a trace take the board's answers: the driver chose only where they go.
 std::vector<PortEvent> WithReadsOf(std::vector<PortEvent> expected,
                                    const std::vector<PortEvent> &actual) {
@@ -355,22 +370,10 @@ TEST_F(CycleTest, APageIsOneLoadInTheWriteStateWithTheAddressAdvanced) {
     const ProgramStep steps[] = {{0x040, 0x11}, {0x041, 0x22}, {0x042, 0x22}, {0x045, 0x33}};
     PageRecord pages;
     EXPECT_EQ(4u, cycles.ProgramPages(steps, 4, PAGES, nullptr, &pages));
-    EXPECT_TRACE(Trace({Start(0x040),
-                        Load(REG_DATA, 0x11),
-                        Load(REG_CONTROL, CTRL_WRITE),
-                        Strobe(0x00),
-                        Load(REG_ADDR_LOW, 0x41),
-                        Load(REG_DATA, 0x22),
-                        Strobe(0x00),
-                        Load(REG_ADDR_LOW, 0x42),
-                        Strobe(0x00),
-                        Load(REG_ADDR_LOW, 0x45),
-                        Load(REG_DATA, 0x33),
-                        Strobe(0x00),
-                        Load(REG_CONTROL, CTRL_IDLE),
-                        {Wait(4)},
-                        Advance(0x045)}),
-                 port.events);
+    EXPECT_TRACE(
+        Trace({Start(0x040), PageStart(0x11), NextInPage(0x041, 0x22), Load(REG_ADDR_LOW, 0x42),
+               Strobe(0x00), NextInPage(0x045, 0x33), PageEnd(0x045)}),
+        port.events);
     for (const ProgramStep &s : steps)
         EXPECT_EQ(s.value, board.Chip()[s.address]);
     EXPECT_EQ(0xFF, board.Chip()[0x043]);
@@ -384,31 +387,11 @@ TEST_F(CycleTest, NoPageLoadCrossesAPageBoundary) {
     const ProgramStep steps[] = {{0x07E, 0x01}, {0x07F, 0x02}, {0x080, 0x03}, {0x0C0, 0x04}};
     PageRecord pages;
     EXPECT_EQ(4u, cycles.ProgramPages(steps, 4, PAGES, nullptr, &pages));
-    EXPECT_TRACE(Trace({Start(0x07E),
-                        Load(REG_DATA, 0x01),
-                        Load(REG_CONTROL, CTRL_WRITE),
-                        Strobe(0x00),
-                        Load(REG_ADDR_LOW, 0x7F),
-                        Load(REG_DATA, 0x02),
-                        Strobe(0x00),
-                        Load(REG_CONTROL, CTRL_IDLE),
-                        {Wait(4)},
-                        Advance(0x07F),
+    EXPECT_TRACE(Trace({Start(0x07E), PageStart(0x01), NextInPage(0x07F, 0x02), PageEnd(0x07F),
                         // the next page follows at the counter's address
-                        Load(REG_DATA, 0x03),
-                        Load(REG_CONTROL, CTRL_WRITE),
-                        Strobe(0x00),
-                        Load(REG_CONTROL, CTRL_IDLE),
-                        {Wait(4)},
-                        Advance(0x080),
+                        PageStart(0x03), PageEnd(0x080),
                         // one elsewhere loads its address as a cycle starts
-                        Start(0x0C0),
-                        Load(REG_DATA, 0x04),
-                        Load(REG_CONTROL, CTRL_WRITE),
-                        Strobe(0x00),
-                        Load(REG_CONTROL, CTRL_IDLE),
-                        {Wait(4)},
-                        Advance(0x0C0)}),
+                        Start(0x0C0), PageStart(0x04), PageEnd(0x0C0)}),
                  port.events);
     EXPECT_EQ(3u, pages.pages);
     for (const ProgramStep &s : steps)
@@ -422,39 +405,24 @@ TEST_F(CycleTest, APageCutByAStallIsReadBackAndOnlyItsLostBytesLoadedAgain) {
     const ProgramStep steps[] = {{0x040, 0x11}, {0x041, 0x22}, {0x042, 0x33}, {0x043, 0x44}};
     PageRecord pages;
     EXPECT_EQ(4u, cycles.ProgramPages(steps, 4, PAGES, nullptr, &pages));
-    const std::vector<PortEvent> expected = Trace({
-        Start(0x040),
-        Load(REG_DATA, 0x11),
-        Load(REG_CONTROL, CTRL_WRITE),
-        Strobe(0x00),
-        Load(REG_ADDR_LOW, 0x41),
-        Load(REG_DATA, 0x22),
-        Strobe(0x00),
-        Load(REG_ADDR_LOW, 0x42),
-        Load(REG_DATA, 0x33),
-        Strobe(0x00), // the stall
-        Load(REG_ADDR_LOW, 0x43),
-        Load(REG_DATA, 0x44),
-        Strobe(0x00),
-        Load(REG_CONTROL, CTRL_IDLE),
-        {Wait(4)}, // the cycle waited out, not polled: the last byte may never have loaded
-        Start(0x040),
-        ReadRound(0x040),
-        ReadRound(0x041),
-        ReadRound(0x042),
-        ReadRound(0x043),
-        // the two bytes the chip dropped, as a page load of their own
-        Start(0x042),
-        Load(REG_DATA, 0x33),
-        Load(REG_CONTROL, CTRL_WRITE),
-        Strobe(0x00),
-        Load(REG_ADDR_LOW, 0x43),
-        Load(REG_DATA, 0x44),
-        Strobe(0x00),
-        Load(REG_CONTROL, CTRL_IDLE),
-        {Wait(4)},
-        Advance(0x043),
-    });
+    const std::vector<PortEvent> expected =
+        Trace({Start(0x040),
+               PageStart(0x11),
+               NextInPage(0x041, 0x22),
+               NextInPage(0x042, 0x33), // the stall
+               NextInPage(0x043, 0x44),
+               Load(REG_CONTROL, CTRL_IDLE),
+               {Wait(4)}, // the cycle waited out, not polled: the last byte may never have loaded
+               Start(0x040),
+               ReadRound(0x040),
+               ReadRound(0x041),
+               ReadRound(0x042),
+               ReadRound(0x043),
+               // the two bytes the chip dropped, as a page load of their own
+               Start(0x042),
+               PageStart(0x33),
+               NextInPage(0x043, 0x44),
+               PageEnd(0x043)});
     EXPECT_TRACE(WithReadsOf(expected, port.events), port.events);
     EXPECT_EQ(2u, board.WritesLost());
     for (const ProgramStep &s : steps)

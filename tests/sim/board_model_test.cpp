@@ -39,6 +39,14 @@ uint8_t ReadBack(SimBoard &b, uint64_t t, uint16_t addr) {
     return high | low;
 }
 
+// Programs the bytes gapUs apart, then lets restUs pass.
+void ProgramEach(SimBoard &b, uint64_t &t, uint64_t gapUs, uint64_t restUs,
+                 std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
+    for (const auto &w : bytes)
+        Program(b, t += gapUs, w.first, w.second);
+    t += restUs;
+}
+
 TEST(SimBoardTest, RegistersLoadOnlyOnTheStrobe) {
     SimBoard b;
     b.Out(0, DATA, 0x5A);
@@ -114,9 +122,7 @@ TEST(SimBoardTest, SoftwareDataProtectionFollowsTheCommandSequences) {
     SimBoard b(settings);
     uint64_t t = 0;
     auto command = [&](std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
-        for (const auto &w : bytes)
-            Program(b, t += 10, w.first, w.second);
-        t += 1000;
+        ProgramEach(b, t, 10, 1000, bytes);
     };
     Program(b, t, 0x010, 0x42); // starts a write cycle, keeps the cell
     EXPECT_EQ(0xFF, ReadBack(b, t += 1000, 0x010));
@@ -207,9 +213,7 @@ TEST(SimBoardTest, OnAPagePartTheCommandSequencesArePageLoadsThatNeverReachTheCe
     SimBoard b(settings);
     uint64_t t = 0;
     auto load = [&](std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
-        for (const auto &w : bytes)
-            Program(b, t += 30, w.first, w.second);
-        t += 4000;
+        ProgramEach(b, t, 30, 4000, bytes);
     };
     load({{0x010, 0x42}}); // protected: the cycle runs, the cell stays
     EXPECT_EQ(0xFF, ReadBack(b, t, 0x010));
