@@ -158,6 +158,7 @@ enum class Msg {
     NotBlankLine,
     NotBlankTotal,
     StillBusy,
+    StillBusyPages,
     // Interrupts
     Interrupted,
     PortStopped,
@@ -180,8 +181,11 @@ enum class Msg {
     SkippedSame,
     SkippedBlank,
     BusyPerByte,
+    BusyPerPage,
     NotDoneInDelay,
     ImageUseAtLeast,
+    PagesWritten,
+    PagesMended,
     // Parts, software data protection and the board test
     PartsHeading,
     PartDefault,
@@ -190,6 +194,7 @@ enum class Msg {
     PartWithSdp,
     Microseconds,
     NoWriteCycle,
+    PageBytes,
     Yes,
     No,
     NothingTookOne,

@@ -433,7 +433,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
-    const WriteOptions options{o_.delayMs, o_.poll, skipSame_};
+    const WriteOptions options{o_.delayMs, o_.poll, skipSame_, o_.part->byteLoadWindowUs,
+                               o_.pages ? o_.part->pageSize : 0};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     // A port that failed on the last byte stops the command as one that failed before it.
     if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
@@ -455,7 +456,10 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 
     if (report.outcome == TransferOutcome::Differs) {
         if (report.polled.timedOut > 0)
-            io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
+            io_.err << (o_.pages ? Say(Msg::StillBusyPages, report.polled.timedOut,
+                                       report.pages.pages, o_.delayMs)
+                                 : Say(Msg::StillBusy, report.polled.timedOut, report.programmed,
+                                       o_.delayMs))
                     << '\n';
         PrintDifferences(io_.err, report.readBack);
         if (NothingTook(image, report, skipSame_))
@@ -470,7 +474,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     if (skipSame_)
         details = Say(erase ? Msg::SkippedBlank : Msg::SkippedSame, report.programmed,
                       report.alreadyRight);
-    for (const std::string &more : {BusySummary(report.polled), ImageUse()})
+    for (const std::string &more :
+         {PageSummary(report, o_.pages), BusySummary(report.polled, o_.pages), ImageUse()})
         if (!more.empty())
             details += (details.empty() ? "" : "; ") + more;
     if (!details.empty())

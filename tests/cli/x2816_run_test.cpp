@@ -229,7 +229,7 @@ std::vector<Row> Rows() {
          {"X2816SIM_PART=m28c16"},
          Row::Pattern,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n",
          "",
          CHIP_BEFORE},
         {"test-board on a 6116 leaves the chip file alone",

@@ -157,6 +157,24 @@ TEST_F(X2816PpdevTest, EachCommandOnPpdevMakesTheSimsTrace) {
     }
 }
 
+TEST_F(X2816PpdevTest, APagePartIsWrittenInPagesAndACutPageMended) {
+    // A stall before byte 30 of page 3. The machine's own stalls may mend
+    // more pages, and on the fake device the trace is real time: so the
+    // chip and the count, not the trace, are compared.
+    WriteBytes(Image(), IMAGE);
+    WriteBytes(folder_.Path("chip"), Bytes(CHIP, 0xFF));
+    const ToolRun run =
+        Run("ppdev", {"-p", "/dev/parport0", "--chip", "m28c16", "write", "IMG"},
+            Preload({"FAKE_PARPORT_PART=m28c16",
+                     "FAKE_PARPORT_FAULT=stall:" + std::to_string(3 * 64 + 31) + ":500"}));
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    const std::string head = "m28c16: wrote and verified 2048 bytes at 0x000 in T: 32 pages (";
+    EXPECT_EQ(head, run.err.substr(0, head.size()));
+    EXPECT_GE(std::atoi(run.err.c_str() + head.size()), 1) << run.err;
+    EXPECT_EQ(std::string(IMAGE.begin(), IMAGE.end()), ReadFile(folder_.Path("chip")));
+    EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+}
+
 TEST_F(X2816PpdevTest, BoardTestNamesEachFaultOnPpdevToo) {
     // All rows at once, each process with a log of its own; a RAM needs no chip file.
     Lines env;
