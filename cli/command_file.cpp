@@ -1,7 +1,7 @@
 #include "cli/command_file.h"
 
 #include "base/hex_digits.h"
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "core/image_mapping.h"
 #include "image/intel_hex.h"
 #include "image/record_reader.h"

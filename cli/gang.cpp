@@ -1,6 +1,6 @@
 #include "cli/gang.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <cstring>

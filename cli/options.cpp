@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
 #include "base/hex_digits.h"
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "cli/number_text.h"
 #include "core/transfer.h"
 

@@ -1,6 +1,6 @@
 #include "cli/part_report.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <cstdio>
 #include <ostream>

@@ -1,7 +1,7 @@
 #include "cli/port_choice.h"
 
 #include "base/hex_digits.h"
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "cli/number_text.h"
 #include "driver/board_registers.h"
 #include "platform/file_lock.h"

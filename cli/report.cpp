@@ -1,6 +1,6 @@
 #include "cli/report.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cstdio>

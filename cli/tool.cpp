@@ -1,7 +1,7 @@
 #include "cli/tool.h"
 
 #include "cli/command_file.h"
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "cli/part_report.h"
 #include "cli/progress.h"
 #include "cli/report.h"

@@ -1,6 +1,6 @@
 #include "image/record_reader.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "image/address_runs.h"
 #include "image/record_parser.h"
 

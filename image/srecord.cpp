@@ -1,6 +1,6 @@
 #include "image/srecord.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
 #include "image/record_writer.h"

@@ -3,7 +3,7 @@
 // platform/linux and platform/win32.
 #pragma once
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/file_lock.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 #include "platform/output_file.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

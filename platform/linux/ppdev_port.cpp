@@ -1,6 +1,6 @@
 #include "ppdev_port.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "raw_io_port.h"
 
 #include "base/hex_digits.h"
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "driver/board_registers.h"
 
 #include <cerrno>

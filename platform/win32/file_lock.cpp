@@ -1,7 +1,7 @@
 #include "platform/file_lock.h"
 
 // Before <windows.h>, whose FormatMessage macro would rename the tool's own.
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "platform/win32/windows_error.h"
 
 #include <windows.h>

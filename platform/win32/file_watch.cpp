@@ -1,6 +1,6 @@
 #include "platform/file_watch.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "windows_error.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "loaded_port.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "driver/board_registers.h"
 #include "windows_error.h"
 

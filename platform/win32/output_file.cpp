@@ -2,7 +2,7 @@
 #include "platform/output_file.h"
 
 // Before <windows.h>, whose FormatMessage macro would rename the tool's own.
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "platform/win32/windows_error.h"
 
 #include <windows.h>

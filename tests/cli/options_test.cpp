@@ -2,7 +2,7 @@
 // message and exit 2, decided before any file or port is touched.
 #include "cli/options.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <gtest/gtest.h>
 
