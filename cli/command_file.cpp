@@ -1,13 +1,13 @@
 #include "cli/command_file.h"
 
 #include "base/hex_digits.h"
-#include "text/messages.h"
 #include "core/image_mapping.h"
 #include "image/intel_hex.h"
 #include "image/record_reader.h"
 #include "image/record_writer.h"
 #include "image/srecord.h"
 #include "platform/output_file.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -61,10 +61,3 @@ Result<ReadTarget> PrepareReadTarget(const ToolOptions &options,
 using ByteWriter = std::function<Status(const std::string &bytes)>;
 Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
                        const std::vector<uint8_t> &block, const ByteWriter &standardOutput);
-
-// Where the line ends in the files the tool writes: the platform's own way.
-#ifdef _WIN32
-constexpr char RECORD_EOL[] = "\r\n";
-#else
-constexpr char RECORD_EOL[] = "\n";
-#endif

@@ -1,9 +1,9 @@
 #include "cli/options.h"
 
 #include "base/hex_digits.h"
-#include "text/messages.h"
 #include "cli/number_text.h"
 #include "core/transfer.h"
+#include "text/messages.h"
 
 #include <CLI/CLI.hpp>
 
@@ -96,8 +96,7 @@ Scope ScopeOf(const std::string &longName) {
     return Scope::AnyCommand;
 }
 
-std::string RefusalText(const OptionScope &scope, const CommandName &c,
-                        const std::string &file) {
+std::string RefusalText(const OptionScope &scope, const CommandName &c, const std::string &file) {
     switch (scope.scope) {
     case Scope::Programs:
         return Say(Msg::OnlyWriteAndErase, scope.name, c.name);

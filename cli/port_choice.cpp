@@ -1,13 +1,12 @@
 #include "cli/port_choice.h"
 
-#include "base/hex_digits.h"
-#include "text/messages.h"
 #include "cli/number_text.h"
-#include "driver/board_registers.h"
 #include "platform/file_lock.h"
 #include "platform/output_file.h"
+#include "platform/port_open.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,13 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#ifdef _WIN32
-#include "platform/win32/loaded_port.h"
-#else
-#include "platform/linux/ppdev_port.h"
-#include "platform/linux/raw_io_port.h"
-#endif
 
 namespace {
 
@@ -63,7 +55,12 @@ class HeldSimPort : public Port {
     void WriteControl(uint32_t value) override { sim_->WriteControl(value); }
     uint8_t ReadStatus() override { return sim_->ReadStatus(); }
     std::string Failure() const override { return sim_->Failure(); }
-    SimPort &Sim() { return *sim_; }
+    // What the run could not keep: the chip file that could not be saved.
+    Status Close() override {
+        if (sim_->Flush())
+            return {};
+        return Fail{Say(Msg::SimCannotSave, sim_->SaveProblem())};
+    }
 
   private:
     std::unique_ptr<SimPort> sim_;
@@ -150,16 +147,7 @@ bool IsParallelPortBase(uint32_t base) {
 }
 
 PortChoice DefaultPortChoice() {
-    PortChoice choice;
-#ifdef _WIN32
-    choice.kind = PortChoice::IoBase;
-    choice.base = DATA_PORT;
-#else
-    choice.kind = PortChoice::Device;
-    choice.device = "/dev/parport0";
-#endif
-    choice.name = choice.kind == PortChoice::Device ? choice.device : HexNumber(choice.base);
-    return choice;
+    return *ParsePortChoice(DefaultPortName());
 }
 
 Result<PortChoice> ParsePortChoice(const std::string &text) {
@@ -181,13 +169,11 @@ Result<PortChoice> ParsePortChoice(const std::string &text) {
         return choice;
     }
     if (text.rfind("/dev/", 0) == 0) {
-#ifdef _WIN32
-        return Fail{Say(Msg::PpdevLinuxOnly, text)};
-#else
+        if (!HasPortDevices())
+            return Fail{Say(Msg::PpdevLinuxOnly, text)};
         choice.kind = PortChoice::Device;
         choice.device = text;
         return choice;
-#endif
     }
     return Fail{Say(Msg::NotAPort, text)};
 }
@@ -249,33 +235,10 @@ Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock) {
     switch (choice.kind) {
     case PortChoice::Sim:
         return OpenSim(choice, clock);
-    case PortChoice::IoBase: {
-#ifdef _WIN32
-        auto opened = LoadedInpout32Port::Open(choice.base);
-#else
-        auto opened = RawIoPort::Open(choice.base);
-#endif
-        if (!opened)
-            return Fail{opened.Error()};
-        return std::unique_ptr<Port>(std::move(*opened));
-    }
-    case PortChoice::Device: {
-#ifndef _WIN32 // the parser gives Device on Linux only
-        auto opened = PpdevPort::Open(choice.device);
-        if (!opened)
-            return Fail{opened.Error().message};
-        return std::unique_ptr<Port>(std::move(*opened));
-#endif
-    }
+    case PortChoice::IoBase:
+        return OpenIoBasePort(choice.base);
+    case PortChoice::Device:
+        return OpenDevicePort(choice.device);
     }
     return Fail{Say(Msg::NoPortOfKind)};
-}
-
-std::string ClosePort(Port &port) {
-    auto *held = dynamic_cast<HeldSimPort *>(&port);
-    if (!held)
-        return std::string();
-    if (held->Sim().Flush())
-        return std::string();
-    return Say(Msg::SimCannotSave, held->Sim().SaveProblem());
 }

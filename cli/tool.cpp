@@ -1,7 +1,6 @@
 #include "cli/tool.h"
 
 #include "cli/command_file.h"
-#include "text/messages.h"
 #include "cli/part_report.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -9,6 +8,7 @@
 #include "core/checksum.h"
 #include "driver/chip_protection.h"
 #include "platform/file_watch.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -243,8 +243,8 @@ int ToolRun::OnPort(const PortOpener &openPort) {
 int ToolRun::Closed(int code) {
     // What the port could not keep (the sim's chip file) outweighs a command
     // that went well or found a difference; a stop or an error stays the code.
-    if (const std::string lost = ClosePort(*port_); !lost.empty()) {
-        Error(lost);
+    if (const Status closed = port_->Close(); !closed) {
+        Error(closed.Error());
         if (code == EXIT_OK || code == EXIT_DIFFERS)
             code = EXIT_PORT;
     }

@@ -1,9 +1,9 @@
 #include "image/intel_hex.h"
 
-#include "text/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
 #include "image/record_writer.h"
+#include "text/messages.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "image/record_reader.h"
 
-#include "text/messages.h"
 #include "image/address_runs.h"
 #include "image/record_parser.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <utility>

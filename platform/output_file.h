@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+// Where a line ends in the record files the tool writes: the platform's own
+// way, CRLF on Windows and LF on Linux.
+extern const char RECORD_EOL[];
+
 // True for an existing folder (and a link to one).
 bool IsFolder(const std::string &path);
 

@@ -20,6 +20,13 @@ void KeepStandardDescriptors();
 // user's UI language).
 Language StartLanguage();
 
+// Whether stdout is a terminal: read - refuses to put a binary image there.
+bool StdoutIsTerminal();
+
+// The file "-" of write, verify and checksum: stdin gives its bytes as they
+// are. Windows: no LF made of CRLF, no end at ^Z; Linux: nothing to do.
+void ReadStandardInputAsBytes();
+
 // While it lives, std::cout and std::cerr take UTF-8. Linux: as they are.
 // Windows: text for a console goes through WriteConsoleW, whatever the
 // console's code page; redirected, it is written as UTF-8 with CRLF line ends.

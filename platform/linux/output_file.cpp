@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+const char RECORD_EOL[] = "\n";
+
 namespace {
 
 // The kernel's own limit on links followed in one lookup.

@@ -1,4 +1,6 @@
-#include "posix_clock.h"
+#include "platform/linux/posix_clock.h"
+
+#include "platform/platform_clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,3 +56,11 @@ void PosixClock::SleepUntilUs(uint64_t deadlineUs) {
     else
         marginUs_ = std::max(marginUs_ - 1, MARGIN_MIN_US);
 }
+
+std::unique_ptr<Clock> MakePlatformClock() {
+    return std::make_unique<PosixClock>();
+}
+
+// Linux's sleeps wake on time without a raised timer.
+PreciseWaits::PreciseWaits() = default;
+PreciseWaits::~PreciseWaits() = default;

@@ -1,8 +1,8 @@
 #include "raw_io_port.h"
 
 #include "base/hex_digits.h"
-#include "text/messages.h"
 #include "driver/board_registers.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <cstdio>

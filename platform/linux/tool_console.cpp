@@ -50,3 +50,9 @@ ConsoleOutput::ConsoleOutput() : errIsTerminal_(isatty(STDERR_FILENO)) {
 }
 
 ConsoleOutput::~ConsoleOutput() = default;
+
+bool StdoutIsTerminal() {
+    return isatty(STDOUT_FILENO);
+}
+
+void ReadStandardInputAsBytes() {}

@@ -1,8 +1,8 @@
 #include "platform/file_lock.h"
 
 // Before <windows.h>, whose FormatMessage macro would rename the tool's own.
-#include "text/messages.h"
 #include "platform/win32/windows_error.h"
+#include "text/messages.h"
 
 #include <windows.h>
 

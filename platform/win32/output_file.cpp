@@ -2,13 +2,15 @@
 #include "platform/output_file.h"
 
 // Before <windows.h>, whose FormatMessage macro would rename the tool's own.
-#include "text/messages.h"
 #include "platform/win32/windows_error.h"
+#include "text/messages.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+
+const char RECORD_EOL[] = "\r\n";
 
 namespace {
 

@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
 #include <iostream>
 #include <streambuf>
 
@@ -148,4 +151,12 @@ ConsoleOutput::~ConsoleOutput() {
         SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), streams_->oldErrMode);
     std::cout.rdbuf(streams_->oldOut);
     std::cerr.rdbuf(streams_->oldErr);
+}
+
+bool StdoutIsTerminal() {
+    return _isatty(_fileno(stdout));
+}
+
+void ReadStandardInputAsBytes() {
+    _setmode(_fileno(stdin), _O_BINARY);
 }

@@ -2,7 +2,6 @@
 // board test over its table of faults, software data protection on a
 // protected m28c16 from the write that takes nothing to the lock, page writes
 // on the m28c16 with stalls forced into its pages, and the table of parts.
-#include "text/messages.h"
 #include "cli/tool.h"
 #include "driver/chip_cycles.h"
 #include "sim/sim_settings.h"
@@ -10,6 +9,7 @@
 #include "tests/support/mask_times.h"
 #include "tests/support/pattern.h"
 #include "tests/support/wire_decoder.h"
+#include "text/messages.h"
 
 #include <gtest/gtest.h>
 

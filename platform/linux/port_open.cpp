@@ -1,0 +1,26 @@
+#include "platform/port_open.h"
+
+#include "platform/linux/ppdev_port.h"
+#include "platform/linux/raw_io_port.h"
+
+std::string DefaultPortName() {
+    return "/dev/parport0";
+}
+
+bool HasPortDevices() {
+    return true;
+}
+
+Result<std::unique_ptr<Port>> OpenIoBasePort(uint16_t base) {
+    auto opened = RawIoPort::Open(base);
+    if (!opened)
+        return Fail{opened.Error()};
+    return std::unique_ptr<Port>(std::move(*opened));
+}
+
+Result<std::unique_ptr<Port>> OpenDevicePort(const std::string &device) {
+    auto opened = PpdevPort::Open(device);
+    if (!opened)
+        return Fail{opened.Error().message};
+    return std::unique_ptr<Port>(std::move(*opened));
+}
