@@ -4,8 +4,10 @@
 // table of parts.
 #include "cli/messages.h"
 #include "cli/tool.h"
+#include "driver/chip_cycles.h"
 #include "sim/sim_settings.h"
 #include "tests/support/board_fault_rows.h"
+#include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +25,14 @@ class BoardPort : public Port, public Clock {
   public:
     explicit BoardPort(const BoardSettings &settings) : board(settings) {}
 
-    void WriteData(uint32_t v) override { board.Out(Tick(), 0x378, static_cast<uint8_t>(v)); }
-    void WriteControl(uint32_t v) override { board.Out(Tick(), 0x37A, static_cast<uint8_t>(v)); }
-    uint8_t ReadStatus() override { return board.In(Tick(), 0x379); }
+    void WriteData(uint32_t v) override { Out(0x378, v); }
+    void WriteControl(uint32_t v) override { Out(0x37A, v); }
+    uint8_t ReadStatus() override {
+        const uint8_t v = board.In(Tick(), 0x379);
+        if (trace)
+            trace->push_back({nowUs, 'R', 0x379, v});
+        return v;
+    }
     void WaitMilliseconds(uint32_t ms) override { nowUs += uint64_t{ms} * 1000; }
     uint64_t NowUs() override { return nowUs; }
     void SleepUntilUs(uint64_t deadlineUs) override {
@@ -39,8 +46,14 @@ class BoardPort : public Port, public Clock {
     // A Ctrl-C that arrives with this access (0: none).
     uint64_t interruptAt = 0;
     std::atomic<int> interrupted{0};
+    std::vector<wire::PortAccess> *trace = nullptr; // every access, when given
 
   private:
+    void Out(uint16_t port, uint32_t v) {
+        board.Out(Tick(), port, static_cast<uint8_t>(v));
+        if (trace)
+            trace->push_back({nowUs, 'W', port, static_cast<uint8_t>(v)});
+    }
     uint64_t Tick() {
         if (++accesses == interruptAt)
             interrupted = 2; // SIGINT
@@ -124,6 +137,35 @@ TEST(PartCommandsTest, BoardTestOfASoundBoardMakesNoWaitAndHasAFixedLength) {
     // 16 walking bytes, 12 address bytes and March C- (10 operations a cell).
     EXPECT_GT(port.accesses, 10u * 2048 * 12);
     EXPECT_LT(port.accesses, 10u * 2048 * 24);
+}
+
+// March C-, the test's last ten accesses a cell: each element from its first
+// cell to its last, up, up, up, down, down, up, reading what the one before wrote.
+TEST(PartCommandsTest, BoardTestMarchesEachElementInItsDirection) {
+    BoardPort port(Simulated(L"6116", "none"));
+    std::vector<wire::PortAccess> trace;
+    port.trace = &trace;
+    ASSERT_EQ(0, RunX2816(port, {"--chip", "6116", "test-board", "-q"}).exitCode);
+    const std::vector<wire::ChipAccess> chip = wire::ChipAccesses(trace);
+    const struct {
+        const char *element;
+        size_t accesses;
+        const char *firstAndLast;
+    } elements[] = {
+        {"up w55", CHIP_SIZE, "P 000=55, P 7FF=55"},
+        {"up r55 wAA", 2 * CHIP_SIZE, "R 000=55, P 7FF=AA"},
+        {"up rAA w55", 2 * CHIP_SIZE, "R 000=AA, P 7FF=55"},
+        {"down r55 wAA", 2 * CHIP_SIZE, "R 7FF=55, P 000=AA"},
+        {"down rAA w55", 2 * CHIP_SIZE, "R 7FF=AA, P 000=55"},
+        {"up r55", CHIP_SIZE, "R 000=55, R 7FF=55"},
+    };
+    ASSERT_GE(chip.size(), 10u * CHIP_SIZE);
+    size_t at = chip.size() - 10 * CHIP_SIZE;
+    for (const auto &e : elements) {
+        EXPECT_EQ(e.firstAndLast, wire::Format({chip[at], chip[at + e.accesses - 1]}))
+            << "March C- element " << e.element;
+        at += e.accesses;
+    }
 }
 
 TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {

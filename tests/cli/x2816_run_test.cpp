@@ -217,6 +217,18 @@ std::vector<Row> Rows() {
              "x2816 --chip m28c16 unlock\n",
          "",
          CHIP_BEFORE},
+        // An erased chip holds 0xFF already: such a byte proves nothing either way.
+        {"write, a protected m28c16 on an erased chip: its 0xFF byte does not count as taken",
+         {"--chip", "m28c16", "write", "img.bin", "--file-offset", "230", "--length", "4",
+          "--no-poll"},
+         {"X2816SIM_PART=m28c16", "X2816SIM_FAULT=protected"},
+         Row::Erased,
+         1,
+         Differences(erased, 0, 4, 230) + // IMAGE[232] is 0xFF
+             "not one of the 4 programmed bytes took; the chip may be write-protected: try "
+             "x2816 --chip m28c16 unlock\n",
+         "",
+         erased},
         {"unlock an m28c16: the command bytes never reach the cells",
          {"--chip", "m28c16", "unlock"},
          {"X2816SIM_PART=m28c16"},
