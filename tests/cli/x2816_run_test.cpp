@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -764,17 +765,18 @@ class X2816WatchTest : public testing::Test {
                                     "X2816SIM_TRACE=" + folder_.Path("trace.txt")});
     }
     std::string Err() const { return Text(folder_.Read(".stderr")); }
-    // Waits for the n-th line of stderr that starts with `start`.
+    // The n-th line of stderr that starts with `start` (from 1), or "" while there is none.
+    std::string Line(const std::string &start, size_t n) const {
+        std::istringstream lines(Err());
+        size_t seen = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(start, 0) == 0 && ++seen == n)
+                return line;
+        return std::string();
+    }
+    // Waits for that line.
     bool WaitForLine(const std::string &start, size_t n) const {
-        return WaitFor(
-            [&] {
-                std::istringstream lines(Err());
-                size_t seen = 0;
-                for (std::string line; std::getline(lines, line);)
-                    seen += line.rfind(start, 0) == 0;
-                return seen >= n;
-            },
-            std::chrono::seconds(20));
+        return WaitFor([&] { return !Line(start, n).empty(); }, std::chrono::seconds(20));
     }
     // The file changed at the given addresses, written in place or renamed over.
     void Change(const std::vector<uint16_t> &at, bool inPlace) {
@@ -789,6 +791,18 @@ class X2816WatchTest : public testing::Test {
         }
         folder_.Write("rom.new", rom_);
         ASSERT_EQ(0, std::rename(folder_.Path("rom.new").c_str(), folder_.Path("rom.bin").c_str()));
+    }
+    // The same in place, as a save that writes the file in two halves 5 ms apart.
+    void ChangeInTwoWrites(const std::vector<uint16_t> &at) {
+        for (const uint16_t a : at)
+            rom_[a] = static_cast<uint8_t>(~rom_[a]);
+        const int fd = open(folder_.Path("rom.bin").c_str(), O_WRONLY);
+        ASSERT_LE(0, fd);
+        const size_t half = rom_.size() / 2;
+        EXPECT_EQ(static_cast<ssize_t>(half), write(fd, rom_.data(), half));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the save's own pause
+        EXPECT_EQ(static_cast<ssize_t>(half), write(fd, rom_.data() + half, half));
+        close(fd);
     }
 
     ToolFolder folder_;
@@ -818,6 +832,15 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
             << (c.inPlace ? "in place" : "renamed over");
         EXPECT_NE(std::string::npos, Err().find(c.summary)) << Err();
     }
+    // A save that pauses between its writes is still one change once it is quiet.
+    ChangeInTwoWrites({0x100, 0x500});
+    ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+    EXPECT_NE(std::string::npos,
+              Line("wrote and verified", writes).find(": 2 programmed, 2046 already right"))
+        << "a save in two writes 5 ms apart is one change, written once it is quiet\n"
+        << Err();
+    programmed.insert(programmed.end(), {0x100, 0x500});
+    EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt);
 
     // A version cut short (a save under way that never ends) is reported once
     // it stays so; the next good version is written.
