@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -547,6 +548,25 @@ TEST(X2816RunTest, ASimChipFileThatCannotBeSavedIsAPortError) {
               MaskTimes(r.err));
 }
 
+// The chip goes to its file only when a byte was programmed: a verify leaves
+// the file itself, not only its bytes, as it was.
+TEST(X2816RunTest, VerifyLeavesTheSimChipFileUntouched) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    folder.Write("chip.bin", Bytes(IMAGE.begin(), IMAGE.begin() + CHIP));
+    const std::string chip = folder.Path("chip.bin");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}}; // any rewrite shows
+    ASSERT_EQ(0, utimensat(AT_FDCWD, chip.c_str(), old, 0));
+    struct stat before {};
+    struct stat after {};
+    ASSERT_EQ(0, stat(chip.c_str(), &before));
+    EXPECT_EQ(0, folder.Run({"-p", "sim:chip.bin", "verify", "img.bin"}).exitCode);
+    ASSERT_EQ(0, stat(chip.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino) << "verify replaced the chip file";
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec) << "verify rewrote the chip file";
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << "verify rewrote the chip file";
+}
+
 TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
     ToolFolder folder;
     folder.Write("img.bin", IMAGE);
@@ -624,6 +644,25 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     Bytes want(CHIP, 0xFF);
     std::copy(IMAGE.begin(), IMAGE.begin() + n, want.begin());
     EXPECT_EQ(want, folder.Read("chip.bin"));
+}
+
+// A chip file the run makes anew is held from the start too.
+TEST(X2816RunTest, ANewSimChipFileIsInUseWhileTheRunThatMadeItGoesOn) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    const auto child =
+        folder.Start({"-p", "sim:new.bin", "write", "img.bin", "-d", "2"},
+                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
+    ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 1; },
+                        std::chrono::seconds(20)));
+    ToolFolder elsewhere;
+    const std::string chip = folder.Path("new.bin");
+    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
+    EXPECT_EQ(4, second.exitCode);
+    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err)
+        << "the lock on a chip file made anew";
+    child->Signal(SIGINT);
+    EXPECT_EQ(130, folder.Wait(*child).exitCode);
 }
 
 } // namespace
