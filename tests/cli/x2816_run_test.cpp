@@ -627,7 +627,8 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     const std::string chip = folder.Path("chip.bin");
     const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
     EXPECT_EQ(4, second.exitCode);
-    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err);
+    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err)
+        << "the lock on the chip file of a running tool";
     child->Signal(SIGINT);
     const ToolResult r = folder.Wait(*child);
     EXPECT_EQ(130, r.exitCode);
@@ -869,7 +870,9 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
         programmed.insert(programmed.end(), c.at.begin(), c.at.end());
         EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt)
             << (c.inPlace ? "in place" : "renamed over");
-        EXPECT_NE(std::string::npos, Err().find(c.summary)) << Err();
+        EXPECT_NE(std::string::npos, Err().find(c.summary))
+            << "a later version programs only the bytes that changed\n"
+            << Err();
     }
     // A save that pauses between its writes is still one change once it is quiet.
     ChangeInTwoWrites({0x100, 0x500});
@@ -953,22 +956,25 @@ TEST(X2816RunTest, FieldFilesAreTakenWithAWarningNamingTheFileOnlyWithoutTheirEn
     ToolFolder folder;
     const std::string s19 = "S1058100EEEE9D\n", hex = ":0281000011115B\n";
     const struct {
+        const char *rule;
         const char *file;
         std::string text;
         int exitCode;
         std::string err;
     } cases[] = {
-        {"noend.s19", s19, 0,
+        {"a file without its end record is read, with a warning naming it", "noend.s19", s19, 0,
          "x2816: warning: noend.s19: no end record (S7, S8 or S9), read up to the end of the "
          "file\n"},
-        {"noend.hex", "\xEF\xBB\xBF" + hex, 0,
+        {"a UTF-8 byte-order mark is skipped", "noend.hex", "\xEF\xBB\xBF" + hex, 0,
          "x2816: warning: noend.hex: no end record (:00000001FF), read up to the end of the "
          "file\n"},
-        {"dos.hex", "\xEF\xBB\xBF" + hex + ":00000001FF\r\n\x1A", 0, ""},
-        {"cut.s19", s19 + "S1058102EE", 3,
+        {"a byte-order mark, CRLF and a ^Z after the end record are taken without a word",
+         "dos.hex", "\xEF\xBB\xBF" + hex + ":00000001FF\r\n\x1A", 0, ""},
+        {"a record cut inside its line is still an error", "cut.s19", s19 + "S1058102EE", 3,
          "x2816: cut.s19:2: the length byte says 5 bytes follow, the line holds 3 bytes\n"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
         folder.Write(c.file, Of(c.text));
         const std::vector<std::string> args{"checksum", c.file, "--file-offset", "0x8100"};
         ToolResult r = folder.Run(args);

@@ -323,7 +323,8 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
             {X2816_PATH, "-p", "/dev/parport0", "write", Image(), "--length", "0x100", "-d", "1"},
             Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}), folder_.Path("pipe"), toPipe);
         close(pipeEnds[1]);
-        EXPECT_EQ(0, tool.Wait());
+        EXPECT_EQ(0, tool.Wait()) << "SIGPIPE ends nothing: text a closed stderr cannot take is "
+                                     "dropped";
     }
     EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
     std::string programmed(CHIP, '\xFF');
