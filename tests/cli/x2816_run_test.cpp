@@ -884,6 +884,19 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
     programmed.insert(programmed.end(), {0x100, 0x500});
     EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt);
 
+    // A save under way, the file cut short for a moment past the quiet period:
+    // read again, not an error, and written once whole.
+    folder_.Write("rom.bin", Bytes(rom_.begin(), rom_.begin() + 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the save's own pause
+    Change({0x200}, true);
+    ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+    EXPECT_NE(std::string::npos,
+              Line("wrote and verified", writes).find(": 1 programmed, 2047 already right"))
+        << Err();
+    EXPECT_EQ(std::string::npos, Err().find("x2816: rom.bin is 100 bytes"))
+        << "a version that cannot be read is read again before it counts as an error\n"
+        << Err();
+
     // A version cut short (a save under way that never ends) is reported once
     // it stays so; the next good version is written.
     folder_.Write("rom.bin", Bytes(rom_.begin(), rom_.begin() + 100));
