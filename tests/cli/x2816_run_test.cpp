@@ -612,23 +612,34 @@ struct TraceSoFar {
     }
 };
 
+// img.bin written onto sim:chipFile, slowly (4 s for the whole image), the
+// board traced into trace.txt; once `bytes` bytes are programmed.
+std::unique_ptr<ChildProcess> StartSlowWrite(ToolFolder &folder, const std::string &chipFile,
+                                             uint32_t bytes) {
+    folder.Write("img.bin", IMAGE);
+    auto child =
+        folder.Start({"-p", "sim:" + chipFile, "write", "img.bin", "-d", "2"},
+                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
+    EXPECT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= bytes; },
+                        std::chrono::seconds(20)));
+    return child;
+}
+
+// The chip file is a running tool's: a second one touches nothing. (From a
+// folder of its own: each folder keeps one run's output.)
+void ExpectInUse(const std::string &chip, const char *rule) {
+    ToolFolder elsewhere;
+    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
+    EXPECT_EQ(4, second.exitCode) << rule;
+    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err)
+        << rule;
+}
+
 TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     ToolFolder folder;
-    folder.Write("img.bin", IMAGE);
     folder.Write("chip.bin", Bytes(CHIP, 0xFF));
-    const auto child =
-        folder.Start({"-p", "sim:chip.bin", "write", "img.bin", "-d", "2"},
-                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
-    ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 100; },
-                        std::chrono::seconds(20)));
-    // Meanwhile the chip file is the running tool's: a second one touches nothing.
-    // (From a folder of its own: each folder keeps one run's output.)
-    ToolFolder elsewhere;
-    const std::string chip = folder.Path("chip.bin");
-    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
-    EXPECT_EQ(4, second.exitCode);
-    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err)
-        << "the lock on the chip file of a running tool";
+    const auto child = StartSlowWrite(folder, "chip.bin", 100);
+    ExpectInUse(folder.Path("chip.bin"), "the lock on the chip file of a running tool");
     child->Signal(SIGINT);
     const ToolResult r = folder.Wait(*child);
     EXPECT_EQ(130, r.exitCode);
@@ -650,18 +661,8 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
 // A chip file the run makes anew is held from the start too.
 TEST(X2816RunTest, ANewSimChipFileIsInUseWhileTheRunThatMadeItGoesOn) {
     ToolFolder folder;
-    folder.Write("img.bin", IMAGE);
-    const auto child =
-        folder.Start({"-p", "sim:new.bin", "write", "img.bin", "-d", "2"},
-                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
-    ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 1; },
-                        std::chrono::seconds(20)));
-    ToolFolder elsewhere;
-    const std::string chip = folder.Path("new.bin");
-    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
-    EXPECT_EQ(4, second.exitCode);
-    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err)
-        << "the lock on a chip file made anew";
+    const auto child = StartSlowWrite(folder, "new.bin", 1);
+    ExpectInUse(folder.Path("new.bin"), "the lock on a chip file made anew");
     child->Signal(SIGINT);
     EXPECT_EQ(130, folder.Wait(*child).exitCode);
 }
