@@ -120,7 +120,12 @@ class ToolRun {
     // A line on stdout, there at once; a failed write is the command's error.
     bool PutResult(const std::string &line) {
         errno = 0;
-        io_.out << line << '\n' << std::flush;
+        io_.out << line << '\n';
+        return ResultFlushed();
+    }
+    // What went to stdout since errno was cleared, flushed; false once said why not.
+    bool ResultFlushed() {
+        io_.out << std::flush;
         if (!io_.out)
             Error(Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError)));
         return static_cast<bool>(io_.out);
@@ -188,8 +193,9 @@ std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
     if (o_.command == ToolCommand::Chips) {
+        errno = 0;
         PrintChipParts(io_.out);
-        return EXIT_OK;
+        return ResultFlushed() ? EXIT_OK : EXIT_OUTPUT;
     }
     return std::nullopt;
 }

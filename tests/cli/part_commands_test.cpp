@@ -144,6 +144,34 @@ TEST(PartCommandsTest, BoardTestOfASoundBoardMakesNoWaitAndHasAFixedLength) {
     EXPECT_LT(port.accesses, 10u * 2048 * 24);
 }
 
+// March C-, the test's last ten accesses a cell: each element from its first
+// cell to its last, up, up, up, down, down, up, reading what the one before wrote.
+TEST(PartCommandsTest, BoardTestMarchesEachElementInItsDirection) {
+    BoardPort port(Simulated(L"6116", "none"));
+    port.record = true;
+    ASSERT_EQ(0, RunX2816(port, {"--chip", "6116", "test-board", "-q"}).exitCode);
+    const std::vector<wire::ChipAccess> chip = wire::ChipAccesses(port.accessLog);
+    const struct {
+        const char *element;
+        size_t accesses;
+        const char *firstAndLast;
+    } elements[] = {
+        {"up w55", CHIP_SIZE, "P 000=55, P 7FF=55"},
+        {"up r55 wAA", 2 * CHIP_SIZE, "R 000=55, P 7FF=AA"},
+        {"up rAA w55", 2 * CHIP_SIZE, "R 000=AA, P 7FF=55"},
+        {"down r55 wAA", 2 * CHIP_SIZE, "R 7FF=55, P 000=AA"},
+        {"down rAA w55", 2 * CHIP_SIZE, "R 7FF=AA, P 000=55"},
+        {"up r55", CHIP_SIZE, "R 000=55, R 7FF=55"},
+    };
+    ASSERT_GE(chip.size(), 10u * CHIP_SIZE);
+    size_t at = chip.size() - 10 * CHIP_SIZE;
+    for (const auto &e : elements) {
+        EXPECT_EQ(e.firstAndLast, wire::Format({chip[at], chip[at + e.accesses - 1]}))
+            << "March C- element " << e.element;
+        at += e.accesses;
+    }
+}
+
 TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {
     // A sound board's test: 32 walking bytes, then 12 address bytes, then
     // March C- over 2048 cells, which takes nearly all of its accesses.

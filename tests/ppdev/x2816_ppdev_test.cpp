@@ -328,7 +328,7 @@ TEST_F(X2816PpdevTest, StopWhileTheFileLoadsEndsBeforeThePortOpens) {
 }
 
 // Output that cannot be written: stderr on a pipe nobody reads ends nothing,
-// a checksum line that cannot be written is the command's failure.
+// a result on stdout that cannot be written is the command's failure.
 TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
     WriteBytes(Image(), IMAGE);
     int pipeEnds[2];
@@ -341,21 +341,39 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
             {X2816_PATH, "-p", "/dev/parport0", "write", Image(), "--length", "0x100", "-d", "1"},
             Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}), folder_.Path("pipe"), toPipe);
         close(pipeEnds[1]);
-        EXPECT_EQ(0, tool.Wait());
+        EXPECT_EQ(0, tool.Wait()) << "SIGPIPE ends nothing: text a closed stderr cannot take is "
+                                     "dropped";
     }
     EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
     std::string programmed(CHIP, '\xFF');
     std::copy(IMAGE.begin(), IMAGE.begin() + 0x100, programmed.begin());
     EXPECT_EQ(programmed, ReadFile(folder_.Path("chip")));
 
-    folder_.Remove("log");
+    // Every result on stdout; the port, when one is opened, released all the same.
+    const struct {
+        Lines args;
+        bool opensPort;
+    } results[] = {
+        {{"checksum"}, true},   {{"read", "-"}, true}, {{"read", "-f", "ihex", "-"}, true},
+        {{"--version"}, false}, {{"--help"}, false},   {{"chips"}, false},
+    };
     ChildSettings toFull;
     toFull.outPath = "/dev/full";
-    ChildProcess full({X2816_PATH, "-p", "/dev/parport0", "checksum"}, Preload({}),
-                      folder_.Path("full"), toFull);
-    EXPECT_EQ(4, full.Wait());
-    EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n", full.Err());
-    EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+    for (const auto &result : results) {
+        Lines argv = {X2816_PATH, "-p", "/dev/parport0"};
+        std::string command;
+        for (const std::string &arg : result.args) {
+            argv.push_back(arg);
+            command += " " + arg;
+        }
+        SCOPED_TRACE("x2816" + command + ": a result that cannot be written is exit 4");
+        folder_.Remove("log");
+        ChildProcess full(argv, Preload({}), folder_.Path("full"), toFull);
+        EXPECT_EQ(4, full.Wait());
+        EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n",
+                  full.Err());
+        EXPECT_EQ(result.opensPort ? CLEAN_RUN : Lines{}, ReadLines(folder_.Path("log")));
+    }
 }
 
 } // namespace
