@@ -2,10 +2,9 @@
 
 #include "base/hex_digits.h"
 #include "core/image_mapping.h"
-#include "image/intel_hex.h"
+#include "image/image_format.h"
 #include "image/record_reader.h"
 #include "image/record_writer.h"
-#include "image/srecord.h"
 #include "platform/output_file.h"
 #include "text/messages.h"
 
@@ -19,6 +18,9 @@
 #include <new>
 
 namespace {
+
+// The program the record files it writes name, where the format has a header.
+constexpr char RECORD_HEADER[] = "x2816";
 
 // The tool's names are UTF-8; on Windows the path opens them with the wide
 // calls, so any name works, not only those of the ANSI code page.
@@ -101,10 +103,6 @@ std::string RecordError(const std::string &path, const ImageError &error) {
     return path + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
-RecordFormat FormatOf(const ToolOptions &options) {
-    return options.format == ImageFormat::IntelHex ? RecordFormat::IntelHex : RecordFormat::SRecord;
-}
-
 Result<LoadedImage> LoadRecords(const ToolOptions &options, const std::string &path,
                                 std::istream &in, const std::atomic<int> *stop) {
     LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
@@ -112,8 +110,7 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, const std::string &p
     StreamSource source(in);
     BlockSink sink(options.fileOffset, image.block);
     ReadSummary summary;
-    const Result<void, ImageError> read =
-        ReadRecords(FormatOf(options), source, sink, summary, stop);
+    const Result<void, ImageError> read = ReadRecords(options.format, source, sink, summary, stop);
     if (!read)
         return Fail{RecordError(path, read.Error())};
     if ((image.stopped = summary.stopped))
@@ -130,8 +127,7 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, const std::string &p
                         HexNumber(options.fileOffset + options.length - 1), where)};
     }
     if (!summary.endRecord) {
-        const bool hex = options.format == ImageFormat::IntelHex;
-        image.warning = Say(Msg::NoEndRecord, path, hex ? ":00000001FF" : Say(Msg::SRecordEnds));
+        image.warning = Say(Msg::NoEndRecord, path, CodecOf(options.format).endRecord());
         image.endMissing = true;
     }
     return image;
@@ -159,9 +155,7 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
         return Fail{Say(Msg::CannotOpen, options.file, Reason())};
     const uint64_t blockFirst = options.fileOffset, blockEnd = blockFirst + block.size();
     const uint32_t highest = std::max(target.highest, static_cast<uint32_t>(blockEnd - 1));
-    const auto writer = options.format == ImageFormat::IntelHex
-                            ? MakeIntelHexWriter(RECORD_EOL, out)
-                            : MakeSRecordWriter("x2816", RECORD_EOL, highest, out);
+    const auto writer = CodecOf(options.format).makeWriter(RECORD_HEADER, RECORD_EOL, highest, out);
     bool blockDone = false;
     const auto putBlock = [&] {
         if (!blockDone)
@@ -171,7 +165,7 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
     StreamSource source(in);
     ReadSummary summary;
     const Result<void, ImageError> read = ReadInOrder(
-        FormatOf(options), source, summary, [&](uint32_t address, const uint8_t *bytes, size_t n) {
+        options.format, source, summary, [&](uint32_t address, const uint8_t *bytes, size_t n) {
             const uint64_t end = uint64_t{address} + n;
             if (address < blockFirst)
                 writer->Add(address, bytes,
@@ -235,7 +229,7 @@ Result<ReadTarget> PrepareReadTarget(const ToolOptions &options, const std::atom
         StreamSource source(in);
         ReadSummary summary;
         const Result<void, ImageError> read =
-            ReadInOrder(FormatOf(options), source, summary, nullptr, size_t{4} << 20, stop);
+            ReadInOrder(options.format, source, summary, nullptr, size_t{4} << 20, stop);
         if (!read)
             return Fail{RecordError(options.file, read.Error()) +
                         Say(Msg::FileLeftAsItWas, options.file)};
@@ -266,9 +260,7 @@ Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
                 return Fail{merged.Error()};
         } else {
             const SparseImage sparse = BlockToImage(block, options.fileOffset);
-            text = options.format == ImageFormat::IntelHex
-                       ? WriteIntelHex(sparse, RECORD_EOL)
-                       : WriteSRecord(sparse, "x2816", RECORD_EOL);
+            text = WriteRecords(options.format, sparse, RECORD_HEADER, RECORD_EOL);
         }
         return text;
     });

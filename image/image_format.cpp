@@ -1,35 +1,49 @@
 #include "image/image_format.h"
 
-#include <array>
-#include <string>
+#include "image/record_parser.h"
+#include "image/sparse_image.h"
+#include "text/messages.h"
+
+#include <iterator>
+
+// clang-format off
+constexpr ImageCodec IMAGE_FORMATS[] = {
+{ImageFormat::Raw, "raw", {}, nullptr, nullptr, nullptr},
+{ImageFormat::IntelHex, "ihex", {"hex", "ihx", "ihex"},
+ MakeIntelHexParser,
+ [](std::string_view, std::string_view eol, uint32_t, TextOut out) {
+     return MakeIntelHexWriter(eol, std::move(out));
+ },
+ [] { return std::string(":00000001FF"); }},
+{ImageFormat::SRecord, "srec", {"s19", "s28", "s37", "srec", "mot"},
+ MakeSRecordParser, MakeSRecordWriter,
+ [] { return Say(Msg::SRecordEnds); }},
+};
+// clang-format on
 
 namespace {
 
-struct Extension {
-    std::string_view name; // lower case, without the dot
-    ImageFormat format;
-};
-
-constexpr std::array<Extension, 8> EXTENSIONS = {{
-    {"hex", ImageFormat::IntelHex},
-    {"ihx", ImageFormat::IntelHex},
-    {"ihex", ImageFormat::IntelHex},
-    {"s19", ImageFormat::SRecord},
-    {"s28", ImageFormat::SRecord},
-    {"s37", ImageFormat::SRecord},
-    {"srec", ImageFormat::SRecord},
-    {"mot", ImageFormat::SRecord},
-}};
+constexpr bool InOrder() {
+    for (size_t i = 0; i < std::size(IMAGE_FORMATS); ++i)
+        if (static_cast<size_t>(IMAGE_FORMATS[i].format) != i)
+            return false;
+    return true;
+}
 
 } // namespace
 
+static_assert(std::size(IMAGE_FORMATS) == static_cast<size_t>(ImageFormat::Count_),
+              "a row a format");
+static_assert(InOrder(), "the rows are in the order of ImageFormat");
+
+const ImageCodec &CodecOf(ImageFormat format) {
+    return IMAGE_FORMATS[static_cast<size_t>(format)];
+}
+
 std::optional<ImageFormat> ParseImageFormat(std::string_view name) {
-    if (name == "raw")
-        return ImageFormat::Raw;
-    if (name == "ihex")
-        return ImageFormat::IntelHex;
-    if (name == "srec")
-        return ImageFormat::SRecord;
+    for (const ImageCodec &codec : IMAGE_FORMATS)
+        if (name == codec.name)
+            return codec.format;
     return std::nullopt;
 }
 
@@ -45,9 +59,21 @@ ImageFormat ImageFormatFromPath(std::string_view path) {
     for (char &c : extension) // ASCII only: no locale decides what a file name means
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    for (const Extension &known : EXTENSIONS) {
-        if (extension == known.name)
-            return known.format;
-    }
+    for (const ImageCodec &codec : IMAGE_FORMATS)
+        for (const std::string_view known : codec.extensions)
+            if (!known.empty() && extension == known)
+                return codec.format;
     return ImageFormat::Raw;
+}
+
+std::string WriteRecords(RecordFormat format, const SparseImage &image, std::string_view header,
+                         std::string_view eol) {
+    std::string out;
+    const uint32_t highest = image.Empty() ? 0 : std::prev(image.end())->first;
+    const auto writer = CodecOf(format).makeWriter(header, eol, highest,
+                                                   [&](std::string_view text) { out += text; });
+    for (const auto &[address, byte] : image)
+        writer->Add(address, &byte, 1);
+    writer->Finish();
+    return out;
 }

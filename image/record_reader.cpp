@@ -11,7 +11,7 @@
 namespace {
 
 std::unique_ptr<RecordParser> MakeParser(RecordFormat format) {
-    return format == RecordFormat::IntelHex ? MakeIntelHexParser() : MakeSRecordParser();
+    return CodecOf(format).makeParser();
 }
 
 // Feeds the lines before stopLine (every line without one) to parser, and each

@@ -1,7 +1,11 @@
 // The codec a file goes through, by name or by the extension of its path.
 #include "image/image_format.h"
 
+#include "text/message_table.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -42,6 +46,29 @@ TEST(ImageFormatTest, ExtensionDecidesInAnyCaseAndRawIsTheRest) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.format, ImageFormatFromPath(c.path)) << "'" << c.path << "'";
+}
+
+// The help and the --format error list the formats in words, their lines
+// wrapped by hand: a new row needs its name there, and the help its
+// extensions, in both languages.
+TEST(ImageFormatTest, TheTextsNameEveryRow) {
+    for (const ImageCodec &codec : IMAGE_FORMATS) {
+        for (const Msg id : {Msg::Help, Msg::UnknownFormat}) {
+            const MessageTexts &texts = MESSAGES[static_cast<size_t>(id)];
+            for (const std::string text : {texts.english, texts.russian}) {
+                SCOPED_TRACE(text.substr(0, 40));
+                EXPECT_NE(std::string::npos, text.find(codec.name)) << codec.name;
+                if (id != Msg::Help)
+                    continue;
+                for (const std::string_view extension : codec.extensions) {
+                    if (!extension.empty()) {
+                        EXPECT_NE(std::string::npos, text.find("." + std::string(extension)))
+                            << extension;
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
