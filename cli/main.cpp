@@ -68,7 +68,9 @@ int Run(const std::vector<std::string> &args) {
                     [](const std::string &bytes) {
                         std::cout.flush();
                         return WriteStandardOutput(bytes);
-                    }};
+                    },
+                    console.ErrColumns(),
+                    console.OutColumns()};
     const int exitCode = RunTool(
         options, [&] { return OpenPort(options.port, clock); }, clock, io);
     std::cout.flush();

@@ -44,7 +44,7 @@ std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
 class ToolRun {
   public:
     ToolRun(const ToolOptions &options, Clock &clock, const ToolIo &io)
-        : o_(options), clock_(clock), io_(io), bar_(io.err, io.errIsTerminal && !options.quiet) {}
+        : o_(options), clock_(clock), io_(io), bar_(io.err, io.errIsTerminal && !options.quiet, io.errColumns) {}
 
     int Run(const PortOpener &openPort);
     // write --watch: the file written again, each time it changes.
@@ -74,7 +74,8 @@ class ToolRun {
         return Tick(Label(phase), done, total);
     }
     // Told after every byte of any command: draws the line; false stops it.
-    bool Tick(const std::string &label, uint32_t done, uint32_t total);
+    bool Tick(const std::string &label, uint32_t done, uint32_t total,
+              ProgressUnit unit = ProgressUnit::Bytes);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &howFar);
     // The run's code once the port is closed: exit 4 when it could not keep its state.
@@ -160,7 +161,7 @@ int ToolRun::Run(const PortOpener &openPort) {
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
     if (o_.command == ToolCommand::Chips) {
-        PrintChipParts(io_.out);
+        PrintChipParts(io_.out, io_.outColumns);
         return EXIT_OK;
     }
 
@@ -292,9 +293,9 @@ int ToolRun::Watch(const PortOpener &openPort) {
     return port_ ? Closed(EXIT_OK) : EXIT_OK;
 }
 
-bool ToolRun::Tick(const std::string &label, uint32_t done, uint32_t total) {
+bool ToolRun::Tick(const std::string &label, uint32_t done, uint32_t total, ProgressUnit unit) {
     endUs_ = clock_.NowUs();
-    bar_.Update(label, done, total, endUs_);
+    bar_.Update(label, done, total, endUs_, unit);
     if (io_.interrupted && *io_.interrupted)
         return false;
     return port_->Failure().empty();
@@ -415,7 +416,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
         if (report.polled.timedOut > 0)
             io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
                     << '\n';
-        PrintDifferences(io_.err, report.readBack);
+        PrintDifferences(io_.err, report.readBack, o_.command == ToolCommand::Erase);
         if (NothingTook(image, report, skipSame_))
             io_.err << NothingTookHint(*o_.part, report.programmed) << '\n';
         return EXIT_DIFFERS;
@@ -453,7 +454,7 @@ int ToolRun::Protection(ChipCycles &cycles) {
 int ToolRun::TestBoardLines(ChipCycles &cycles) {
     static const Msg LABELS[] = {Msg::LabelDataLines, Msg::LabelAddressLines, Msg::LabelCells};
     auto hook = [this](BoardTestStage stage, uint32_t done, uint32_t total) {
-        return Tick(Say(LABELS[static_cast<int>(stage)]), done, total);
+        return Tick(Say(LABELS[static_cast<int>(stage)]), done, total, ProgressUnit::Steps);
     };
     const BoardTestReport report = TestBoard(cycles, hook);
     bar_.Finish();

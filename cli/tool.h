@@ -6,6 +6,7 @@
 
 #include "cli/options.h"
 #include "cli/port_choice.h"
+#include "cli/progress.h"
 #include "driver/clock.h"
 
 #include <atomic>
@@ -24,6 +25,9 @@ struct ToolIo {
     // read -: the bytes as they are, where out would change them (Windows
     // makes CRLF of LF); empty: into out.
     std::function<Status(const std::string &bytes)> rawOut = nullptr;
+    // The terminals' widths, for the progress line and the table of chips.
+    size_t errColumns = TERMINAL_COLUMNS;
+    size_t outColumns = TERMINAL_COLUMNS;
 };
 
 // Called once the files are ready.

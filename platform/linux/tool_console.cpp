@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <libintl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -10,6 +11,11 @@ namespace {
 std::string Variable(const char *name) {
     const char *value = std::getenv(name);
     return value ? value : "";
+}
+
+size_t Columns(int fd) {
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : TERMINAL_COLUMNS;
 }
 
 } // namespace
@@ -31,6 +37,8 @@ Language StartLanguage() {
 // The terminal takes the bytes as they are: UTF-8 in a UTF-8 locale.
 struct ConsoleOutput::Streams {};
 
-ConsoleOutput::ConsoleOutput() : errIsTerminal_(isatty(STDERR_FILENO)) {}
+ConsoleOutput::ConsoleOutput()
+    : errIsTerminal_(isatty(STDERR_FILENO)), outColumns_(Columns(STDOUT_FILENO)),
+      errColumns_(Columns(STDERR_FILENO)) {}
 
 ConsoleOutput::~ConsoleOutput() = default;

@@ -42,7 +42,7 @@ std::string Differences(const Bytes &chip, size_t first, size_t length, size_t f
         if (want == got)
             continue;
         if (++count <= 8)
-            lines += Hex("0x%04X: file %02X, chip %02X\n", first + i, want, got);
+            lines += Hex("0x%03X: file %02X, chip %02X\n", first + i, want, got);
     }
     return lines + std::to_string(count) + " of " + std::to_string(length) + " bytes differ\n";
 }
@@ -262,7 +262,7 @@ std::vector<Row> Rows() {
          {},
          Row::Pattern,
          1,
-         "0x0000: chip 01\n0x0001: chip 06\n0x0002: chip 0B\n3 of 3 bytes are not 0xFF\n",
+         "0x000: expected FF, chip 01\n0x001: expected FF, chip 06\n0x002: expected FF, chip 0B\n3 of 3 bytes are not 0xFF\n",
          "",
          CHIP_BEFORE},
         {"erase --skip-same --poll, a block",
@@ -366,9 +366,9 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
          "x2816: в short.bin 100 байт, а блоку нужно 2048 байт со смещения 0x0, то есть файл не "
          "короче 2048 байт (или укажите --length)\n"},
         {"verify, a block that differs, more than 8 bytes",
-         "0x0107: файл AC, ПЗУ 24\n31 из 32 байт не совпадает\n"},
+         "0x107: файл AC, ПЗУ 24\n31 из 32 байт не совпадает\n"},
         {"blank, a block with data",
-         "0x0000: ПЗУ 01\n0x0001: ПЗУ 06\n0x0002: ПЗУ 0B\n3 из 3 байт не равны 0xFF\n"},
+         "0x000: ожидалось FF, ПЗУ 01\n0x001: ожидалось FF, ПЗУ 06\n0x002: ожидалось FF, ПЗУ 0B\n3 из 3 байт не равны 0xFF\n"},
         {"a usage error", "Команды и параметры: x2816 --help\n"},
     };
     for (const Row &row : Rows()) {
