@@ -88,7 +88,7 @@ void PrintChipParts(std::ostream &out, size_t columns) {
     for (const size_t w : widths)
         indent += w;
     // The last column of the terminal stays free, as the progress line leaves it.
-    constexpr size_t NARROWEST = 20; // below it the descriptions run on
+    constexpr size_t NARROWEST = 12; // below it the descriptions run on
     const size_t room = std::max(columns > indent + 1 ? columns - 1 - indent : 0, NARROWEST);
     for (const auto &cells : rows) {
         std::string line;

@@ -3,12 +3,15 @@
 // protected m28c16 from the write that takes nothing to the lock, and the
 // table of parts.
 #include "cli/messages.h"
+#include "cli/part_report.h"
+#include "cli/progress.h"
 #include "cli/tool.h"
 #include "sim/sim_settings.h"
 #include "tests/support/board_fault_rows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -107,12 +110,12 @@ TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
     BoardPort shorted(Simulated(L"6116", "addrshort:7:8"));
     const RunResult failed = RunX2816(shorted, {"--chip", "6116", "test-board"});
     UseLanguage(Language::English);
-    EXPECT_EQ("проверка платы пройдена: линии данных D0\u2013D7, адресные линии A0\u2013A10, "
+    EXPECT_EQ("проверка платы пройдена: линии данных D0\u2013D7, линии адреса A0\u2013A10, "
               "2048 ячеек\n",
               passed.err);
-    EXPECT_EQ("адресные линии A7 и A8 замкнуты между собой\n"
+    EXPECT_EQ("линии адреса A7 и A8 замкнуты между собой\n"
               "проверка платы не пройдена: 1 неисправность; ячейки не проверялись (нужны все "
-              "адресные линии)\n",
+              "линии адреса)\n",
               failed.err);
 }
 
@@ -205,18 +208,38 @@ TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
     const RunResult r = RunX2816(port, {"chips", "-p", "/dev/nonexistent"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
     EXPECT_EQ(0u, port.accesses);
-    std::istringstream lines(r.out);
-    std::string line;
-    std::vector<std::string> names;
-    while (std::getline(lines, line))
-        names.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ((std::vector<std::string>{"name", "x2816", "at28c16", "at28c16e", "28c16a",
-                                        "cat28c16a", "m28c16", "2816a", "6116"}),
-              names);
     EXPECT_NE(std::string::npos,
-              r.out.find("at28c16e   200 us       yes      no   1 ms   Atmel AT28C16E\n"));
-    EXPECT_NE(std::string::npos,
-              r.out.find("m28c16     3 ms         yes      yes  3 ms   ST M28C16"));
+              r.out.find("at28c16e   200 µs       yes      no   1 ms   Atmel AT28C16E\n"));
+    EXPECT_NE(std::string::npos, r.out.find("m28c16     3 ms         yes      yes  3 ms   ST M28C16"));
+}
+
+// At any width and in either language: a line a part (its description carried
+// on under itself), and no line that would wrap.
+TEST(PartCommandsTest, ChipsFitsTheTerminal) {
+    for (const Language language : {Language::English, Language::Russian}) {
+        for (const size_t columns : {size_t{80}, size_t{64}, size_t{200}}) {
+            SCOPED_TRACE(std::to_string(columns) + (language == Language::Russian ? " ru" : " en"));
+            UseLanguage(language);
+            std::ostringstream out;
+            PrintChipParts(out, columns);
+            UseLanguage(Language::English);
+            std::istringstream lines(out.str());
+            std::string line;
+            std::vector<std::string> names;
+            while (std::getline(lines, line)) {
+                EXPECT_GT(columns, LineWidth(line)) << line;
+                if (line[0] != ' ')
+                    names.push_back(line.substr(0, line.find(' ')));
+            }
+            EXPECT_EQ((std::vector<std::string>{language == Language::Russian ? "имя" : "name",
+                                                "x2816", "at28c16", "at28c16e", "28c16a",
+                                                "cat28c16a", "m28c16", "2816a", "6116"}),
+                      names);
+            const std::string text = out.str();
+            if (columns == 200) // room for every description on its own line
+                EXPECT_EQ(9, std::count(text.begin(), text.end(), '\n'));
+        }
+    }
 }
 
 } // namespace

@@ -363,8 +363,8 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
         {"write, 3 bytes over the 0x200 boundary",
          "записано и проверено 3 байта с адреса 0x1FE за T\n"},
         {"write, a file too short for the block",
-         "x2816: в short.bin 100 байт, а блоку нужно 2048 байт со смещения 0x0, то есть файл не "
-         "короче 2048 байт (или укажите --length)\n"},
+         "x2816: в short.bin 100 байт, а блоку со смещения 0x0 нужно 2048 байт: файл должен быть "
+         "не короче 2048 байт (или укажите --length)\n"},
         {"verify, a block that differs, more than 8 bytes",
          "0x107: файл AC, ПЗУ 24\n31 из 32 байт не совпадает\n"},
         {"blank, a block with data",
@@ -830,8 +830,8 @@ TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
     EXPECT_EQ("x2816: bad.hex:1: checksum is D8, the record needs D7\n", r.err);
     r = folder.Run({"-p", "sim:chip.bin", "verify", "far.s19"});
     EXPECT_EQ(3, r.exitCode);
-    EXPECT_EQ("x2816: far.s19: no byte of the image falls in the block, image addresses "
-              "0x0-0x7FF; its data lies at 0x8100-0x8101 (give --file-offset)\n",
+    EXPECT_EQ("x2816: far.s19: no byte of the image falls in the block, which takes the image's "
+              "addresses 0x0-0x7FF; its data lies at 0x8100-0x8101 (give --file-offset)\n",
               r.err);
     EXPECT_FALSE(folder.Exists("chip.bin"));
 }
