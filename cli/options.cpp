@@ -3,6 +3,7 @@
 #include "base/hex_digits.h"
 #include "cli/messages.h"
 #include "cli/number_text.h"
+#include "cli/report.h"
 #include "core/transfer.h"
 
 #include <CLI/CLI.hpp>
@@ -306,10 +307,10 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     case BlockCheck::Ok:
         break;
     case BlockCheck::EmptyBlock:
-        return Fail{length.empty() ? Say(Msg::ChipOffsetPastEnd, HexNumber(o.chipOffset))
+        return Fail{length.empty() ? Say(Msg::ChipOffsetPastEnd, BlockAddress(o.chipOffset))
                                    : Say(Msg::LengthZero)};
     case BlockCheck::PastChipEnd:
-        return Fail{Say(Msg::BlockPastEnd, HexNumber(o.length), HexNumber(o.chipOffset))};
+        return Fail{Say(Msg::BlockPastEnd, HexNumber(o.length), BlockAddress(o.chipOffset))};
     }
     // The block may end at the last 32-bit address, 0xFFFFFFFF, and no further.
     if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)

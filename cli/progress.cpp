@@ -11,6 +11,7 @@ namespace {
 constexpr uint64_t REDRAW_US = 100000; // 10 times a second
 constexpr size_t BAR_MIN = 5;          // a shorter bar says nothing: the line goes without one
 constexpr size_t BAR_MAX = 50;
+constexpr uint32_t COUNT_MOST = 99999; // the widest count the bar makes room for
 
 // "12.3 s" up to 999.9 s, then "34:08", "11:22 h" and "> 99 h": the progress
 // line keeps one form, so its width does not jump, and no value makes it wrap.
@@ -78,11 +79,15 @@ std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total
     const double fraction = total ? static_cast<double>(done) / total : 1.0;
     char percent[16];
     std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
-    // The line without its bar at its widest in this phase: the whole count,
-    // the longest times. The bar takes the room left, with " [" and "]".
+    // The line without its bar at its widest: a count of five digits (the
+    // board test's 20480 steps) in either unit, the longest times. The bar
+    // takes the room left, with " [" and "]", the same in every phase.
+    const uint32_t most = std::max(total, COUNT_MOST);
+    const size_t count = std::max(Width(Count(ProgressUnit::Bytes, most, most)),
+                                  Width(Count(ProgressUnit::Steps, most, most)));
     const size_t time = TimeWidth();
-    const size_t widest = LABEL_WIDTH + 1 + Width(percent) + 2 + Width(Count(unit, total, total)) +
-                          2 + time + 2 + Width(Say(Msg::TimeLeft, std::string(time, '0')));
+    const size_t widest = LABEL_WIDTH + 1 + Width(percent) + 2 + count + 2 + time + 2 +
+                          Width(Say(Msg::TimeLeft, std::string(time, '0')));
     const size_t room = width > widest + 3 ? width - widest - 3 : 0;
     const size_t bar = room < BAR_MIN ? 0 : std::min(room, BAR_MAX);
     std::string line = label;

@@ -58,8 +58,8 @@ class ProgressBar {
 // The line for done of total, elapsedUs into the command and phaseUs into the
 // phase (the time left comes from the phase's pace), without the carriage
 // return. At most width characters in either language: the bar takes the
-// room the rest leaves at its widest in this phase, so it keeps its length
-// while the phase runs, and goes when there is too little room for it.
+// room the rest leaves at its widest, so it keeps its length from phase to
+// phase, and goes when there is too little room for it.
 std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total,
                          uint64_t elapsedUs, uint64_t phaseUs,
                          ProgressUnit unit = ProgressUnit::Bytes, size_t width = LINE_WIDTH);

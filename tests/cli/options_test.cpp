@@ -129,6 +129,26 @@ TEST(OptionsTest, BlockAndPortForms) {
     }
 }
 
+// "-p=X" is "-p X", as "--port=X" is; part names as printed on the chip.
+TEST(OptionsTest, ValueFormsAndPartNamesInCapitals) {
+    for (const std::vector<const char *> &args :
+         std::vector<std::vector<const char *>>{{"-p=sim:x.bin", "blank"},
+                                                {"-psim:x.bin", "blank"},
+                                                {"--port=sim:x.bin", "blank"},
+                                                {"-qp", "sim:x.bin", "blank"}}) {
+        const Parsed p = Parse(args);
+        ASSERT_TRUE(p.result.options) << args[0] << ": " << p.err;
+        EXPECT_EQ(PortChoice::Sim, p.result.options->port.kind);
+        EXPECT_EQ("x.bin", p.result.options->port.chipFile) << args[0];
+    }
+    for (const char *name : {"M28C16", "AT28C16", "At28c16E"}) {
+        const Parsed p = Parse({"--chip", name, "chips"});
+        ASSERT_TRUE(p.result.options) << name << ": " << p.err;
+        EXPECT_TRUE(p.result.options->partGiven);
+    }
+    EXPECT_STREQ("m28c16", Parse({"--chip", "M28C16", "unlock"}).result.options->part->name);
+}
+
 TEST(OptionsTest, AfterTwoDashesEveryWordIsTheCommandOrItsFile) {
     const Parsed p = Parse({"-q", "--", "read", "-a.bin"});
     ASSERT_TRUE(p.result.options) << p.err;
@@ -220,6 +240,17 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
 
         {{"read", "a", "--bogus"}, "unknown option '--bogus'"},
         {{"read", "a", "-p"}, "--port needs a value"},
+        {{"blank", "--length"}, "--length needs a value"},
+        {{"blank", "-qp"}, "--port needs a value"},
+        // What the option parser would word in its own English, or take otherwise than meant.
+        {{"--quiet=x", "blank"}, "--quiet takes no value: 'x'"},
+        {{"blank", "--help=x"}, "--help takes no value: 'x'"},
+        {{"erase", "--skip-same=maybe"}, "--skip-same takes no value: 'maybe'"},
+        {{"erase", "--poll=true"}, "--poll takes no value: 'true'"},
+        {{"-q=x", "blank"}, "--quiet takes no value: 'x'"},
+        {{"--port=", "blank"}, "--port: the value is empty"}, // not the port "blank"
+        {{"-p=", "blank"}, "--port: the value is empty"},
+        {{"blank", "--chip="}, "--chip: the value is empty"},
         {{},
          "no command given: read, write, verify, blank, erase, checksum, chips, unlock, lock or "
          "test-board"},
@@ -301,6 +332,15 @@ TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
     EXPECT_FALSE(version.result.options);
     EXPECT_EQ(EXIT_OK, version.result.exitCode);
     EXPECT_EQ("x2816 " X2816_VERSION "\n", version.out);
+
+    // The first of the two answers; a malformed option before it is the error.
+    EXPECT_EQ(help.out, Parse({"--help", "--version"}).out);
+    EXPECT_EQ(help.out, Parse({"-qh", "--version"}).out);
+    EXPECT_EQ(help.out, Parse({"--help", "--quiet=x"}).out);
+    EXPECT_EQ(version.out, Parse({"--version", "--help"}).out);
+    const Parsed bad = Parse({"--quiet=x", "--help"});
+    EXPECT_EQ(EXIT_USAGE, bad.result.exitCode);
+    EXPECT_EQ("", bad.out);
 }
 
 } // namespace

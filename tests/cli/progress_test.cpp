@@ -17,28 +17,28 @@ size_t Count(const std::string &text, char c) {
 
 TEST(ProgressTest, LineShowsPercentBytesElapsedAndRemaining) {
     // 5 s into the command, 4 s of them in this phase: 12 s left at its pace.
-    EXPECT_EQ("program       [####..............]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+    EXPECT_EQ("program       [####............]  25%  512/2048 bytes  5.0 s, 12.0 s left",
               ProgressLine("program", 512, 2048, 5000000, 4000000));
-    EXPECT_EQ("read back     [##################] 100%  2048/2048 bytes  0.1 s",
+    EXPECT_EQ("read back     [################] 100%  2048/2048 bytes  0.1 s",
               ProgressLine("read back", 2048, 2048, 60000, 10000));
-    EXPECT_EQ("read first    [..................]   0%  1/2048 bytes  11:22 h, > 99 h left",
+    EXPECT_EQ("read first    [................]   0%  1/2048 bytes  11:22 h, > 99 h left",
               ProgressLine("read first", 1, 2048, 40920000000, 40920000000));
-    EXPECT_EQ("program       [#################.]  99%  2047/2048 bytes  34:08, 1.0 s left",
+    EXPECT_EQ("program       [###############.]  99%  2047/2048 bytes  34:08, 1.0 s left",
               ProgressLine("program", 2047, 2048, 2048000000, 2047000000));
-    // The board test counts its steps.
+    // The board test counts its steps, with a bar as long as the transfers'.
     EXPECT_EQ("cells         [########........]  50%  10240/20480 steps  0.5 s, 0.5 s left",
               ProgressLine("cells", 10240, 20480, 500000, 500000, ProgressUnit::Steps));
 }
 
 // Whatever the value, the language and the terminal's width, no line wraps;
-// the bar keeps its length through a phase and goes where there is no room.
+// the bar keeps its length from phase to phase and goes where there is no room.
 TEST(ProgressTest, NoLineIsWiderThanTheTerminal) {
     for (const Language language : {Language::English, Language::Russian}) {
         UseLanguage(language);
         for (const size_t width : {size_t{LINE_WIDTH}, size_t{39}, size_t{20}, size_t{199}}) {
+            size_t bar = std::string::npos;
             for (const ProgressUnit unit : {ProgressUnit::Bytes, ProgressUnit::Steps}) {
                 const uint32_t total = unit == ProgressUnit::Steps ? 20480 : 2048;
-                size_t bar = std::string::npos;
                 for (uint64_t s : {1ull, 999ull, 1000ull, 5999ull, 6000ull, 359999ull, 360000ull,
                                    1ull << 40}) {
                     for (const uint32_t done : {0u, 1u, total / 2, total}) {
@@ -64,7 +64,7 @@ TEST(ProgressTest, RussianLinesFitTooCountedInLetters) {
     UseLanguage(Language::Russian);
     const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000);
     UseLanguage(Language::English);
-    EXPECT_EQ("проверка      [...............]   0%  1/2048 байт  999,0 с, осталось 11:22 ч", line);
+    EXPECT_EQ("проверка      [............]   0%  1/2048 байт  999,0 с, осталось 11:22 ч", line);
 }
 
 // Every label of both languages fits its column, so the bar starts in one place.

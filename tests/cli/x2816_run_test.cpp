@@ -395,6 +395,28 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
     }
 }
 
+// A bad option in Russian: the table's words, never the option parser's English.
+TEST(X2816RunTest, BadOptionsAreWordedByTheTableInRussian) {
+    const std::vector<std::vector<std::string>> uses{
+        {"blank", "--quiet=x"},  {"blank", "--help=x"},    {"erase", "--skip-same=maybe"},
+        {"blank", "--bogus"},    {"blank", "-p"},          {"blank", "--length"},
+        {"--port=", "blank"},    {"-q=1", "blank"},        {"write", "a", "-d"},
+    };
+    for (const std::vector<std::string> &args : uses) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        ToolFolder folder;
+        const ToolResult r = folder.Run(args, {"LANG=ru_RU.UTF-8"});
+        EXPECT_EQ(2, r.exitCode);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(2u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].rfind("x2816: ", 0)) << lines[0];
+        EXPECT_TRUE(HasCyrillic(lines[0])) << lines[0];
+        for (const char *word : {"Could", "convert", "required", "missing", "xtras", "following",
+                                 "argument", "Expected", "needs", "value"})
+            EXPECT_EQ(std::string::npos, r.err.find(word)) << r.err;
+    }
+}
+
 TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
     ToolFolder folder;
     folder.Write("chip.bin", CHIP_BEFORE);
