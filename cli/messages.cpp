@@ -338,7 +338,7 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::QuotedChar, "'{1}'", "«{1}»"},
 {Msg::ByteChar, "(byte 0x{1})", "(байт 0x{1})"},
 {Msg::RecordTooShort,
- "record too short: {1} bytes, the shortest record has 5",
+ "record too short: {1} {1:byte|bytes}, the shortest record has 5",
  "запись слишком короткая: {1} {1:байт|байта|байт}, а в самой короткой 5"},
 {Msg::NoDataBytes, "no data bytes", "0 байт данных"},
 {Msg::DataBytes,

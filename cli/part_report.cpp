@@ -1,6 +1,7 @@
 #include "cli/part_report.h"
 
 #include "cli/messages.h"
+#include "cli/progress.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,14 +25,6 @@ std::string Lines(char prefix, const std::vector<uint8_t> &lines) {
     return head.empty() ? last : Say(Msg::ListAnd, head, last);
 }
 
-// Characters, not bytes: a UTF-8 character is one however many bytes.
-size_t Width(const std::string &text) {
-    size_t characters = 0;
-    for (unsigned char c : text)
-        characters += (c & 0xC0) != 0x80 ? 1 : 0;
-    return characters;
-}
-
 // text cut at spaces into lines of at most width characters (a longer word
 // stands alone).
 std::vector<std::string> Wrapped(const std::string &text, size_t width) {
@@ -40,7 +33,7 @@ std::vector<std::string> Wrapped(const std::string &text, size_t width) {
     while (start < text.size()) {
         const size_t space = std::min(text.find(' ', start), text.size());
         const std::string word = text.substr(start, space - start);
-        if (!lines.back().empty() && Width(lines.back()) + 1 + Width(word) > width)
+        if (!lines.back().empty() && LineWidth(lines.back()) + 1 + LineWidth(word) > width)
             lines.emplace_back();
         lines.back() += (lines.back().empty() ? "" : " ") + word;
         start = space + 1;
@@ -83,7 +76,7 @@ void PrintChipParts(std::ostream &out, size_t columns) {
     std::vector<size_t> widths(last, 0);
     for (const auto &cells : rows)
         for (size_t i = 0; i < last; ++i)
-            widths[i] = std::max(widths[i], Width(cells[i]) + 2);
+            widths[i] = std::max(widths[i], LineWidth(cells[i]) + 2);
     size_t indent = 0;
     for (const size_t w : widths)
         indent += w;
@@ -93,7 +86,7 @@ void PrintChipParts(std::ostream &out, size_t columns) {
     for (const auto &cells : rows) {
         std::string line;
         for (size_t i = 0; i < last; ++i)
-            line += cells[i] + std::string(widths[i] - Width(cells[i]), ' ');
+            line += cells[i] + std::string(widths[i] - LineWidth(cells[i]), ' ');
         const std::vector<std::string> description = Wrapped(cells[last], room);
         out << line << description[0] << '\n';
         for (size_t i = 1; i < description.size(); ++i)
