@@ -73,11 +73,11 @@ struct OptionName {
 };
 
 constexpr OptionName OPTION_NAMES[] = {
-    {'p', "port", true},         {'f', "format", true},  {0, "chip-offset", true},
-    {0, "file-offset", true},    {0, "length", true},    {'d', "delay", true},
-    {0, "chip", true},           {0, "poll", false},     {0, "no-poll", false},
-    {0, "skip-same", false},     {0, "watch", false},    {'q', "quiet", false},
-    {'h', "help", false},        {0, "version", false},
+    {'p', "port", true},      {'f', "format", true}, {0, "chip-offset", true},
+    {0, "file-offset", true}, {0, "length", true},   {'d', "delay", true},
+    {0, "chip", true},        {0, "poll", false},    {0, "no-poll", false},
+    {0, "skip-same", false},  {0, "watch", false},   {'q', "quiet", false},
+    {'h', "help", false},     {0, "version", false},
 };
 
 const OptionName *FindOption(const std::string &name, char letter) {
@@ -148,7 +148,8 @@ PreparedWords PrepareWords(int argc, const char *const *argv) {
         const OptionName *o = nullptr;
         for (; at < word.size() && (o = FindOption("", word[at])) && !o->takesValue; ++at) {
             if (at + 1 < word.size() && word[at + 1] == '=') {
-                p.error = Say(Msg::FlagTakesNoValue, std::string("--") + o->name, word.substr(at + 2));
+                p.error =
+                    Say(Msg::FlagTakesNoValue, std::string("--") + o->name, word.substr(at + 2));
                 break;
             }
             flag(*o);

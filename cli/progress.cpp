@@ -60,16 +60,15 @@ void CutTo(std::string &text, size_t width) {
 // The widest time of either form, "999.9 s" or "11:22 h", however long.
 size_t TimeWidth() {
     size_t widest = Width(Say(Msg::OverHours));
-    for (const std::string &t : {Say(Msg::Seconds, DecimalText(999.9, 1)),
-                                 Say(Msg::MinutesSeconds, 99, "59"),
-                                 Say(Msg::HoursMinutes, 99, "59")})
+    for (const std::string &t :
+         {Say(Msg::Seconds, DecimalText(999.9, 1)), Say(Msg::MinutesSeconds, 99, "59"),
+          Say(Msg::HoursMinutes, 99, "59")})
         widest = std::max(widest, Width(t));
     return widest;
 }
 
 std::string Count(ProgressUnit unit, uint32_t done, uint32_t total) {
-    return Say(unit == ProgressUnit::Steps ? Msg::ProgressSteps : Msg::ProgressBytes, done,
-               total);
+    return Say(unit == ProgressUnit::Steps ? Msg::ProgressSteps : Msg::ProgressBytes, done, total);
 }
 
 } // namespace

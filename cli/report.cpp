@@ -27,10 +27,10 @@ namespace {
 void PrintFirst(std::ostream &out, const Comparison &comparison, bool erased) {
     const auto &d = comparison.differences;
     for (size_t i = 0; i < d.size() && i < SHOWN_DIFFERENCES; ++i)
-        out << (erased ? Say(Msg::NotBlankLine, BlockAddress(d[i].address),
-                             Format("%02X", d[i].chip))
-                       : Say(Msg::DifferenceLine, BlockAddress(d[i].address),
-                             Format("%02X", d[i].expected), Format("%02X", d[i].chip)))
+        out << (erased
+                    ? Say(Msg::NotBlankLine, BlockAddress(d[i].address), Format("%02X", d[i].chip))
+                    : Say(Msg::DifferenceLine, BlockAddress(d[i].address),
+                          Format("%02X", d[i].expected), Format("%02X", d[i].chip)))
             << '\n';
 }
 

@@ -44,7 +44,8 @@ std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
 class ToolRun {
   public:
     ToolRun(const ToolOptions &options, Clock &clock, const ToolIo &io)
-        : o_(options), clock_(clock), io_(io), bar_(io.err, io.errIsTerminal && !options.quiet, io.errColumns) {}
+        : o_(options), clock_(clock), io_(io),
+          bar_(io.err, io.errIsTerminal && !options.quiet, io.errColumns) {}
 
     int Run(const PortOpener &openPort);
     // write --watch: the file written again, each time it changes.

@@ -157,7 +157,8 @@ TEST(MessagesTest, NoEntryUsesAWordTheTermsRuleOut) {
             EXPECT_EQ(std::string::npos, std::string(m.russian).find(word)) << m.russian;
         const std::string english = m.english;
         EXPECT_EQ(std::string::npos, english.find("1 bytes")) << english;
-        for (size_t at = english.find(" us"); at != std::string::npos; at = english.find(" us", at + 1))
+        for (size_t at = english.find(" us"); at != std::string::npos;
+             at = english.find(" us", at + 1))
             EXPECT_FALSE(at + 3 == english.size() || !std::isalpha(english[at + 3])) << english;
     }
 }

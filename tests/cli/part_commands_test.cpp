@@ -210,7 +210,8 @@ TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
     EXPECT_EQ(0u, port.accesses);
     EXPECT_NE(std::string::npos,
               r.out.find("at28c16e   200 µs       yes      no   1 ms   Atmel AT28C16E\n"));
-    EXPECT_NE(std::string::npos, r.out.find("m28c16     3 ms         yes      yes  3 ms   ST M28C16"));
+    EXPECT_NE(std::string::npos,
+              r.out.find("m28c16     3 ms         yes      yes  3 ms   ST M28C16"));
 }
 
 // At any width and in either language: a line a part (its description carried

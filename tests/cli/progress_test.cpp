@@ -39,8 +39,8 @@ TEST(ProgressTest, NoLineIsWiderThanTheTerminal) {
             size_t bar = std::string::npos;
             for (const ProgressUnit unit : {ProgressUnit::Bytes, ProgressUnit::Steps}) {
                 const uint32_t total = unit == ProgressUnit::Steps ? 20480 : 2048;
-                for (uint64_t s : {1ull, 999ull, 1000ull, 5999ull, 6000ull, 359999ull, 360000ull,
-                                   1ull << 40}) {
+                for (uint64_t s :
+                     {1ull, 999ull, 1000ull, 5999ull, 6000ull, 359999ull, 360000ull, 1ull << 40}) {
                     for (const uint32_t done : {0u, 1u, total / 2, total}) {
                         const std::string line = ProgressLine(
                             "read first", done, total, s * 1000000, s * 1000000, unit, width);
@@ -69,9 +69,9 @@ TEST(ProgressTest, RussianLinesFitTooCountedInLetters) {
 
 // Every label of both languages fits its column, so the bar starts in one place.
 TEST(ProgressTest, EveryLabelFitsTheLabelColumn) {
-    for (const Msg label : {Msg::LabelRead, Msg::LabelReadFirst, Msg::LabelProgram,
-                            Msg::LabelReadBack, Msg::LabelDataLines, Msg::LabelAddressLines,
-                            Msg::LabelCells}) {
+    for (const Msg label :
+         {Msg::LabelRead, Msg::LabelReadFirst, Msg::LabelProgram, Msg::LabelReadBack,
+          Msg::LabelDataLines, Msg::LabelAddressLines, Msg::LabelCells}) {
         const MessageTexts &texts = MESSAGES[static_cast<size_t>(label)];
         EXPECT_GE(LABEL_WIDTH, LineWidth(texts.english)) << texts.english;
         EXPECT_GE(LABEL_WIDTH, LineWidth(texts.russian)) << texts.russian;

@@ -197,7 +197,9 @@ TEST_F(ToolTest, BlankLooksAtEveryByteOfTheBlock) {
     board.Chip()[0x123] = 0x5A;
     board.Chip()[0x7FF] = 0x00;
     EXPECT_EQ(EXIT_DIFFERS, Run(Block(ToolCommand::Blank, 0, CHIP_SIZE)));
-    EXPECT_EQ("0x123: expected FF, chip 5A\n0x7FF: expected FF, chip 00\n2 of 2048 bytes are not 0xFF\n", err.str());
+    EXPECT_EQ(
+        "0x123: expected FF, chip 5A\n0x7FF: expected FF, chip 00\n2 of 2048 bytes are not 0xFF\n",
+        err.str());
     EXPECT_EQ("R000-7FF", Cycles(port.events));
 }
 

@@ -262,7 +262,8 @@ std::vector<Row> Rows() {
          {},
          Row::Pattern,
          1,
-         "0x000: expected FF, chip 01\n0x001: expected FF, chip 06\n0x002: expected FF, chip 0B\n3 of 3 bytes are not 0xFF\n",
+         "0x000: expected FF, chip 01\n0x001: expected FF, chip 06\n0x002: expected FF, chip 0B\n3 "
+         "of 3 bytes are not 0xFF\n",
          "",
          CHIP_BEFORE},
         {"erase --skip-same --poll, a block",
@@ -368,7 +369,8 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
         {"verify, a block that differs, more than 8 bytes",
          "0x107: файл AC, ПЗУ 24\n31 из 32 байт не совпадает\n"},
         {"blank, a block with data",
-         "0x000: ожидалось FF, ПЗУ 01\n0x001: ожидалось FF, ПЗУ 06\n0x002: ожидалось FF, ПЗУ 0B\n3 из 3 байт не равны 0xFF\n"},
+         "0x000: ожидалось FF, ПЗУ 01\n0x001: ожидалось FF, ПЗУ 06\n0x002: ожидалось FF, ПЗУ 0B\n3 "
+         "из 3 байт не равны 0xFF\n"},
         {"a usage error", "Команды и параметры: x2816 --help\n"},
     };
     for (const Row &row : Rows()) {
@@ -398,9 +400,9 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
 // A bad option in Russian: the table's words, never the option parser's English.
 TEST(X2816RunTest, BadOptionsAreWordedByTheTableInRussian) {
     const std::vector<std::vector<std::string>> uses{
-        {"blank", "--quiet=x"},  {"blank", "--help=x"},    {"erase", "--skip-same=maybe"},
-        {"blank", "--bogus"},    {"blank", "-p"},          {"blank", "--length"},
-        {"--port=", "blank"},    {"-q=1", "blank"},        {"write", "a", "-d"},
+        {"blank", "--quiet=x"}, {"blank", "--help=x"}, {"erase", "--skip-same=maybe"},
+        {"blank", "--bogus"},   {"blank", "-p"},       {"blank", "--length"},
+        {"--port=", "blank"},   {"-q=1", "blank"},     {"write", "a", "-d"},
     };
     for (const std::vector<std::string> &args : uses) {
         SCOPED_TRACE(args[0] + " " + args[1]);

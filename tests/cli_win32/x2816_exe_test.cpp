@@ -299,8 +299,9 @@ std::vector<Row> Rows() {
          {},
          CHIP_BEFORE,
          1,
-         Hex("0x7FD: expected FF, chip %02X\n0x7FE: expected FF, chip %02X\n0x7FF: expected FF, chip %02X\n", CHIP_BEFORE[0x7FD],
-             CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
+         Hex("0x7FD: expected FF, chip %02X\n0x7FE: expected FF, chip %02X\n0x7FF: expected FF, "
+             "chip %02X\n",
+             CHIP_BEFORE[0x7FD], CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
              "3 of 3 bytes are not 0xFF\n",
          "",
          {},
@@ -314,8 +315,9 @@ std::vector<Row> Rows() {
          {{L"LC_ALL", L""}},
          CHIP_BEFORE,
          1,
-         Hex("0x7FD: ожидалось FF, ПЗУ %02X\n0x7FE: ожидалось FF, ПЗУ %02X\n0x7FF: ожидалось FF, ПЗУ %02X\n", CHIP_BEFORE[0x7FD],
-             CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
+         Hex("0x7FD: ожидалось FF, ПЗУ %02X\n0x7FE: ожидалось FF, ПЗУ %02X\n0x7FF: ожидалось FF, "
+             "ПЗУ %02X\n",
+             CHIP_BEFORE[0x7FD], CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
              "3 из 3 байт не равны 0xFF\n",
          "",
          {},
