@@ -36,7 +36,7 @@ const std::string PATCH_HEX = ":03001000A1B2C3D7\n:00000001FF\n";
 const std::string PATCH_S19 = "S1060010A1B2C3D3\r\nS9030000FC\r\n";
 
 std::string Hex(const char *format, unsigned a, unsigned b = 0, unsigned c = 0) {
-    char text[80];
+    char text[160];
     std::snprintf(text, sizeof text, format, a, b, c);
     return text;
 }
