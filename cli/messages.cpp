@@ -28,7 +28,8 @@ Commands:
 Options, before or after the command:
   -p, --port PORT      /dev/parportN (ppdev), 0xHHHH (an I/O base), sim or
                        sim:FILE (the simulated board, its chip kept in FILE,
-                       default x2816sim-chip.bin); default {1}
+                       default x2816sim-chip.bin); default {1};
+                       PORT,PORT,... runs the command on every board
   --chip-offset N      the block's first chip address (default 0)
   --file-offset N      the block's place in FILE (default 0)
   --length N           the block's length (default: the rest of the chip)
@@ -48,12 +49,15 @@ Options, before or after the command:
   -f, --format FORMAT  FILE's format: raw, ihex or srec (default: by its
                        extension, .hex .ihx .ihex or .s19 .s28 .s37 .srec .mot,
                        else raw)
+  --log DIR            one log per board in DIR/PORT.log, each run added at
+                       its end
   -q, --quiet          no progress and no summary; only errors
-  -h, --help           this help
+  -h, --help           this help; after a command, only its options
   --version            the version
 
 Exit codes: 0 success, 1 a difference, 2 usage, 3 file, 4 port or output,
-130 interrupted (128 + the signal for the other stop signals).
+130 interrupted (128 + the signal for the other stop signals); with several
+boards 0 only if every board passed, 1 if any differs, else 4 if a port failed.
 )",
 R"(Читает, записывает и сравнивает ПЗУ x2816 (2 КБ) через плату программатора
 на параллельном порту.
@@ -76,7 +80,8 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
   -p, --port ПОРТ      /dev/parportN (ppdev), 0xHHHH (базовый адрес порта),
                        sim или sim:ФАЙЛ (имитатор платы, содержимое ПЗУ
                        хранится в ФАЙЛе, по умолчанию x2816sim-chip.bin);
-                       по умолчанию {1}
+                       по умолчанию {1}; со списком ПОРТ,ПОРТ,...
+                       команда выполняется на каждой плате
   --chip-offset N      первый адрес блока в ПЗУ (по умолчанию 0)
   --file-offset N      смещение блока в ФАЙЛе (по умолчанию 0)
   --length N           длина блока (по умолчанию до конца ПЗУ)
@@ -99,13 +104,17 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
   -f, --format ФОРМАТ  формат ФАЙЛа: raw, ihex или srec (по умолчанию по
                        расширению: .hex .ihx .ihex или .s19 .s28 .s37 .srec
                        .mot, иначе raw)
+  --log КАТАЛОГ        журнал каждой платы в КАТАЛОГ/ПОРТ.log; прежнее
+                       содержимое журнала сохраняется
   -q, --quiet          не выводить ход работы и итог, только ошибки
-  -h, --help           эта справка
+  -h, --help           эта справка; после команды — только её параметры
   --version            версия
 
 Коды выхода: 0 — успех, 1 — данные не совпадают, 2 — ошибка в командной
 строке, 3 — ошибка файла, 4 — ошибка порта или вывода, 130 — прервано
-(при других сигналах остановки 128 + номер сигнала).
+(при других сигналах остановки 128 + номер сигнала); с несколькими платами
+0 — только если успех на всех, 1 — если хотя бы на одной данные не совпали,
+иначе 4 — если отказал порт.
 )"},
 {Msg::RunHelp,
  "Run x2816 --help for the commands and options.",
@@ -241,8 +250,8 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
  "sim: {1} is in use by another program: nothing done",
  "sim: {1} занят другой программой: ничего не сделано"},
 {Msg::SimCannotSave,
- "sim: cannot save the chip to {1}: {2}",
- "sim: не удаётся сохранить ПЗУ в {1}: {2}"},
+ "sim: the chip is not saved: {1}",
+ "sim: ПЗУ не сохранено: {1}"},
 {Msg::NoPortOfKind,
  "this x2816 has no port of that kind",
  "в этой сборке x2816 нет порта такого вида"},
@@ -381,9 +390,9 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::PastTheTop,
  "the record's {1} bytes from {2} run past address FFFFFFFF",
  "{1} {1:байт|байта|байт} записи с адреса {2} {1:выходит|выходят|выходят} за адрес FFFFFFFF"},
-{Msg::RepeatNotRereadable,
- "the record repeats addresses, and the file cannot be read again to compare their bytes",
- "запись повторяет адреса, а файл нельзя прочитать ещё раз, чтобы сравнить их байты"},
+{Msg::NotRereadable,
+ "the file cannot be read again from its start, and its records cannot be put in address order without that",
+ "файл нельзя прочитать ещё раз с начала, а без этого его записи не расставить по адресам"},
 {Msg::SRecordName, "an S{1} record", "запись S{1}"},
 {Msg::LineAfterSEnd,
  "a line after the S{1} end record on line {2}",
@@ -466,6 +475,18 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::NothingWritten,
  "; nothing written",
  "; ничего не выведено"},
+{Msg::WatchFolderGone,
+ "the folder of {1} is gone; waiting for it to come back",
+ "каталог файла {1} удалён; x2816 ждёт, когда он появится снова"},
+{Msg::LineTooLong,
+ "the line is longer than any record: a record's line holds at most {1} characters",
+ "строка длиннее любой записи: в строке записи не больше {1} {1:символа|символов|символов}"},
+{Msg::StdinHadNone,
+ "the block needs {1} {1:byte|bytes} from offset {2} of stdin, and stdin had none",
+ "блоку нужно {1} {1:байт|байта|байт} со смещения {2} стандартного ввода, а там не было ни одного байта"},
+{Msg::OutOfMemory,
+ "{1}: not enough memory",
+ "{1}: не хватает памяти"},
 
 {Msg::LabelRead, "read", "чтение"},
 {Msg::LabelReadFirst, "read first", "чтение"},
@@ -561,6 +582,9 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::NotDoneInDelay,
  ", {1} {1:byte|bytes} not done within the delay",
  ", {1} {1:байт|байта|байт} не {1:успел|успели|успели} записаться за время ожидания"},
+{Msg::ImageUseAtLeast,
+ "{1} of the image's bytes in the block, at least {2} outside it",
+ "в блоке {1} {1:байт|байта|байт} образа, вне блока — не меньше {2}"},
 
 {Msg::PartsHeading,
  "name|write cycle|polling|SDP|delay|part",
@@ -628,6 +652,50 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::BoardTestStopped,
  "board test stopped in its {1} stage",
  "проверка платы остановлена на этапе «{1}»"},
+
+{Msg::PortTwice,
+ "the list names one board twice: {1} and {2}",
+ "в списке дважды указана одна плата: {1} и {2}"},
+{Msg::ReadOnePort,
+ "read takes one port: one FILE cannot hold the chips of several boards",
+ "команде read нужен один порт: в один ФАЙЛ не поместить ПЗУ нескольких плат"},
+{Msg::OnlyBoards,
+ "{1} does not apply to {2}: only to the commands that reach the chip",
+ "{1} не относится к {2}: только к командам, которые работают с ПЗУ"},
+{Msg::LogHeading,
+ "{1} x2816 {2} on {3}",
+ "{1} x2816 {2}, порт {3}"},
+{Msg::GangWritten,
+ "{1} of {2} {2:board|boards} written and verified",
+ "ПЗУ записано и проверено на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangErased,
+ "{1} of {2} {2:board|boards} erased and verified",
+ "ПЗУ стёрто и проверено на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangVerified,
+ "{1} of {2} {2:board|boards} verified",
+ "данные совпадают на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangBlank,
+ "{1} of {2} {2:board|boards} blank",
+ "блок чистый на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangChecksum,
+ "checksum read on {1} of {2} {2:board|boards}",
+ "контрольная сумма ПЗУ получена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangUnlocked,
+ "unlock sequence sent on {1} of {2} {2:board|boards}",
+ "команда снятия защиты отправлена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangLocked,
+ "lock sequence sent on {1} of {2} {2:board|boards}",
+ "команда защиты отправлена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangTested,
+ "{1} of {2} {2:board|boards} passed the board test",
+ "проверку платы {1:прошла|прошли|прошли} {1} из {2} {2:платы|плат|плат}"},
+{Msg::BoardNotOpened, "{1}: could not open ({2})", "{1}: не удалось открыть ({2})"},
+{Msg::BoardDiffers, "{1}: differs", "{1}: данные не совпадают"},
+{Msg::BoardNotBlank, "{1}: not blank", "{1}: блок не чистый"},
+{Msg::BoardTestNotPassed, "{1}: board test failed", "{1}: проверка платы не пройдена"},
+{Msg::BoardPortFailed, "{1}: port failed", "{1}: ошибка порта"},
+{Msg::BoardInterrupted, "{1}: interrupted", "{1}: прервано"},
+{Msg::BoardFileFailed, "{1}: file error", "{1}: ошибка файла"},
 };
 // clang-format on
 

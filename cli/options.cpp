@@ -9,7 +9,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -35,11 +37,18 @@ constexpr CommandName COMMANDS[] = {
     {"test-board", ToolCommand::TestBoard, CommandName::NoFile},
 };
 
+const CommandName *FindCommand(const std::string &name) {
+    for (const CommandName &c : COMMANDS)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
 // Where each option acts; given to any other command it is a usage error. The
 // port, --chip and -q belong to every command, the block to those that move
 // one; a checksum of a FILE reads no chip, but its block still comes from the
 // chip's offsets.
-enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks };
+enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks, Boards };
 
 struct OptionScope {
     const char *name;
@@ -51,8 +60,93 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--delay", Scope::Waits},          {"--poll", Scope::Programs},
     {"--no-poll", Scope::Programs},     {"--skip-same", Scope::Programs},
     {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
-    {"--length", Scope::Blocks},
+    {"--length", Scope::Blocks},        {"--log", Scope::Boards},
 };
+
+// Whether the options of a scope act on the command; those WithFile only once
+// a FILE is given.
+bool ScopeActsOn(Scope scope, const CommandName &c) {
+    const ToolCommand k = c.command;
+    const bool programs = k == ToolCommand::Write || k == ToolCommand::Erase;
+    switch (scope) {
+    case Scope::AnyCommand:
+        return true;
+    case Scope::WithFile:
+        return c.file != CommandName::NoFile;
+    case Scope::Programs:
+        return programs;
+    case Scope::Writes:
+        return k == ToolCommand::Write;
+    case Scope::Waits:
+        return programs || k == ToolCommand::Unlock || k == ToolCommand::Lock;
+    case Scope::Blocks:
+        return programs || k == ToolCommand::Read || k == ToolCommand::Verify ||
+               k == ToolCommand::Blank || k == ToolCommand::Checksum;
+    case Scope::Boards:
+        // A checksum of a FILE reaches no board either: CheckedOptions sees to it.
+        return k != ToolCommand::Chips;
+    }
+    return false;
+}
+
+Scope ScopeOf(const std::string &longName) {
+    for (const OptionScope &s : OPTION_SCOPES)
+        if (longName == s.name)
+            return s.scope;
+    return Scope::AnyCommand;
+}
+
+std::string RefusalText(const OptionScope &scope, const CommandName &c,
+                        const std::string &file) {
+    switch (scope.scope) {
+    case Scope::Programs:
+        return Say(Msg::OnlyWriteAndErase, scope.name, c.name);
+    case Scope::Writes:
+        return Say(Msg::OnlyWrite, scope.name, c.name);
+    case Scope::Waits:
+        return Say(Msg::OnlyWaits, scope.name, c.name);
+    case Scope::Blocks:
+        return Say(Msg::OnlyBlocks, scope.name, c.name);
+    case Scope::Boards:
+        return Say(Msg::OnlyBoards, scope.name,
+                   file.empty() ? std::string(c.name) : std::string(c.name) + " FILE");
+    case Scope::WithFile:
+    case Scope::AnyCommand:
+        break;
+    }
+    return Say(c.file == CommandName::MayHaveFile ? Msg::NotWithoutFile : Msg::OnlyWithFile,
+               scope.name, c.name);
+}
+
+// Whether the help's entry of an option ("  -p, --port PORT   ...") acts on the command.
+bool EntryActsOn(const std::string &entry, const CommandName &c) {
+    const std::string names = entry.substr(2, entry.find("  ", 2) - 2);
+    for (size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2))
+        if (!ScopeActsOn(ScopeOf(names.substr(at, names.find_first_of(" ,", at) - at)), c))
+            return false;
+    return true;
+}
+
+// The help of one command: its line of the commands and the entries of the
+// options that act on it. The help's layout is the same in both languages: an
+// entry starts with two spaces, its lines that carry on with more.
+std::string CommandHelp(const std::string &help, const CommandName &c) {
+    std::istringstream lines(help);
+    std::string text, line;
+    bool keep = true;
+    while (std::getline(lines, line)) {
+        // A line of more spaces carries on the entry above, kept or not with it.
+        if (line.rfind("  -", 0) == 0)
+            keep = EntryActsOn(line, c);
+        else if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0)
+            keep = line.compare(2, std::strlen(c.name) + 1, std::string(c.name) + " ") == 0;
+        else if (line.rfind("  ", 0) != 0)
+            keep = true;
+        if (keep)
+            text += line + '\n';
+    }
+    return text;
+}
 
 Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {
     if (const auto value = ParseNumber(text))
@@ -91,22 +185,35 @@ const OptionName *FindOption(const std::string &name, char letter) {
 // meant, or answer in its own English words, is the table's usage error here.
 // A value given to a flag (--quiet=x), an empty value after "=" (--port=,
 // where CLI11 takes the next word), an option that ends the line without its
-// value; "-p=sim" is "-p sim" (CLI11 would take "=sim"). The first of --help
-// and --version answers, unless such an error comes before it.
+// value; "-p=sim" is "-p sim" (CLI11 would take "=sim"). The first of --help,
+// --version and such an error answers; the help of the command given.
 struct PreparedWords {
     std::vector<std::string> words; // argv[0] first
     std::string error;
     bool help = false, version = false;
+    std::string command; // the first word that is neither an option nor its value
 };
 
 PreparedWords PrepareWords(int argc, const char *const *argv) {
     PreparedWords p;
     p.words.emplace_back(argc > 0 ? argv[0] : "x2816");
+    auto answered = [&] { return !p.error.empty() || p.help || p.version; };
+    auto fail = [&](const std::string &error) {
+        if (!answered())
+            p.error = error;
+    };
+    auto flag = [&](const OptionName &o) {
+        if (answered())
+            return;
+        p.help = std::string(o.name) == "help";
+        p.version = std::string(o.name) == "version";
+    };
     bool options = true; // until "--"
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (!p.error.empty() || p.help || p.version || !options || word.size() < 2 ||
-            word[0] != '-') {
+        if (!options || word.size() < 2 || word[0] != '-') {
+            if (p.command.empty())
+                p.command = word;
             p.words.push_back(word);
             continue;
         }
@@ -115,14 +222,10 @@ PreparedWords PrepareWords(int argc, const char *const *argv) {
             p.words.push_back(word);
             continue;
         }
-        auto flag = [&](const OptionName &o) {
-            p.help = p.help || std::string(o.name) == "help";
-            p.version = p.version || std::string(o.name) == "version";
-        };
         // The option's value from the next word; the next word is never an option then.
         auto valueFollows = [&](const OptionName &o) {
             if (i + 1 == argc)
-                p.error = Say(Msg::OptionNeedsValue, std::string("--") + o.name);
+                fail(Say(Msg::OptionNeedsValue, std::string("--") + o.name));
             else
                 p.words.push_back(argv[++i]);
         };
@@ -134,11 +237,11 @@ PreparedWords PrepareWords(int argc, const char *const *argv) {
                 continue;
             const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
             if (!o->takesValue && equals != std::string::npos)
-                p.error = Say(Msg::FlagTakesNoValue, std::string("--") + o->name, value);
+                fail(Say(Msg::FlagTakesNoValue, std::string("--") + o->name, value));
             else if (!o->takesValue)
                 flag(*o);
             else if (equals != std::string::npos && value.empty())
-                p.error = Say(Msg::EmptyValue, std::string("--") + o->name);
+                fail(Say(Msg::EmptyValue, std::string("--") + o->name));
             else if (equals == std::string::npos)
                 valueFollows(*o);
             continue;
@@ -146,29 +249,27 @@ PreparedWords PrepareWords(int argc, const char *const *argv) {
         // Short options, one or more in a word (-qp sim): flags, then perhaps one with a value.
         size_t at = 1;
         const OptionName *o = nullptr;
+        bool bad = false;
         for (; at < word.size() && (o = FindOption("", word[at])) && !o->takesValue; ++at) {
             if (at + 1 < word.size() && word[at + 1] == '=') {
-                p.error =
-                    Say(Msg::FlagTakesNoValue, std::string("--") + o->name, word.substr(at + 2));
+                fail(Say(Msg::FlagTakesNoValue, std::string("--") + o->name, word.substr(at + 2)));
+                bad = true;
                 break;
             }
             flag(*o);
-            if (p.help || p.version)
-                break;
         }
-        if (!o || !o->takesValue || !p.error.empty() || p.help || p.version) {
+        if (!o || !o->takesValue || bad) {
             p.words.push_back(word); // an unknown letter is CLI11's to keep among the unknown
             continue;
         }
         p.words.push_back(word.substr(0, at + 1));
-        std::string value = word.substr(at + 1);
-        if (value.empty()) {
+        const std::string value = word.substr(at + 1);
+        if (value.empty())
             valueFollows(*o);
-        } else if (value[0] == '=' && value.size() == 1) {
-            p.error = Say(Msg::EmptyValue, std::string("--") + o->name);
-        } else {
+        else if (value == "=")
+            fail(Say(Msg::EmptyValue, std::string("--") + o->name));
+        else
             p.words.push_back(value[0] == '=' ? value.substr(1) : value);
-        }
     }
     return p;
 }
@@ -183,7 +284,7 @@ std::string Lower(std::string text) {
 // What the command line gave, as CLI11 parsed it, before any check of ours.
 struct GivenWords {
     std::vector<std::string> words; // the command and its file
-    std::string port, chipOffset, fileOffset, length, delay, format, chip;
+    std::string port, chipOffset, fileOffset, length, delay, format, chip, log;
     bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false;
 };
 
@@ -224,10 +325,7 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::MissingCommand)};
 
     ToolOptions o;
-    const CommandName *command = nullptr;
-    for (const CommandName &c : COMMANDS)
-        if (words[0] == c.name)
-            command = &c;
+    const CommandName *command = FindCommand(words[0]);
     if (!command)
         return Fail{Say(Msg::UnknownCommand, words[0])};
     o.command = command->command;
@@ -242,28 +340,13 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     else if (command->file == CommandName::NeedsFile)
         return Fail{Say(Msg::NeedsFile, command->name)};
 
-    const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
-    const bool waits =
-        programs || o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock;
-    const bool blocks = programs || o.command == ToolCommand::Read ||
-                        o.command == ToolCommand::Verify || o.command == ToolCommand::Blank ||
-                        o.command == ToolCommand::Checksum;
-    for (const OptionScope &scope : OPTION_SCOPES) {
-        if (app.get_option(scope.name)->count() == 0)
-            continue;
-        if (scope.scope == Scope::Programs && !programs)
-            return Fail{Say(Msg::OnlyWriteAndErase, scope.name, command->name)};
-        if (scope.scope == Scope::Writes && o.command != ToolCommand::Write)
-            return Fail{Say(Msg::OnlyWrite, scope.name, command->name)};
-        if (scope.scope == Scope::Waits && !waits)
-            return Fail{Say(Msg::OnlyWaits, scope.name, command->name)};
-        if (scope.scope == Scope::Blocks && !blocks)
-            return Fail{Say(Msg::OnlyBlocks, scope.name, command->name)};
-        if (scope.scope == Scope::WithFile && o.file.empty())
-            return Fail{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
-                                                                      : Msg::OnlyWithFile,
-                            scope.name, command->name)};
-    }
+    for (const OptionScope &scope : OPTION_SCOPES)
+        if (app.get_option(scope.name)->count() != 0 &&
+            (!ScopeActsOn(scope.scope, *command) ||
+             (scope.scope == Scope::WithFile && o.file.empty()) ||
+             (scope.scope == Scope::Boards && !o.file.empty() &&
+              o.command == ToolCommand::Checksum)))
+            return Fail{RefusalText(scope, *command, o.file)};
 
     if (!format.empty()) {
         const auto named = ParseImageFormat(format);
@@ -275,13 +358,17 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
 
     if (port.empty()) {
-        o.port = DefaultPortChoice();
+        o.ports = {DefaultPortChoice()};
     } else {
-        const Result<PortChoice> choice = ParsePortChoice(port);
-        if (!choice)
-            return Fail{"--port: " + choice.Error()};
-        o.port = *choice;
+        Result<std::vector<PortChoice>> list = ParsePortList(port);
+        if (!list)
+            return Fail{"--port: " + list.Error()};
+        o.ports = std::move(*list);
     }
+    o.port = o.ports.front();
+    if (o.command == ToolCommand::Read && o.ports.size() > 1)
+        return Fail{Say(Msg::ReadOnePort)};
+    o.logDir = given.log;
 
     if (!chipOffset.empty()) {
         const Result<uint32_t> n = NumberOption("--chip-offset", chipOffset);
@@ -325,6 +412,11 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         if (!o.part)
             return Fail{Say(Msg::UnknownPart, given.chip, ChipPartNames())};
         o.partGiven = true;
+        // What --chip says is in the socket is in the simulated ones too.
+        for (PortChoice &p : o.ports)
+            if (p.kind == PortChoice::Sim)
+                p.simPart = o.part->name;
+        o.port = o.ports.front();
     }
     const Result<bool> allowed = CheckPartCommand(o);
     if (!allowed)
@@ -341,7 +433,8 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
     if (given.poll && given.noPoll)
         return Fail{Say(Msg::PollAndNoPoll)};
-    o.poll = programs && (given.poll || (o.part->dataPolling && !given.noPoll));
+    o.poll = ScopeActsOn(Scope::Programs, *command) &&
+             (given.poll || (o.part->dataPolling && !given.noPoll));
     o.skipSame = given.skipSame;
     o.watch = given.watch;
     o.quiet = given.quiet;
@@ -356,6 +449,13 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
 
 } // namespace
 
+std::string ToolCommandName(ToolCommand command) {
+    for (const CommandName &c : COMMANDS)
+        if (c.command == command)
+            return c.name;
+    return std::string();
+}
+
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
                                    std::ostream &err) {
     ParsedCommandLine result;
@@ -368,7 +468,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     if (!prepared.error.empty())
         return usageError(prepared.error);
     if (prepared.help) {
-        out << Say(Msg::Help, DefaultPortName());
+        const CommandName *command = FindCommand(prepared.command);
+        const std::string text = Say(Msg::Help, DefaultPortName());
+        out << (command ? CommandHelp(text, *command) : text);
         return result;
     }
     if (prepared.version) {
@@ -398,6 +500,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--length", given.length);
     app.add_option("-d,--delay", given.delay);
     app.add_option("--chip", given.chip);
+    app.add_option("--log", given.log);
     app.add_flag("--poll", given.poll);
     app.add_flag("--no-poll", given.noPoll);
     app.add_flag("--skip-same", given.skipSame);

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class ToolCommand {
     Read,
@@ -34,7 +35,10 @@ struct ToolOptions {
     // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
     // .srec .mot S-records, anything else raw.
     ImageFormat format = ImageFormat::Raw;
-    PortChoice port;
+    PortChoice port; // the first of ports
+    // -p's list: one board each, the same command and image on every one.
+    std::vector<PortChoice> ports;
+    std::string logDir; // --log: one log per board there; empty for none
     uint32_t chipOffset = 0;
     uint32_t fileOffset = 0;
     bool fileOffsetGiven = false; // read: the block goes into the file in place
@@ -60,6 +64,9 @@ enum ExitCode : int {
     EXIT_SIGNAL_BASE = 128, // a stop signal's exit is 128 + its number, as a shell reports it
     EXIT_INTERRUPTED = 130, // SIGINT
 };
+
+// "write", "test-board": the command as it is given.
+std::string ToolCommandName(ToolCommand command);
 
 struct ParsedCommandLine {
     std::optional<ToolOptions> options; // empty: nothing to run, exit with exitCode

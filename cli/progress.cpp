@@ -44,19 +44,6 @@ void PadTo(std::string &text, size_t width) {
         text.append(width - now, ' ');
 }
 
-// The first width characters of text.
-void CutTo(std::string &text, size_t width) {
-    size_t characters = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-            continue;
-        if (characters++ == width) {
-            text.resize(at);
-            return;
-        }
-    }
-}
-
 // The widest time of either form, "999.9 s" or "11:22 h", however long.
 size_t TimeWidth() {
     size_t widest = Width(Say(Msg::OverHours));
@@ -100,7 +87,17 @@ std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total
     if (done > 0 && done < total)
         line += ", " + Say(Msg::TimeLeft, FormatTenths(static_cast<double>(phaseUs) / 1e6 / done *
                                                        (total - done)));
-    CutTo(line, width); // a terminal too narrow even for the line without its bar
+    return CutLine(line, width); // a terminal too narrow even for the line without its bar
+}
+
+std::string CutLine(const std::string &line, size_t width) {
+    size_t seen = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen++ == width)
+            return line.substr(0, i);
+    }
     return line;
 }
 

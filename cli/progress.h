@@ -20,9 +20,9 @@ enum class ProgressUnit { Bytes, Steps };
 class ProgressBar {
   public:
     // A bar that is not enabled draws nothing at all (stderr not a terminal,
-    // or -q); columns is the terminal's width.
-    ProgressBar(std::ostream &out, bool enabled, size_t columns = TERMINAL_COLUMNS)
-        : out_(out), enabled_(enabled), width_(columns > 1 ? columns - 1 : 1) {}
+    // or -q). Its lines take width columns at most (less beside a board's name).
+    ProgressBar(std::ostream &out, bool enabled, size_t width = LINE_WIDTH)
+        : out_(out), enabled_(enabled), width_(width) {}
     ~ProgressBar() { Finish(); }
     ProgressBar(const ProgressBar &) = delete;
     ProgressBar &operator=(const ProgressBar &) = delete;
@@ -65,3 +65,10 @@ std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total
                          ProgressUnit unit = ProgressUnit::Bytes, size_t width = LINE_WIDTH);
 // Characters, not bytes, of a line in UTF-8.
 size_t LineWidth(const std::string &line);
+// The line's first width characters.
+std::string CutLine(const std::string &line, size_t width);
+// The characters of a line on a terminal of columns: its last column stays
+// free, where a character would move the cursor to the next line.
+inline size_t LineWidthFor(size_t columns) {
+    return columns > 1 ? columns - 1 : 1;
+}

@@ -4,6 +4,7 @@
 // touches the board.
 #pragma once
 
+#include "cli/command_file.h"
 #include "cli/options.h"
 #include "cli/port_choice.h"
 #include "cli/progress.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 struct ToolIo {
@@ -25,8 +27,14 @@ struct ToolIo {
     // read -: the bytes as they are, where out would change them (Windows
     // makes CRLF of LF); empty: into out.
     std::function<Status(const std::string &bytes)> rawOut = nullptr;
-    // The terminals' widths, for the progress line and the table of chips.
-    size_t errColumns = TERMINAL_COLUMNS;
+    // Where the progress line is drawn, when not on err (a board of several:
+    // its own line of the screen), and its width there.
+    std::ostream *progress = nullptr;
+    size_t progressWidth = LINE_WIDTH;
+    // err is a terminal that takes cursor moves: several boards' lines are
+    // redrawn in place.
+    bool errMovesCursor = false;
+    // The width of the terminal stdout shows on, for the table of chips.
     size_t outColumns = TERMINAL_COLUMNS;
 };
 
@@ -35,3 +43,14 @@ using PortOpener = std::function<Result<std::unique_ptr<Port>>()>;
 
 // Runs the command and returns its exit code (ExitCode).
 int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock, const ToolIo &io);
+
+// RunTool in two parts, for several boards: what comes before the port, once
+// (the file loaded and its warning given), then the command on each board.
+struct ToolStart {
+    std::optional<int> exitCode; // the run ends before any port with it
+    std::optional<LoadedImage> image;
+};
+ToolStart StartTool(const ToolOptions &options, Clock &clock, const ToolIo &io);
+// With --watch each board loads and watches the file itself.
+int RunToolOnBoard(const ToolOptions &options, const ToolStart &start, const PortOpener &openPort,
+                   Clock &clock, const ToolIo &io);

@@ -1,7 +1,9 @@
 #include "platform/tool_console.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <fcntl.h>
 #include <libintl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -19,6 +21,17 @@ size_t Columns(int fd) {
 }
 
 } // namespace
+
+void KeepStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Read-only even for stdout and stderr: a write to them then fails as
+        // a lost output, where /dev/null would take it without a word. open
+        // gives the lowest free number: this one.
+        (void)!open("/dev/null", O_RDONLY);
+    }
+}
 
 Language StartLanguage() {
     const Language language = PosixLanguage(
@@ -39,6 +52,9 @@ struct ConsoleOutput::Streams {};
 
 ConsoleOutput::ConsoleOutput()
     : errIsTerminal_(isatty(STDERR_FILENO)), outColumns_(Columns(STDOUT_FILENO)),
-      errColumns_(Columns(STDERR_FILENO)) {}
+      errColumns_(Columns(STDERR_FILENO)) {
+    const std::string term = Variable("TERM");
+    errMovesCursor_ = errIsTerminal_ && !term.empty() && term != "dumb";
+}
 
 ConsoleOutput::~ConsoleOutput() = default;

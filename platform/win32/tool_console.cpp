@@ -9,6 +9,10 @@
 #include <iostream>
 #include <streambuf>
 
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING // Windows 10; older MinGW headers lack it
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
 namespace {
 
 std::string Variable(const wchar_t *name) {
@@ -114,6 +118,8 @@ class HandleBuffer : public std::streambuf {
 
 } // namespace
 
+void KeepStandardDescriptors() {}
+
 Language StartLanguage() {
     LocaleVariables v;
     v.lcAll = Variable(L"LC_ALL");
@@ -124,6 +130,8 @@ Language StartLanguage() {
 struct ConsoleOutput::Streams {
     HandleBuffer out{STD_OUTPUT_HANDLE}, err{STD_ERROR_HANDLE};
     std::streambuf *oldOut = nullptr, *oldErr = nullptr;
+    DWORD oldErrMode = 0;
+    bool errModeSet = false;
 };
 
 ConsoleOutput::ConsoleOutput() : streams_(std::make_unique<Streams>()) {
@@ -132,11 +140,22 @@ ConsoleOutput::ConsoleOutput() : streams_(std::make_unique<Streams>()) {
     errIsTerminal_ = streams_->err.IsConsole();
     outColumns_ = streams_->out.Columns();
     errColumns_ = streams_->err.Columns();
+    // Windows 10 and later take the cursor moves once asked; older ones refuse.
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (errIsTerminal_ && GetConsoleMode(err, &mode)) {
+        streams_->oldErrMode = mode;
+        errMovesCursor_ = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                          SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        streams_->errModeSet = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 && errMovesCursor_;
+    }
 }
 
 ConsoleOutput::~ConsoleOutput() {
     std::cout.flush();
     std::cerr.flush();
+    if (streams_->errModeSet)
+        SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), streams_->oldErrMode);
     std::cout.rdbuf(streams_->oldOut);
     std::cerr.rdbuf(streams_->oldErr);
 }

@@ -341,3 +341,99 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// A standard stream the caller left closed: the device never takes its
+// number, so the tool's text never goes out of the port. What is written to
+// the closed stream is lost: the result's loss is exit 4, the messages' loss
+// ends nothing.
+TEST_F(X2816PpdevTest, ClosedStandardStreamsNeverBecomeThePort) {
+    WriteBytes(Image(), IMAGE);
+    const std::string lostOut = "x2816: cannot write the result to stdout: Bad file descriptor\n";
+    const struct {
+        const char *name;
+        Lines args;
+        int closed;
+        int exitCode;
+        std::string err; // when stderr is open
+    } rows[] = {
+        {"write 2>&-", {"write", Image(), "--length", "0x10", "-d", "1"}, 2, 0, ""},
+        {"checksum >&-", {"checksum"}, 1, 4, lostOut},
+        {"read - -f ihex >&-", {"read", "-", "-f", "ihex"}, 1, 4, lostOut},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char *file : {"log", "trace", "chip"})
+            folder_.Remove(file); // an erased chip to start with
+        ChildSettings closed;
+        closed.closed = {row.closed};
+        Lines argv{X2816_PATH, "-p", "/dev/parport0"};
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        ChildProcess tool(argv, Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}),
+                          folder_.Path("closed"), closed);
+        EXPECT_EQ(row.exitCode, tool.Wait());
+        if (row.closed != 2) {
+            EXPECT_EQ(row.err, tool.Err());
+        }
+        EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log"))) << "the device as a standard stream";
+        std::string chip(CHIP, '\xFF');
+        if (row.args[0] == "write")
+            std::copy(IMAGE.begin(), IMAGE.begin() + 0x10, chip.begin());
+        EXPECT_EQ(chip, ReadFile(folder_.Path("chip")));
+    }
+}
+
+// Four fake devices at once, each its own board with its own faults: the
+// sound one makes the trace of its run alone, each is released and closed,
+// and the tally names the others.
+TEST_F(X2816PpdevTest, FourDevicesAtOnceEachWithItsOwnBoard) {
+    WriteBytes(Image(), IMAGE);
+    Lines env = Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500", "FAKE_PARPORT_FAULT_1=stuckbit:3:1",
+                         "FAKE_PARPORT_FAIL_AFTER_2=" + std::to_string(29 + 24 * 9 + 5),
+                         "FAKE_PARPORT_OPEN_ERROR_3=ENOENT"});
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        folder_.Remove("log" + n);
+        folder_.Remove("trace" + n);
+        WriteBytes(folder_.Path("chip" + n), CHIP_BEFORE);
+        env.insert(env.end(), {"FAKE_PARPORT_LOG_" + n + "=" + folder_.Path("log" + n),
+                               "FAKE_PARPORT_TRACE_" + n + "=" + folder_.Path("trace" + n),
+                               "FAKE_PARPORT_CHIP_" + n + "=" + folder_.Path("chip" + n)});
+    }
+    const Lines args{"write", "IMG", "--length", "0x40", "-d", "1"};
+    Lines gang{"-p", "/dev/parport0,/dev/parport1,/dev/parport2,/dev/parport3"};
+    gang.insert(gang.end(), args.begin(), args.end());
+    const ToolRun r = Run("gang", gang, env);
+    EXPECT_EQ(1, r.exitCode) << r.err;
+    ASSERT_GE(r.err.size(), 2u);
+    EXPECT_EQ("1 of 4 boards written and verified; /dev/parport1: differs; /dev/parport2: port "
+              "failed; /dev/parport3: could not open (no such device (are the parport_pc and "
+              "ppdev modules loaded? modprobe -a parport_pc ppdev))\n",
+              r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1));
+    EXPECT_NE(std::string::npos, r.err.find("/dev/parport2: stopped: 10 of 64 bytes programmed"))
+        << r.err;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log" + std::to_string(i)))) << i;
+    Lines lost = CLEAN_RUN;
+    lost.insert(lost.begin() + 3, "PPWCONTROL EIO");
+    EXPECT_EQ(lost, ReadLines(folder_.Path("log2")));
+    EXPECT_EQ(Lines{"open ENOENT"}, ReadLines(folder_.Path("log3")));
+    EXPECT_EQ(ReadFile(folder_.Path("chip3")),
+              std::string(CHIP_BEFORE.begin(), CHIP_BEFORE.end())); // never opened
+
+    // /dev/parport0 alone: the same trace and chip.
+    WriteBytes(folder_.Path("alone"), CHIP_BEFORE);
+    Lines alone{"-p", "/dev/parport0"};
+    alone.insert(alone.end(), args.begin(), args.end());
+    const ToolRun solo = Run(
+        "alone", alone,
+        Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500", "FAKE_PARPORT_CHIP_0=" + folder_.Path("alone"),
+                 "FAKE_PARPORT_TRACE_0=" + folder_.Path("alone-trace")}));
+    EXPECT_EQ(0, solo.exitCode) << solo.err;
+    EXPECT_EQ("", CompareTrace(ReadTraceFile(folder_.Path("alone-trace")),
+                               ReadTraceFile(folder_.Path("trace0"))));
+    EXPECT_EQ(ReadFile(folder_.Path("alone")), ReadFile(folder_.Path("chip0")));
+}
+
+} // namespace

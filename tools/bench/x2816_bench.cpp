@@ -6,8 +6,10 @@
 // changed, and --skip-same on a chip already right, against the plain write;
 // beside each wall time the CPU time the tool used (user and system).
 // Then `--chip 6116 test-board` on a sound board with a RAM in the socket: its
-// time, and its length in port accesses (from the board's trace).
-//   build/host/tools/bench/x2816_bench [sim|ppdev]
+// time, and its length in port accesses (from the board's trace). Last, a
+// whole chip on four boards at once (-p PORT,PORT,...) against one board,
+// on four simulated boards and on four fake devices, with the CPU per board.
+//   build/host/tools/bench/x2816_bench [sim|ppdev|gang]
 #include "tests/support/child_process.h"
 
 #include <unistd.h>
@@ -62,12 +64,15 @@ RunTimes Run(const PortUnderTest &port, const std::vector<std::string> &args, in
     return {std::chrono::duration<double>(end - start).count(), child.CpuSeconds()};
 }
 
-// Prints the wall time, the CPU time and its share of the wall time; returns the wall time.
-double Timed(const PortUnderTest &port, const char *what, const std::vector<std::string> &args) {
+// Prints the wall time, the CPU time and its share of the wall time (per
+// board, for several); returns the wall time.
+double Timed(const PortUnderTest &port, const char *what, const std::vector<std::string> &args,
+             int boards = 1) {
     int rc = 0;
     const RunTimes t = Run(port, args, rc);
-    std::printf("  %-40s %8.3f s  CPU %7.3f s (%5.1f %%)%s\n", what, t.wallS, t.cpuS,
-                100.0 * t.cpuS / t.wallS, rc ? "  FAILED" : "");
+    std::printf("  %-40s %8.3f s  CPU %7.3f s (%5.1f %%%s)%s\n", what, t.wallS, t.cpuS,
+                100.0 * t.cpuS / t.wallS / boards, boards > 1 ? " a board" : "",
+                rc ? "  FAILED" : "");
     return t.wallS;
 }
 
@@ -120,6 +125,38 @@ void MeasureBoardTest(const PortUnderTest &port) {
     std::remove(trace.c_str());
 }
 
+// Four boards at once against one: the whole chip, write cycle 5 ms, delay 10 ms.
+void MeasureGang(bool sim, const std::vector<std::string> &preload) {
+    constexpr int BOARDS = 4;
+    auto chip = [](int i) { return "gang" + std::to_string(i) + ".bin"; };
+    auto port = [&](int i) {
+        return sim ? "sim:" + folder + "/" + chip(i) : "/dev/parport" + std::to_string(i);
+    };
+    std::vector<std::string> env{"X2816SIM_WRITE_CYCLE_US=5000"};
+    if (!sim) {
+        env = preload;
+        env.push_back("FAKE_PARPORT_WRITE_CYCLE_US=5000");
+        for (int i = 0; i < BOARDS; ++i)
+            env.push_back("FAKE_PARPORT_CHIP_" + std::to_string(i) + "=" + folder + "/" + chip(i));
+    }
+    std::string all;
+    for (int i = 0; i < BOARDS; ++i)
+        all += (i ? "," : "") + port(i);
+    const PortUnderTest one{"", {"-p", port(0)}, env}, four{"", {"-p", all}, env};
+    std::printf("x2816 -p PORT,PORT,PORT,PORT (%s), write cycle 5 ms, delay 10 ms:\n",
+                sim ? "sim:FILE" : "fake /dev/parport0-3");
+    const std::string img = folder + "/img.bin";
+    const Bytes erased(CHIP, 0xFF);
+    WriteFile(chip(0), erased);
+    const double alone = Timed(one, "write, whole chip, one board", {"write", img});
+    for (int i = 0; i < BOARDS; ++i)
+        WriteFile(chip(i), erased);
+    Ratio("  against one board",
+          Timed(four, "write, whole chip, four boards", {"write", img}, BOARDS) / alone);
+    for (int i = 0; i < BOARDS; ++i)
+        std::remove((folder + "/" + chip(i)).c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -137,22 +174,31 @@ int main(int argc, char **argv) {
     WriteFile("img.bin", image);
 
     const char *asan = std::getenv("ASAN_OPTIONS");
+    // The sanitizer runtime need not come first when the fake is preloaded.
+    const std::vector<std::string> preload{"LD_PRELOAD=" FAKE_PARPORT_LIBRARY,
+                                           std::string("ASAN_OPTIONS=") +
+                                               (asan ? asan + std::string(":") : "") +
+                                               "verify_asan_link_order=0"};
+    std::vector<std::string> fake = preload;
+    fake.insert(fake.end(), {"FAKE_PARPORT_CHIP=" + chip, "FAKE_PARPORT_WRITE_CYCLE_US=5000"});
     const PortUnderTest ports[] = {
         {"sim:FILE", {"-p", "sim:" + chip}, {"X2816SIM_WRITE_CYCLE_US=5000"}},
-        // The sanitizer runtime need not come first when the fake is preloaded.
-        {"/dev/parport0 (fake)",
-         {"-p", "/dev/parport0"},
-         {"LD_PRELOAD=" FAKE_PARPORT_LIBRARY, "FAKE_PARPORT_CHIP=" + chip,
-          "FAKE_PARPORT_WRITE_CYCLE_US=5000",
-          std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") +
-              "verify_asan_link_order=0"}},
+        {"/dev/parport0 (fake)", {"-p", "/dev/parport0"}, fake},
+    };
+    auto chosen = [&](const PortUnderTest &port) {
+        return only.empty() ||
+               (only != "gang" && (only == "sim") == (port.args[1] != "/dev/parport0"));
     };
     for (const PortUnderTest &port : ports)
-        if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
+        if (chosen(port))
             Measure(port, image);
     for (const PortUnderTest &port : ports)
-        if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
+        if (chosen(port))
             MeasureBoardTest(port);
+    if (only.empty() || only == "gang") {
+        MeasureGang(true, {});
+        MeasureGang(false, preload);
+    }
 
     for (const char *name : {"img.bin", "chip.bin", "out.bin", "run.out", "run.err"})
         std::remove((folder + "/" + name).c_str());
