@@ -171,7 +171,7 @@ constexpr OptionName OPTION_NAMES[] = {
     {0, "file-offset", true}, {0, "length", true},   {'d', "delay", true},
     {0, "chip", true},        {0, "poll", false},    {0, "no-poll", false},
     {0, "skip-same", false},  {0, "watch", false},   {'q', "quiet", false},
-    {'h', "help", false},     {0, "version", false},
+    {'h', "help", false},     {0, "version", false},     {0, "log", true},
 };
 
 const OptionName *FindOption(const std::string &name, char letter) {

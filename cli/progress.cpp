@@ -9,7 +9,7 @@
 namespace {
 
 constexpr uint64_t REDRAW_US = 100000; // 10 times a second
-constexpr size_t BAR_MIN = 5;          // a shorter bar says nothing: the line goes without one
+constexpr size_t BAR_MIN = 4;          // a shorter bar says nothing: the line goes without one
 constexpr size_t BAR_MAX = 50;
 constexpr uint32_t COUNT_MOST = 99999; // the widest count the bar makes room for
 

@@ -12,7 +12,7 @@ constexpr size_t TERMINAL_COLUMNS = 80;
 // left free, where a character would move the cursor to the next line.
 constexpr size_t LINE_WIDTH = TERMINAL_COLUMNS - 1;
 // The label column: the longest label of both languages fits it.
-constexpr size_t LABEL_WIDTH = 13;
+constexpr size_t LABEL_WIDTH = 10;
 
 // What a phase counts: the transfers count bytes, the board test its steps.
 enum class ProgressUnit { Bytes, Steps };

@@ -123,6 +123,8 @@ TEST(MessagesTest, EveryRussianWordFormIsAKnownTriple) {
         "ячейка|ячейки|ячеек",
         "неисправность|неисправности|неисправностей",
         "шаг|шага|шагов",
+        "символа|символов|символов",
+        "платы|плат|плат",
         // verbs and participles that agree with the number: 21 байт прочитан, 3 байта прочитано
         "прочитан|прочитано|прочитано",
         "записан и проверен|записано и проверено|записано и проверено",
@@ -135,6 +137,7 @@ TEST(MessagesTest, EveryRussianWordFormIsAKnownTriple) {
         "успел|успели|успели",
         "совпадал|совпадали|совпадали",
         "был|были|были",
+        "прошла|прошли|прошли",
     };
     for (const MessageTexts &m : MESSAGES) {
         const std::string text = m.russian;

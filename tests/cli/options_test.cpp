@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -130,6 +131,29 @@ TEST(OptionsTest, BlockAndPortForms) {
                                                                     : base;
         EXPECT_EQ(c.where, where);
         EXPECT_EQ("", p.err);
+    }
+}
+
+// Every long option of the help is known to the check before the parser: given
+// as "--name=" it is the table's error, never the parser's own reading.
+TEST(OptionsTest, EveryOptionOfTheHelpIsCheckedBeforeTheParser) {
+    std::istringstream help(MESSAGES[static_cast<size_t>(Msg::Help)].english);
+    std::set<std::string> names;
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        for (size_t at = line.find("--"); at != std::string::npos && at < 22;
+             at = line.find("--", at + 2))
+            names.insert(line.substr(at, line.find_first_of(" ,", at) - at));
+    }
+    EXPECT_EQ(15u, names.size()); // the parse of the help above still finds them all
+    for (const std::string &name : names) {
+        const std::string given = name + "=";
+        const Parsed p = Parse({given.c_str(), "blank"});
+        EXPECT_EQ(EXIT_USAGE, p.result.exitCode) << name;
+        EXPECT_TRUE(p.err.rfind("x2816: " + name + ": the value is empty\n", 0) == 0 ||
+                    p.err.rfind("x2816: " + name + " takes no value: ''\n", 0) == 0)
+            << p.err;
     }
 }
 

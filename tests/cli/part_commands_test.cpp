@@ -135,7 +135,7 @@ TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {
     const struct {
         uint64_t interruptAt;
         const char *stage;
-    } rows[] = {{10, "data lines"}, {1200, "address lines"}, {200000, "cells"}};
+    } rows[] = {{10, "D lines"}, {1200, "A lines"}, {200000, "cells"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.stage);
         BoardPort port(Simulated(L"6116", "none"));
@@ -237,8 +237,9 @@ TEST(PartCommandsTest, ChipsFitsTheTerminal) {
                                                 "cat28c16a", "m28c16", "2816a", "6116"}),
                       names);
             const std::string text = out.str();
-            if (columns == 200) // room for every description on its own line
+            if (columns == 200) { // room for every description on its own line
                 EXPECT_EQ(9, std::count(text.begin(), text.end(), '\n'));
+            }
         }
     }
 }

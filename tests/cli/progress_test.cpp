@@ -17,16 +17,16 @@ size_t Count(const std::string &text, char c) {
 
 TEST(ProgressTest, LineShowsPercentBytesElapsedAndRemaining) {
     // 5 s into the command, 4 s of them in this phase: 12 s left at its pace.
-    EXPECT_EQ("program       [####............]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+    EXPECT_EQ("program    [####...............]  25%  512/2048 bytes  5.0 s, 12.0 s left",
               ProgressLine("program", 512, 2048, 5000000, 4000000));
-    EXPECT_EQ("read back     [################] 100%  2048/2048 bytes  0.1 s",
+    EXPECT_EQ("read back  [###################] 100%  2048/2048 bytes  0.1 s",
               ProgressLine("read back", 2048, 2048, 60000, 10000));
-    EXPECT_EQ("read first    [................]   0%  1/2048 bytes  11:22 h, > 99 h left",
+    EXPECT_EQ("read first [...................]   0%  1/2048 bytes  11:22 h, > 99 h left",
               ProgressLine("read first", 1, 2048, 40920000000, 40920000000));
-    EXPECT_EQ("program       [###############.]  99%  2047/2048 bytes  34:08, 1.0 s left",
+    EXPECT_EQ("program    [##################.]  99%  2047/2048 bytes  34:08, 1.0 s left",
               ProgressLine("program", 2047, 2048, 2048000000, 2047000000));
     // The board test counts its steps, with a bar as long as the transfers'.
-    EXPECT_EQ("cells         [########........]  50%  10240/20480 steps  0.5 s, 0.5 s left",
+    EXPECT_EQ("cells      [#########..........]  50%  10240/20480 steps  0.5 s, 0.5 s left",
               ProgressLine("cells", 10240, 20480, 500000, 500000, ProgressUnit::Steps));
 }
 
@@ -64,7 +64,7 @@ TEST(ProgressTest, RussianLinesFitTooCountedInLetters) {
     UseLanguage(Language::Russian);
     const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000);
     UseLanguage(Language::English);
-    EXPECT_EQ("проверка      [............]   0%  1/2048 байт  999,0 с, осталось 11:22 ч", line);
+    EXPECT_EQ("проверка   [...............]   0%  1/2048 байт  999,0 с, осталось 11:22 ч", line);
 }
 
 // Every label of both languages fits its column, so the bar starts in one place.
@@ -95,7 +95,7 @@ TEST(ProgressTest, RedrawsAtMostTenTimesASecondAndEndsEachPhaseOnItsOwnLine) {
     EXPECT_EQ(2u, Count(text, '\n'));
     EXPECT_EQ(22u, Count(text, '\r')); // the first draw, 19 more at 100 ms, the last, read back
     EXPECT_NE(std::string::npos, text.find("200/200 bytes  2.0 s   "));
-    EXPECT_NE(std::string::npos, text.find("\rread back     ["));
+    EXPECT_NE(std::string::npos, text.find("\rread back  ["));
     for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos; ++at)
         EXPECT_EQ(LINE_WIDTH, text.find_first_of("\r\n", at + 1) - at - 1) << text.substr(at);
 }
@@ -105,7 +105,7 @@ TEST(ProgressTest, TheLineFillsTheTerminalsWidth) {
     for (const size_t columns : {size_t{120}, size_t{40}}) {
         std::ostringstream out;
         {
-            ProgressBar bar(out, true, columns);
+            ProgressBar bar(out, true, LineWidthFor(columns));
             bar.Start(0);
             bar.Update("program", 1, 2048, 10000);
             bar.Update("program", 2048, 2048, 20000000);
@@ -166,12 +166,15 @@ namespace {
 
 // Beside a board's name the line is narrower: the bar gives way first, then the end.
 TEST(ProgressTest, ANarrowerLineShrinksItsBarFirst) {
-    EXPECT_EQ("program    [##........]  25%  512/2048 bytes  5.0 s, 12.0 s left",
-              ProgressLine("program", 512, 2048, 5000000, 4000000, 64));
-    EXPECT_EQ("program    []  25%  512/2048 bytes  5.0 s, 12.",
-              ProgressLine("program", 512, 2048, 5000000, 4000000, 46));
+    const ProgressUnit bytes = ProgressUnit::Bytes;
+    EXPECT_EQ("program    [###.........]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, bytes, 72));
+    EXPECT_EQ("program    [#...]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, bytes, 64));
+    EXPECT_EQ("program     25%  512/2048 bytes  5.0 s, 12.0 s",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, bytes, 46));
     UseLanguage(Language::Russian);
-    const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000, 50);
+    const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000, bytes, 50);
     UseLanguage(Language::English);
     EXPECT_EQ(50u, LineWidth(line)) << line;
 }
