@@ -20,7 +20,7 @@ Commands:
   blank            is the block all 0xFF?
   erase            program 0xFF into the block, then read back and compare
   checksum [FILE]  sum-16 and CRC-32 of the chip block (or of FILE's block)
-  chips            the parts --chip knows: write cycle, DATA polling, SDP
+  chips            the parts --chip knows: write cycle, DATA polling, SDP, page
   unlock           software data protection off (--chip m28c16)
   lock             software data protection on (--chip m28c16)
   test-board       test the board with a 6116 RAM in the socket (--chip 6116)
@@ -37,13 +37,16 @@ Options, before or after the command:
   --chip NAME          the part in the socket (default x2816; x2816 chips
                        lists them): its write cycle sets the delay, and a part
                        with DATA polling is polled
-  -d, --delay MS       ms to wait after each programmed byte (default: the
-                       part's longest write cycle, 10 for x2816; at most
-                       1000); with polling the longest wait for one byte
+  -d, --delay MS       ms to wait after each programmed byte or page (default:
+                       the part's longest write cycle, with a page part's
+                       byte-load window, 10 for x2816; at most 1000); with
+                       polling the longest wait for one byte or page
   --poll               DATA polling: go on as soon as the chip has taken each
                        byte (the default for parts that have it)
   --no-poll            the fixed wait, even for a part that polls
   --skip-same          read first and program only the bytes that differ
+  --no-page            byte by byte even on a part with page writes (whose
+                       pages are the default: x2816 chips shows the size)
   --watch              write: after writing, wait for FILE to change and write
                        again, only the bytes that differ; Ctrl-C ends
   -f, --format FORMAT  FILE's format: raw, ihex or srec (default: by its
@@ -71,7 +74,8 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
   blank            узнать, чист ли блок (все байты 0xFF)
   erase            записать 0xFF во весь блок, затем прочитать и сравнить
   checksum [ФАЙЛ]  сумма-16 и CRC-32 блока ПЗУ (или того же блока в ФАЙЛе)
-  chips            микросхемы для --chip: цикл записи, опрос DATA, защита
+  chips            микросхемы для --chip: цикл записи, опрос DATA, защита,
+                   страница
   unlock           выключить программную защиту от записи (--chip m28c16)
   lock             включить программную защиту от записи (--chip m28c16)
   test-board       проверить плату с ОЗУ 6116 в панельке (--chip 6116)
@@ -89,16 +93,20 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
   --chip ИМЯ           микросхема в панельке (по умолчанию x2816; список:
                        x2816 chips): её время цикла записи задаёт паузу,
                        а микросхема с опросом DATA опрашивается
-  -d, --delay МС       пауза после каждого записанного байта, мс (по умолчанию
-                       наибольшее время цикла записи микросхемы, для x2816 —
-                       10; не больше 1000); с опросом — наибольшее ожидание
-                       одного байта
+  -d, --delay МС       пауза после каждого записанного байта или страницы, мс
+                       (по умолчанию наибольшее время цикла записи
+                       микросхемы, у страничной — вместе с окном загрузки,
+                       для x2816 — 10; не больше 1000); с опросом —
+                       наибольшее ожидание одного байта или страницы
   --poll               опрос DATA: переходить к следующему байту, как только
                        ПЗУ закончит запись текущего (по умолчанию для
                        микросхем с опросом)
   --no-poll            постоянная пауза даже для микросхемы с опросом
   --skip-same          сначала прочитать блок и записать только отличающиеся
                        байты
+  --no-page            записывать по байту даже микросхему со страничной
+                       записью (по умолчанию она записывается страницами,
+                       их размер показывает x2816 chips)
   --watch              write: после записи ждать изменения ФАЙЛа и снова
                        записывать только отличающиеся байты; выход — Ctrl-C
   -f, --format ФОРМАТ  формат ФАЙЛа: raw, ihex или srec (по умолчанию по
@@ -522,6 +530,11 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
  "{1} из {2} {2:байта|байт|байт} {1:не успел|не успели|не успели} записаться за время "
  "ожидания {3} мс"},
 
+{Msg::StillBusyPages,
+ "{1} of {2} {2:page was|pages were} still busy after the {3} ms delay",
+ "{1} из {2} {2:страницы|страниц|страниц} {1:не успела|не успели|не успели} записаться за время "
+ "ожидания {3} мс"},
+
 {Msg::Interrupted, "interrupted: {1}", "прервано: {1}"},
 {Msg::PortStopped, "stopped: {1}", "остановлено: {1}"},
 {Msg::BytesRead,
@@ -579,22 +592,32 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::BusyPerByte,
  "busy per byte min {1}, median {2}, max {3}",
  "время записи байта: мин. {1}, медиана {2}, макс. {3}"},
+{Msg::BusyPerPage,
+ "busy per page min {1}, median {2}, max {3}",
+ "время записи страницы: мин. {1}, медиана {2}, макс. {3}"},
 {Msg::NotDoneInDelay,
  ", {1} {1:byte|bytes} not done within the delay",
  ", {1} {1:байт|байта|байт} не {1:успел|успели|успели} записаться за время ожидания"},
 {Msg::ImageUseAtLeast,
  "{1} of the image's bytes in the block, at least {2} outside it",
  "в блоке {1} {1:байт|байта|байт} образа, вне блока — не меньше {2}"},
+{Msg::PagesWritten,
+ "{1} {1:page|pages}",
+ "{1} {1:страница|страницы|страниц}"},
+{Msg::PagesMended,
+ " ({1} mended after a stall)",
+ " ({1} {1:дописана|дописаны|дописано} после задержки)"},
 
 {Msg::PartsHeading,
- "name|write cycle|polling|SDP|delay|part",
- "имя|цикл записи|опрос|защита|пауза|микросхема"},
+ "name|write cycle|polling|SDP|page|delay|part",
+ "имя|цикл записи|опрос|защита|страница|пауза|микросхема"},
 {Msg::PartDefault, "{1} (default)", "{1} (по умолчанию)"},
 {Msg::PartGeneric, "any {1}: safe for every part", "любая {1}: пауза подходит для всех"},
 {Msg::PartRam, "{1} static RAM, for test-board", "статическое ОЗУ {1}, для test-board"},
 {Msg::PartWithSdp, "{1}, with software data protection", "{1}, с программной защитой от записи"},
 {Msg::Microseconds, "{1} µs", "{1} мкс"},
 {Msg::NoWriteCycle, "none", "нет"},
+{Msg::PageBytes, "{1} {1:byte|bytes}", "{1} {1:байт|байта|байт}"},
 {Msg::Yes, "yes", "да"},
 {Msg::No, "no", "нет"},
 {Msg::NothingTookOne,

@@ -185,6 +185,7 @@ enum class Msg {
     NotBlankLine,
     NotBlankTotal,
     StillBusy,
+    StillBusyPages,
     // Interrupts
     Interrupted,
     PortStopped,
@@ -207,8 +208,11 @@ enum class Msg {
     SkippedSame,
     SkippedBlank,
     BusyPerByte,
+    BusyPerPage,
     NotDoneInDelay,
     ImageUseAtLeast,
+    PagesWritten,
+    PagesMended,
     // Parts, software data protection and the board test
     PartsHeading,
     PartDefault,
@@ -217,6 +221,7 @@ enum class Msg {
     PartWithSdp,
     Microseconds,
     NoWriteCycle,
+    PageBytes,
     Yes,
     No,
     NothingTookOne,

@@ -59,8 +59,9 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--file-offset", Scope::WithFile}, {"--format", Scope::WithFile},
     {"--delay", Scope::Waits},          {"--poll", Scope::Programs},
     {"--no-poll", Scope::Programs},     {"--skip-same", Scope::Programs},
-    {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
-    {"--length", Scope::Blocks},        {"--log", Scope::Boards},
+    {"--no-page", Scope::Programs},     {"--watch", Scope::Writes},
+    {"--chip-offset", Scope::Blocks},   {"--length", Scope::Blocks},
+    {"--log", Scope::Boards},
 };
 
 // Whether the options of a scope act on the command; those WithFile only once
@@ -172,6 +173,7 @@ constexpr OptionName OPTION_NAMES[] = {
     {0, "chip", true},        {0, "poll", false},    {0, "no-poll", false},
     {0, "skip-same", false},  {0, "watch", false},   {'q', "quiet", false},
     {'h', "help", false},     {0, "version", false},     {0, "log", true},
+    {0, "no-page", false},
 };
 
 const OptionName *FindOption(const std::string &name, char letter) {
@@ -285,7 +287,8 @@ std::string Lower(std::string text) {
 struct GivenWords {
     std::vector<std::string> words; // the command and its file
     std::string port, chipOffset, fileOffset, length, delay, format, chip, log;
-    bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false;
+    bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false,
+         noPage = false;
 };
 
 // The commands that only some parts allow.
@@ -436,6 +439,7 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     o.poll = ScopeActsOn(Scope::Programs, *command) &&
              (given.poll || (o.part->dataPolling && !given.noPoll));
     o.skipSame = given.skipSame;
+    o.pages = ScopeActsOn(Scope::Programs, *command) && o.part->pageSize > 0 && !given.noPage;
     o.watch = given.watch;
     o.quiet = given.quiet;
     if (given.poll && o.delayMs < 1)
@@ -504,6 +508,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_flag("--poll", given.poll);
     app.add_flag("--no-poll", given.noPoll);
     app.add_flag("--skip-same", given.skipSame);
+    app.add_flag("--no-page", given.noPage);
     app.add_flag("--watch", given.watch);
     app.add_flag("-q,--quiet", given.quiet);
 

@@ -50,6 +50,8 @@ struct ToolOptions {
     bool quiet = false;
     bool poll = false; // write and erase: given, or the part's default unless --no-poll
     bool skipSame = false;
+    // write and erase: page writes, the default for a part with pages unless --no-page
+    bool pages = false;
     bool watch = false; // write: again each time the file changes, until Ctrl-C
 };
 

@@ -68,6 +68,7 @@ void PrintChipParts(std::ostream &out, size_t columns) {
         const uint32_t delay = DefaultDelayMs(*p);
         rows.push_back({p->name, ram ? Say(Msg::NoWriteCycle) : Duration(p->writeCycleUs),
                         Say(p->dataPolling ? Msg::Yes : Msg::No), Say(p->sdp ? Msg::Yes : Msg::No),
+                        p->pageSize ? Say(Msg::PageBytes, p->pageSize) : Say(Msg::No),
                         delay ? Say(Msg::Milliseconds, delay) : Say(Msg::NoWriteCycle),
                         Description(*p)});
     }

@@ -121,7 +121,12 @@ class ToolRun {
     // A line on stdout, there at once; a failed write is the command's error.
     bool PutResult(const std::string &line) {
         errno = 0;
-        io_.out << line << '\n' << std::flush;
+        io_.out << line << '\n';
+        return ResultFlushed();
+    }
+    // What went to stdout since errno was cleared, flushed; false once said why not.
+    bool ResultFlushed() {
+        io_.out << std::flush;
         if (!io_.out)
             Error(Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError)));
         return static_cast<bool>(io_.out);
@@ -189,8 +194,9 @@ std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
     if (o_.command == ToolCommand::Chips) {
+        errno = 0;
         PrintChipParts(io_.out, io_.outColumns);
-        return EXIT_OK;
+        return ResultFlushed() ? EXIT_OK : EXIT_OUTPUT;
     }
     return std::nullopt;
 }
@@ -434,7 +440,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
-    const WriteOptions options{o_.delayMs, o_.poll, skipSame_};
+    const WriteOptions options{o_.delayMs, o_.poll, skipSame_, o_.part->byteLoadWindowUs,
+                               o_.pages ? o_.part->pageSize : 0};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     // A port that failed on the last byte stops the command as one that failed before it.
     if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
@@ -456,7 +463,10 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 
     if (report.outcome == TransferOutcome::Differs) {
         if (report.polled.timedOut > 0)
-            io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
+            io_.err << (o_.pages ? Say(Msg::StillBusyPages, report.polled.timedOut,
+                                       report.pages.pages, o_.delayMs)
+                                 : Say(Msg::StillBusy, report.polled.timedOut, report.programmed,
+                                       o_.delayMs))
                     << '\n';
         PrintDifferences(io_.err, report.readBack, o_.command == ToolCommand::Erase);
         if (NothingTook(image, report, skipSame_))
@@ -471,7 +481,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     if (skipSame_)
         details = Say(erase ? Msg::SkippedBlank : Msg::SkippedSame, report.programmed,
                       report.alreadyRight);
-    for (const std::string &more : {BusySummary(report.polled), ImageUse()})
+    for (const std::string &more :
+         {PageSummary(report, o_.pages), BusySummary(report.polled, o_.pages), ImageUse()})
         if (!more.empty())
             details += (details.empty() ? "" : "; ") + more;
     if (!details.empty())

@@ -106,8 +106,12 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
         hook = [&](uint32_t done) {
             return progress(TransferPhase::Program, done, report.toProgram);
         };
-    report.programmed = cycles.ProgramSteps(steps.data(), steps.size(),
-                                            {options.delayMs, options.poll}, &report.polled, hook);
+    const ProgramPacing pacing{options.delayMs, options.poll, options.windowUs, options.pageSize};
+    report.programmed =
+        options.pageSize > 0
+            ? cycles.ProgramPages(steps.data(), steps.size(), pacing, &report.polled, &report.pages,
+                                  hook)
+            : cycles.ProgramSteps(steps.data(), steps.size(), pacing, &report.polled, hook);
     report.end = {TransferPhase::Program, report.programmed};
     if (report.programmed > 0)
         report.lastProgrammed = steps[report.programmed - 1].address;

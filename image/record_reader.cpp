@@ -151,15 +151,16 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
         stopLine = first.Error().line;
     std::vector<uint8_t> bytes(window);
     std::vector<bool> held(window);
-    std::optional<uint64_t> from;
-    if (!defined.Empty())
-        from = defined.Lowest();
-    for (bool rewound = true; from; rewound = false) {
+    // The lowest address of a later window, when there is one (a plain pair:
+    // GCC 12 misreads an optional's payload here as used uninitialised).
+    bool more = !defined.Empty();
+    uint64_t from = more ? defined.Lowest() : 0;
+    for (bool rewound = true; more; rewound = false) {
         if (!rewound && !source.Rewind())
             return Fail{ImageError{1, Say(Msg::NotRereadable)}};
-        const uint64_t low = *from, high = low + window;
+        const uint64_t low = from, high = low + window;
         std::fill(held.begin(), held.end(), false);
-        from.reset();
+        more = false;
         const auto pass = MakeParser(format);
         (void)ParseLines(
             *pass, source, stopLine,
@@ -167,9 +168,13 @@ Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, Re
                 uint32_t index = 0;
                 for (const DataRun &run : runs) {
                     const uint64_t runEnd = uint64_t{run.address} + run.count;
-                    if (runEnd > high)
-                        from =
-                            std::min(from.value_or(runEnd), std::max<uint64_t>(run.address, high));
+                    if (runEnd > high) {
+                        const uint64_t next = std::max<uint64_t>(run.address, high);
+                        if (!more || next < from) {
+                            from = next;
+                            more = true;
+                        }
+                    }
                     for (uint64_t at = std::max<uint64_t>(run.address, low);
                          at < std::min(runEnd, high); ++at) {
                         const size_t k = static_cast<size_t>(at - low);

@@ -93,6 +93,9 @@ void SimPort::WriteControl(uint32_t value) {
     const uint64_t now = clock_.NowUs();
     Trace(now, 'W', SIM_CONTROL_PORT, static_cast<uint8_t>(value));
     board_.Out(now, SIM_CONTROL_PORT, static_cast<uint8_t>(value));
+    // A stall the board saw is one the program sees: the access takes that long.
+    if (const uint32_t stallUs = board_.TakeStallUs())
+        clock_.SleepUntilUs(now + stallUs);
 }
 
 uint8_t SimPort::ReadStatus() {

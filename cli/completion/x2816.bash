@@ -10,7 +10,7 @@
 _x2816_commands='read write verify blank erase checksum chips unlock lock test-board'
 # Options followed by a value, and what the value is.
 _x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay --chip --log'
-_x2816_flags='--poll --no-poll --skip-same --watch -q --quiet -h --help --version'
+_x2816_flags='--poll --no-poll --skip-same --no-page --watch -q --quiet -h --help --version'
 # The parts of x2816 chips.
 _x2816_parts='x2816 at28c16 at28c16e 28c16a cat28c16a m28c16 2816a 6116'
 _x2816_file_commands='read write verify checksum' # the commands that take a FILE
@@ -27,7 +27,7 @@ _x2816_options_of() {
     case $1 in read | write | verify | blank | erase | checksum) _x2816_reply+=' --chip-offset --length' ;; esac
     case $1 in read | write | verify | checksum) _x2816_reply+=' --file-offset -f --format' ;; esac
     case $1 in write | erase | unlock | lock) _x2816_reply+=' -d --delay' ;; esac
-    case $1 in write | erase) _x2816_reply+=' --poll --no-poll --skip-same' ;; esac
+    case $1 in write | erase) _x2816_reply+=' --poll --no-poll --skip-same --no-page' ;; esac
     case $1 in write) _x2816_reply+=' --watch' ;; esac
     case $1 in chips) ;; *) _x2816_reply+=' --log' ;; esac
 }

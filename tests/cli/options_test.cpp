@@ -146,7 +146,7 @@ TEST(OptionsTest, EveryOptionOfTheHelpIsCheckedBeforeTheParser) {
              at = line.find("--", at + 2))
             names.insert(line.substr(at, line.find_first_of(" ,", at) - at));
     }
-    EXPECT_EQ(15u, names.size()); // the parse of the help above still finds them all
+    EXPECT_EQ(16u, names.size()); // the parse of the help above still finds them all
     for (const std::string &name : names) {
         const std::string given = name + "=";
         const Parsed p = Parse({given.c_str(), "blank"});
@@ -237,6 +237,7 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
         {{"checksum", "--skip-same"},
          "--skip-same does not apply to checksum: only to write and erase"},
         {{"blank", "--poll"}, "--poll does not apply to blank: only to write and erase"},
+        {{"read", "a", "--no-page"}, "--no-page does not apply to read: only to write and erase"},
         {{"read", "a", "--length", "0"}, "--length must be at least 1"},
         {{"read", "a", "--chip-offset", "0x800"},
          "--chip-offset 0x800 is past the chip's last byte 0x7FF"},
@@ -438,27 +439,31 @@ TEST(OptionsTest, EachCommandsHelpListsExactlyTheOptionsItTakes) {
 
 namespace {
 
-TEST(OptionsTest, PartsSetTheDelayAndPollingUnlessGiven) {
+TEST(OptionsTest, PartsSetTheDelayPollingAndPagesUnlessGiven) {
     struct Case {
         std::vector<const char *> args;
         const char *part;
         uint32_t delayMs;
-        bool poll, sdp;
+        bool poll, sdp, pages;
     } cases[] = {
-        {{"write", "a"}, "x2816", 10, false, false},
-        {{"--chip", "x2816", "write", "a"}, "x2816", 10, false, false},
-        {{"--chip", "at28c16", "write", "a"}, "at28c16", 1, true, false},
-        {{"--chip", "at28c16e", "erase"}, "at28c16e", 1, true, false}, // 200 us, rounded up
-        {{"--chip", "28c16a", "write", "a"}, "28c16a", 1, true, false},
-        {{"--chip", "cat28c16a", "write", "a"}, "cat28c16a", 10, true, false},
-        {{"--chip", "m28c16", "write", "a"}, "m28c16", 3, true, true},
-        {{"--chip", "2816a", "write", "a"}, "2816a", 10, false, false},
-        {{"--chip", "6116", "write", "a"}, "6116", 0, false, false},
-        {{"--chip", "m28c16", "write", "a", "--no-poll"}, "m28c16", 3, false, true},
-        {{"--chip", "m28c16", "write", "a", "-d", "7"}, "m28c16", 7, true, true},
-        {{"--chip", "2816a", "write", "a", "--poll", "-d", "20"}, "2816a", 20, true, false},
-        {{"--chip", "m28c16", "verify", "a"}, "m28c16", 3, false, true}, // only writes poll
-        {{"--chip", "m28c16", "unlock", "-d", "5"}, "m28c16", 5, false, true},
+        {{"write", "a"}, "x2816", 10, false, false, false},
+        {{"--chip", "x2816", "write", "a"}, "x2816", 10, false, false, false},
+        {{"--chip", "at28c16", "write", "a"}, "at28c16", 1, true, false, false},
+        {{"--chip", "at28c16e", "erase"}, "at28c16e", 1, true, false, false}, // 200 us, rounded up
+        {{"--chip", "28c16a", "write", "a"}, "28c16a", 1, true, false, false},
+        {{"--chip", "cat28c16a", "write", "a"}, "cat28c16a", 10, true, false, false},
+        // 3 ms cycle and the 100 us byte-load window, rounded up
+        {{"--chip", "m28c16", "write", "a"}, "m28c16", 4, true, true, true},
+        {{"--chip", "2816a", "write", "a"}, "2816a", 10, false, false, false},
+        {{"--chip", "6116", "write", "a"}, "6116", 0, false, false, false},
+        {{"--chip", "m28c16", "write", "a", "--no-poll"}, "m28c16", 4, false, true, true},
+        {{"--chip", "m28c16", "erase", "--no-page"}, "m28c16", 4, true, true, false},
+        {{"--chip", "at28c16", "write", "a", "--no-page"}, "at28c16", 1, true, false, false},
+        {{"--chip", "m28c16", "write", "a", "-d", "7"}, "m28c16", 7, true, true, true},
+        {{"--chip", "2816a", "write", "a", "--poll", "-d", "20"}, "2816a", 20, true, false, false},
+        // only writes poll and load pages
+        {{"--chip", "m28c16", "verify", "a"}, "m28c16", 4, false, true, false},
+        {{"--chip", "m28c16", "unlock", "-d", "5"}, "m28c16", 5, false, true, false},
     };
     for (const Case &c : cases) {
         const Parsed p = Parse(c.args);
@@ -469,6 +474,7 @@ TEST(OptionsTest, PartsSetTheDelayAndPollingUnlessGiven) {
         EXPECT_EQ(c.delayMs, o.delayMs);
         EXPECT_EQ(c.poll, o.poll);
         EXPECT_EQ(c.sdp, o.part->sdp);
+        EXPECT_EQ(c.pages, o.pages);
         EXPECT_EQ(std::string(c.args[0]) == "--chip", o.partGiven);
     }
 }

@@ -257,6 +257,7 @@ TEST_F(ToolTest, InterruptedReadLeavesTheFileAsItWas) {
     port.flag = SIGINT;
     EXPECT_EQ(EXIT_INTERRUPTED, Run(o));
     EXPECT_EQ("interrupted: 1 of 2048 bytes read; " + imagePath + " left as it was\n", err.str());
+    EXPECT_EQ(CTRL_IDLE, board.Register(REG_CONTROL)) << "a stopped read leaves the board at rest";
     std::ifstream in(imagePath, std::ios::binary);
     std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(image, kept);

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -58,6 +60,20 @@ std::string ReadLink(const std::string &path) {
     return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
 }
 
+// Sets or clears a file's append-only attribute (chattr +a): false when
+// refused, for want of root or by a file system without it.
+bool SetAppendOnly(const std::string &path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    set = set && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return set;
+}
+
 // One target of read, what stood there, and what must be there afterwards.
 struct TargetRow {
     const char *name;
@@ -72,7 +88,7 @@ struct TargetRow {
 
 std::vector<TargetRow> TargetRows() {
     const std::string readInto = "read 2048 bytes at 0x000 into ";
-    return {
+    std::vector<TargetRow> rows = {
         {"a 600 file stays 600, a 755 one 755",
          false,
          [](const ToolFolder &f) {
@@ -243,6 +259,30 @@ std::vector<TargetRow> TargetRows() {
          [](const ToolFolder &) {},
          {}},
     };
+    // No file can be renamed over it: the temporary file goes again.
+    TargetRow appendOnly{"an append-only file, which no rename may replace, is left as it was",
+                         true,
+                         [](const ToolFolder &f) {
+                             f.Write("log.bin", OLD);
+                             ASSERT_TRUE(SetAppendOnly(f.Path("log.bin"), true));
+                         },
+                         {"read", "log.bin"},
+                         3,
+                         "x2816: cannot put the new log.bin in place: Operation not permitted\n",
+                         [](const ToolFolder &f) {
+                             EXPECT_TRUE(SetAppendOnly(f.Path("log.bin"), false)); // removable
+                             EXPECT_EQ(OLD, f.Read("log.bin"));
+                         },
+                         {"log.bin"}};
+    ToolFolder probe;
+    probe.Write("probe", OLD);
+    if (geteuid() != 0 ||
+        (SetAppendOnly(probe.Path("probe"), true) && SetAppendOnly(probe.Path("probe"), false)))
+        rows.push_back(appendOnly);
+    else
+        std::printf("skipped, the file system of %s refuses the append-only attribute: %s\n",
+                    probe.Path("").c_str(), appendOnly.name);
+    return rows;
 }
 
 TEST(X2816FilesTest, ReadIntoWhatStandsAtTheTarget) {

@@ -26,6 +26,8 @@
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -224,12 +226,24 @@ std::vector<Row> Rows() {
              "x2816 --chip m28c16 unlock\n",
          "",
          CHIP_BEFORE},
+        // An erased chip holds 0xFF already: such a byte proves nothing either way.
+        {"write, a protected m28c16 on an erased chip: its 0xFF byte does not count as taken",
+         {"--chip", "m28c16", "write", "img.bin", "--file-offset", "230", "--length", "4",
+          "--no-poll"},
+         {"X2816SIM_PART=m28c16", "X2816SIM_FAULT=protected"},
+         Row::Erased,
+         1,
+         Differences(erased, 0, 4, 230) + // IMAGE[232] is 0xFF
+             "not one of the 4 programmed bytes took; the chip may be write-protected: try "
+             "x2816 --chip m28c16 unlock\n",
+         "",
+         erased},
         {"unlock an m28c16: the command bytes never reach the cells",
          {"--chip", "m28c16", "unlock"},
          {"X2816SIM_PART=m28c16"},
          Row::Pattern,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n",
          "",
          CHIP_BEFORE},
         {"test-board on a 6116 leaves the chip file alone",
@@ -576,6 +590,25 @@ TEST(X2816RunTest, ASimChipFileThatCannotBeSavedIsAPortError) {
     EXPECT_EQ(files, folder.Names()) << "no chip file cut short, no temporary file";
 }
 
+// The chip goes to its file only when a byte was programmed: a verify leaves
+// the file itself, not only its bytes, as it was.
+TEST(X2816RunTest, VerifyLeavesTheSimChipFileUntouched) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    folder.Write("chip.bin", Bytes(IMAGE.begin(), IMAGE.begin() + CHIP));
+    const std::string chip = folder.Path("chip.bin");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}}; // any rewrite shows
+    ASSERT_EQ(0, utimensat(AT_FDCWD, chip.c_str(), old, 0));
+    struct stat before {};
+    struct stat after {};
+    ASSERT_EQ(0, stat(chip.c_str(), &before));
+    EXPECT_EQ(0, folder.Run({"-p", "sim:chip.bin", "verify", "img.bin"}).exitCode);
+    ASSERT_EQ(0, stat(chip.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino) << "verify replaced the chip file";
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec) << "verify rewrote the chip file";
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << "verify rewrote the chip file";
+}
+
 TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
     ToolFolder folder;
     folder.Write("img.bin", IMAGE);
@@ -594,22 +627,34 @@ TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
     EXPECT_EQ(Bytes(100, 0), folder.Read("bad-chip.bin"));
 }
 
+// img.bin written onto sim:chipFile, slowly (4 s for the whole image), the
+// board traced into trace.txt; once `bytes` bytes are programmed.
+std::unique_ptr<ChildProcess> StartSlowWrite(ToolFolder &folder, const std::string &chipFile,
+                                             uint32_t bytes) {
+    folder.Write("img.bin", IMAGE);
+    auto child =
+        folder.Start({"-p", "sim:" + chipFile, "write", "img.bin", "-d", "2"},
+                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
+    EXPECT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= bytes; },
+                        std::chrono::seconds(20)));
+    return child;
+}
+
+// The chip file is a running tool's: a second one touches nothing. (From a
+// folder of its own: each folder keeps one run's output.)
+void ExpectInUse(const std::string &chip, const char *rule) {
+    ToolFolder elsewhere;
+    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
+    EXPECT_EQ(4, second.exitCode) << rule;
+    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err)
+        << rule;
+}
+
 TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     ToolFolder folder;
-    folder.Write("img.bin", IMAGE);
     folder.Write("chip.bin", Bytes(CHIP, 0xFF));
-    const auto child =
-        folder.Start({"-p", "sim:chip.bin", "write", "img.bin", "-d", "2"},
-                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
-    ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 100; },
-                        std::chrono::seconds(20)));
-    // Meanwhile the chip file is the running tool's: a second one touches nothing.
-    // (From a folder of its own: each folder keeps one run's output.)
-    ToolFolder elsewhere;
-    const std::string chip = folder.Path("chip.bin");
-    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
-    EXPECT_EQ(4, second.exitCode);
-    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err);
+    const auto child = StartSlowWrite(folder, "chip.bin", 100);
+    ExpectInUse(folder.Path("chip.bin"), "the lock on the chip file of a running tool");
     child->Signal(SIGINT);
     const ToolResult r = folder.Wait(*child);
     EXPECT_EQ(130, r.exitCode);
@@ -711,6 +756,15 @@ TEST(X2816RunTest, AStopEndsAWaitOnInputOrOutput) {
             names.push_back("fifo");
         EXPECT_EQ(names, folder.Names());
     }
+}
+
+// A chip file the run makes anew is held from the start too.
+TEST(X2816RunTest, ANewSimChipFileIsInUseWhileTheRunThatMadeItGoesOn) {
+    ToolFolder folder;
+    const auto child = StartSlowWrite(folder, "new.bin", 1);
+    ExpectInUse(folder.Path("new.bin"), "the lock on a chip file made anew");
+    child->Signal(SIGINT);
+    EXPECT_EQ(130, folder.Wait(*child).exitCode);
 }
 
 } // namespace
@@ -852,17 +906,18 @@ class X2816WatchTest : public testing::Test {
                                     "X2816SIM_TRACE=" + folder_.Path("trace.txt")});
     }
     std::string Err() const { return Text(folder_.Read(".stderr")); }
-    // Waits for the n-th line of stderr that starts with `start`.
+    // The n-th line of stderr that starts with `start` (from 1), or "" while there is none.
+    std::string Line(const std::string &start, size_t n) const {
+        std::istringstream lines(Err());
+        size_t seen = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(start, 0) == 0 && ++seen == n)
+                return line;
+        return std::string();
+    }
+    // Waits for that line.
     bool WaitForLine(const std::string &start, size_t n) const {
-        return WaitFor(
-            [&] {
-                std::istringstream lines(Err());
-                size_t seen = 0;
-                for (std::string line; std::getline(lines, line);)
-                    seen += line.rfind(start, 0) == 0;
-                return seen >= n;
-            },
-            std::chrono::seconds(20));
+        return WaitFor([&] { return !Line(start, n).empty(); }, std::chrono::seconds(20));
     }
     // The file changed at the given addresses, written in place or renamed over.
     void Change(const std::vector<uint16_t> &at, bool inPlace) {
@@ -877,6 +932,18 @@ class X2816WatchTest : public testing::Test {
         }
         folder_.Write("rom.new", rom_);
         ASSERT_EQ(0, std::rename(folder_.Path("rom.new").c_str(), folder_.Path("rom.bin").c_str()));
+    }
+    // The same in place, as a save that writes the file in two halves 5 ms apart.
+    void ChangeInTwoWrites(const std::vector<uint16_t> &at) {
+        for (const uint16_t a : at)
+            rom_[a] = static_cast<uint8_t>(~rom_[a]);
+        const int fd = open(folder_.Path("rom.bin").c_str(), O_WRONLY);
+        ASSERT_LE(0, fd);
+        const size_t half = rom_.size() / 2;
+        EXPECT_EQ(static_cast<ssize_t>(half), write(fd, rom_.data(), half));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the save's own pause
+        EXPECT_EQ(static_cast<ssize_t>(half), write(fd, rom_.data() + half, half));
+        close(fd);
     }
 
     ToolFolder folder_;
@@ -904,8 +971,32 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
         programmed.insert(programmed.end(), c.at.begin(), c.at.end());
         EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt)
             << (c.inPlace ? "in place" : "renamed over");
-        EXPECT_NE(std::string::npos, Err().find(c.summary)) << Err();
+        EXPECT_NE(std::string::npos, Err().find(c.summary))
+            << "a later version programs only the bytes that changed\n"
+            << Err();
     }
+    // A save that pauses between its writes is still one change once it is quiet.
+    ChangeInTwoWrites({0x100, 0x500});
+    ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+    EXPECT_NE(std::string::npos,
+              Line("wrote and verified", writes).find(": 2 programmed, 2046 already right"))
+        << "a save in two writes 5 ms apart is one change, written once it is quiet\n"
+        << Err();
+    programmed.insert(programmed.end(), {0x100, 0x500});
+    EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt);
+
+    // A save under way, the file cut short for a moment past the quiet period:
+    // read again, not an error, and written once whole.
+    folder_.Write("rom.bin", Bytes(rom_.begin(), rom_.begin() + 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the save's own pause
+    Change({0x200}, true);
+    ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+    EXPECT_NE(std::string::npos,
+              Line("wrote and verified", writes).find(": 1 programmed, 2047 already right"))
+        << Err();
+    EXPECT_EQ(std::string::npos, Err().find("x2816: rom.bin is 100 bytes"))
+        << "a version that cannot be read is read again before it counts as an error\n"
+        << Err();
 
     // A version cut short (a save under way that never ends) is reported once
     // it stays so; the next good version is written.
@@ -1117,22 +1208,25 @@ TEST(X2816RunTest, FieldFilesAreTakenWithAWarningNamingTheFileOnlyWithoutTheirEn
     ToolFolder folder;
     const std::string s19 = "S1058100EEEE9D\n", hex = ":0281000011115B\n";
     const struct {
+        const char *rule;
         const char *file;
         std::string text;
         int exitCode;
         std::string err;
     } cases[] = {
-        {"noend.s19", s19, 0,
+        {"a file without its end record is read, with a warning naming it", "noend.s19", s19, 0,
          "x2816: warning: noend.s19: no end record (S7, S8 or S9), read up to the end of the "
          "file\n"},
-        {"noend.hex", "\xEF\xBB\xBF" + hex, 0,
+        {"a UTF-8 byte-order mark is skipped", "noend.hex", "\xEF\xBB\xBF" + hex, 0,
          "x2816: warning: noend.hex: no end record (:00000001FF), read up to the end of the "
          "file\n"},
-        {"dos.hex", "\xEF\xBB\xBF" + hex + ":00000001FF\r\n\x1A", 0, ""},
-        {"cut.s19", s19 + "S1058102EE", 3,
+        {"a byte-order mark, CRLF and a ^Z after the end record are taken without a word",
+         "dos.hex", "\xEF\xBB\xBF" + hex + ":00000001FF\r\n\x1A", 0, ""},
+        {"a record cut inside its line is still an error", "cut.s19", s19 + "S1058102EE", 3,
          "x2816: cut.s19:2: the length byte says 5 bytes follow, the line holds 3 bytes\n"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
         folder.Write(c.file, Of(c.text));
         const std::vector<std::string> args{"checksum", c.file, "--file-offset", "0x8100"};
         ToolResult r = folder.Run(args);

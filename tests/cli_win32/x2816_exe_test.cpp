@@ -227,7 +227,7 @@ std::vector<Row> Rows() {
          {{L"X2816SIM_PART", L"m28c16"}},
          CHIP_BEFORE,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n",
          "",
          {},
          LPT1,

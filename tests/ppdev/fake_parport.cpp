@@ -242,6 +242,12 @@ class FakeParport {
                 const uint8_t v = *static_cast<unsigned char *>(arg);
                 Access('W', CONTROL, v);
                 board_->Out(Now(), CONTROL, v);
+                // A stall the board saw is one the program sees: the call takes that long.
+                if (const uint32_t stallUs = board_->TakeStallUs()) {
+                    const uint64_t end = Now() + stallUs;
+                    while (Now() < end) {
+                    }
+                }
             });
         case PPRSTATUS:
             return Register(h, "PPRSTATUS", [&] {

@@ -157,6 +157,24 @@ TEST_F(X2816PpdevTest, EachCommandOnPpdevMakesTheSimsTrace) {
     }
 }
 
+TEST_F(X2816PpdevTest, APagePartIsWrittenInPagesAndACutPageMended) {
+    // A stall before byte 30 of page 3. The machine's own stalls may mend
+    // more pages, and on the fake device the trace is real time: so the
+    // chip and the count, not the trace, are compared.
+    WriteBytes(Image(), IMAGE);
+    WriteBytes(folder_.Path("chip"), Bytes(CHIP, 0xFF));
+    const ToolRun run =
+        Run("ppdev", {"-p", "/dev/parport0", "--chip", "m28c16", "write", "IMG"},
+            Preload({"FAKE_PARPORT_PART=m28c16",
+                     "FAKE_PARPORT_FAULT=stall:" + std::to_string(3 * 64 + 31) + ":500"}));
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    const std::string head = "m28c16: wrote and verified 2048 bytes at 0x000 in T: 32 pages (";
+    EXPECT_EQ(head, run.err.substr(0, head.size()));
+    EXPECT_GE(std::atoi(run.err.c_str() + head.size()), 1) << run.err;
+    EXPECT_EQ(std::string(IMAGE.begin(), IMAGE.end()), ReadFile(folder_.Path("chip")));
+    EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+}
+
 TEST_F(X2816PpdevTest, BoardTestNamesEachFaultOnPpdevToo) {
     // All rows at once, each process with a log of its own; a RAM needs no chip file.
     Lines env;
@@ -310,7 +328,7 @@ TEST_F(X2816PpdevTest, StopWhileTheFileLoadsEndsBeforeThePortOpens) {
 }
 
 // Output that cannot be written: stderr on a pipe nobody reads ends nothing,
-// a checksum line that cannot be written is the command's failure.
+// a result on stdout that cannot be written is the command's failure.
 TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
     WriteBytes(Image(), IMAGE);
     int pipeEnds[2];
@@ -323,21 +341,39 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
             {X2816_PATH, "-p", "/dev/parport0", "write", Image(), "--length", "0x100", "-d", "1"},
             Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}), folder_.Path("pipe"), toPipe);
         close(pipeEnds[1]);
-        EXPECT_EQ(0, tool.Wait());
+        EXPECT_EQ(0, tool.Wait()) << "SIGPIPE ends nothing: text a closed stderr cannot take is "
+                                     "dropped";
     }
     EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
     std::string programmed(CHIP, '\xFF');
     std::copy(IMAGE.begin(), IMAGE.begin() + 0x100, programmed.begin());
     EXPECT_EQ(programmed, ReadFile(folder_.Path("chip")));
 
-    folder_.Remove("log");
+    // Every result on stdout; the port, when one is opened, released all the same.
+    const struct {
+        Lines args;
+        bool opensPort;
+    } results[] = {
+        {{"checksum"}, true},   {{"read", "-"}, true}, {{"read", "-f", "ihex", "-"}, true},
+        {{"--version"}, false}, {{"--help"}, false},   {{"chips"}, false},
+    };
     ChildSettings toFull;
     toFull.outPath = "/dev/full";
-    ChildProcess full({X2816_PATH, "-p", "/dev/parport0", "checksum"}, Preload({}),
-                      folder_.Path("full"), toFull);
-    EXPECT_EQ(4, full.Wait());
-    EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n", full.Err());
-    EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+    for (const auto &result : results) {
+        Lines argv = {X2816_PATH, "-p", "/dev/parport0"};
+        std::string command;
+        for (const std::string &arg : result.args) {
+            argv.push_back(arg);
+            command += " " + arg;
+        }
+        SCOPED_TRACE("x2816" + command + ": a result that cannot be written is exit 4");
+        folder_.Remove("log");
+        ChildProcess full(argv, Preload({}), folder_.Path("full"), toFull);
+        EXPECT_EQ(4, full.Wait());
+        EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n",
+                  full.Err());
+        EXPECT_EQ(result.opensPort ? CLEAN_RUN : Lines{}, ReadLines(folder_.Path("log")));
+    }
 }
 
 } // namespace

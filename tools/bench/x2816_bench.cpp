@@ -6,14 +6,19 @@
 // changed, and --skip-same on a chip already right, against the plain write;
 // beside each wall time the CPU time the tool used (user and system).
 // Then `--chip 6116 test-board` on a sound board with a RAM in the socket: its
-// time, and its length in port accesses (from the board's trace). Last, a
-// whole chip on four boards at once (-p PORT,PORT,...) against one board,
-// on four simulated boards and on four fake devices, with the CPU per board.
-//   build/host/tools/bench/x2816_bench [sim|ppdev|gang]
+// time, and its length in port accesses (from the board's trace). Then page
+// writes on an m28c16 (3 ms cycle, 64-byte pages): a whole chip in pages
+// against the same chip polled byte by byte (--no-page), and the pages mended
+// after a stall over several writes on the idle machine and with every core
+// kept busy by spinning threads of this process. Last, a whole chip on four
+// boards at once (-p PORT,PORT,...) against one board, on four simulated
+// boards and on four fake devices, with the CPU per board.
+//   build/host/tools/bench/x2816_bench [sim|ppdev|pages|gang]
 #include "tests/support/child_process.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,8 +55,11 @@ struct RunTimes {
     double cpuS;  // user and system time of the child
 };
 
-RunTimes Run(const PortUnderTest &port, const std::vector<std::string> &args, int &rc) {
-    std::vector<std::string> argv{X2816_PATH, "-q"};
+RunTimes Run(const PortUnderTest &port, const std::vector<std::string> &args, int &rc,
+             bool quiet = true) {
+    std::vector<std::string> argv{X2816_PATH};
+    if (quiet)
+        argv.push_back("-q");
     argv.insert(argv.end(), port.args.begin(), port.args.end());
     argv.insert(argv.end(), args.begin(), args.end());
     const auto start = std::chrono::steady_clock::now();
@@ -157,6 +166,62 @@ void MeasureGang(bool sim, const std::vector<std::string> &preload) {
         std::remove((folder + "/" + chip(i)).c_str());
 }
 
+// "(3 mended after a stall)" in the summary, else 0.
+int MendedIn(const std::string &summary) {
+    const size_t at = summary.find(" mended after a stall");
+    if (at == std::string::npos)
+        return 0;
+    const size_t open = summary.rfind('(', at);
+    return std::atoi(summary.c_str() + open + 1);
+}
+
+void MeasurePages(const PortUnderTest &base) {
+    const bool sim = base.args[1] != "/dev/parport0";
+    const std::string prefix = sim ? "X2816SIM_" : "FAKE_PARPORT_";
+    PortUnderTest port = base;
+    // The first of a name wins: the part's 3 ms cycle over the 5 ms of the other rows.
+    port.env.insert(port.env.begin(), {prefix + "PART=m28c16", prefix + "WRITE_CYCLE_US=3000"});
+    const std::string img = folder + "/img.bin";
+    const Bytes erased(CHIP, 0xFF);
+    std::printf("x2816 -p %s --chip m28c16 (write cycle 3 ms, 64-byte pages):\n", base.name);
+    WriteFile("chip.bin", erased);
+    const double pages =
+        Timed(port, "write, whole chip in pages", {"--chip", "m28c16", "write", img});
+    WriteFile("chip.bin", erased);
+    const double bytes = Timed(port, "write --no-page, polled byte by byte",
+                               {"--chip", "m28c16", "write", img, "--no-page"});
+    Ratio("  pages against bytes", pages / bytes);
+    // The CPU every run spends whatever it writes: the start, the file, the read-back.
+    Timed(port, "verify, whole chip (the fixed part)", {"--chip", "m28c16", "verify", img});
+
+    constexpr int WRITES = 20;
+    auto mended = [&](const char *what) {
+        int total = 0, failed = 0;
+        double wall = 0;
+        for (int i = 0; i < WRITES; ++i) {
+            WriteFile("chip.bin", erased);
+            int rc = 0;
+            wall += Run(port, {"--chip", "m28c16", "write", img}, rc, false).wallS;
+            total += MendedIn(ReadFile(folder + "/run.err"));
+            failed += rc != 0;
+        }
+        std::printf("  %-40s %8d of %d pages, %.3f s a write%s\n", what, total, WRITES * 32,
+                    wall / WRITES, failed ? "  FAILED" : "");
+    };
+    mended("mended, 20 writes, idle");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < 2 * std::thread::hardware_concurrency(); ++i)
+        load.emplace_back([&stop] {
+            while (!stop) {
+            }
+        });
+    mended("mended, 20 writes, 2 spinners a core");
+    stop = true;
+    for (std::thread &t : load)
+        t.join();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -185,16 +250,19 @@ int main(int argc, char **argv) {
         {"sim:FILE", {"-p", "sim:" + chip}, {"X2816SIM_WRITE_CYCLE_US=5000"}},
         {"/dev/parport0 (fake)", {"-p", "/dev/parport0"}, fake},
     };
-    auto chosen = [&](const PortUnderTest &port) {
-        return only.empty() ||
-               (only != "gang" && (only == "sim") == (port.args[1] != "/dev/parport0"));
+    auto wanted = [&](const PortUnderTest &port) {
+        const bool sim = port.args[1] != "/dev/parport0";
+        return only.empty() || (only == "sim" && sim) || (only == "ppdev" && !sim);
     };
     for (const PortUnderTest &port : ports)
-        if (chosen(port))
+        if (wanted(port))
             Measure(port, image);
     for (const PortUnderTest &port : ports)
-        if (chosen(port))
+        if (wanted(port))
             MeasureBoardTest(port);
+    for (const PortUnderTest &port : ports)
+        if (wanted(port) || only == "pages")
+            MeasurePages(port);
     if (only.empty() || only == "gang") {
         MeasureGang(true, {});
         MeasureGang(false, preload);
