@@ -5,9 +5,13 @@
 
 #include "text/messages.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The columns assumed where the terminal's width is not known (not a terminal).
+constexpr size_t TERMINAL_COLUMNS = 80;
 
 // Called first, before anything is opened: a descriptor 0, 1 or 2 that the
 // parent left closed is taken by /dev/null, so that the port (or any file the
@@ -38,6 +42,10 @@ class ConsoleOutput {
     ConsoleOutput &operator=(const ConsoleOutput &) = delete;
 
     bool ErrIsTerminal() const { return errIsTerminal_; }
+    // The width of the terminal that stdout or stderr shows on, taken at
+    // start; TERMINAL_COLUMNS when it is not a terminal.
+    size_t OutColumns() const { return outColumns_; }
+    size_t ErrColumns() const { return errColumns_; }
     // A terminal that takes a VT100's cursor moves (Windows: a console that
     // was switched to them).
     bool ErrMovesCursor() const { return errMovesCursor_; }
@@ -46,5 +54,6 @@ class ConsoleOutput {
     struct Streams;
     std::unique_ptr<Streams> streams_;
     bool errIsTerminal_ = false;
+    size_t outColumns_ = TERMINAL_COLUMNS, errColumns_ = TERMINAL_COLUMNS;
     bool errMovesCursor_ = false;
 };

@@ -1,5 +1,29 @@
 // The table of every text x2816 shows, in English and Russian: data alone,
 // one row a message, in the order of Msg. The composing engine is messages.h.
+//
+// The Russian terms, one word for one thing (read every entry with 1, 3 and 21):
+//   ПЗУ           the memory read or programmed ("блок ПЗУ", "ПЗУ FF");
+//   микросхема    a part type (--chip, chips, "микросхема в панельке");
+//   запись, записать      program; the first phase of a write is "чтение";
+//   чтение, прочитать     read;
+//   сравнение, сравнить   verify;
+//   проверка      the read-back after a write ("записано и проверено"), and
+//                 the board test ("проверка платы");
+//   "Писать", "Читать"    only the dialog's button names, never here;
+//   пауза         the fixed wait after a byte (-d without polling);
+//   время ожидания, наибольшее ожидание   the poll limit, never "пауза";
+//   время цикла записи    a duration; "цикл записи" only as a column heading;
+//   программная защита от записи   switched with включить/выключить; what is
+//                 sent is a последовательность;
+//   плата         the programmer board only; a PCI card is "плата расширения";
+//   панелька      the socket;
+//   байт          never "байтов" (байт|байта|байт, genitive байта|байт|байт);
+//   ФАЙЛ          in the help; plain "файл" in errors and summaries;
+//   запись (of a HEX or S-record file)   a record: "тип записи", "завершающая
+//                 запись", clear from its context;
+//   units         мкс, мс, с, мин, ч, КБ, ГБ; durations "34:08", "11:22 ч";
+//   punctuation   «» quotes, — between subject and predicate, – for ranges.
+// English: plain and short; µs, ms, s; no "1 bytes".
 #pragma once
 
 #include <cstddef>
@@ -38,6 +62,8 @@ enum class Msg {
     OnlyWithFile,
     RawStdoutOffset,
     WatchNotStdin,
+    FlagTakesNoValue,
+    BadCommandLine,
     // Port choice and opening
     SimNeedsFile,
     NotAParallelPortBase,
@@ -142,6 +168,7 @@ enum class Msg {
     MinutesSeconds,
     HoursMinutes,
     OverHours,
+    ProgressSteps,
     // Differences
     DifferenceLine,
     DifferenceTotal,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <libintl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -12,6 +13,11 @@ namespace {
 std::string Variable(const char *name) {
     const char *value = std::getenv(name);
     return value ? value : "";
+}
+
+size_t Columns(int fd) {
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : TERMINAL_COLUMNS;
 }
 
 } // namespace
@@ -44,7 +50,9 @@ Language StartLanguage() {
 // The terminal takes the bytes as they are: UTF-8 in a UTF-8 locale.
 struct ConsoleOutput::Streams {};
 
-ConsoleOutput::ConsoleOutput() : errIsTerminal_(isatty(STDERR_FILENO)) {
+ConsoleOutput::ConsoleOutput()
+    : errIsTerminal_(isatty(STDERR_FILENO)), outColumns_(Columns(STDOUT_FILENO)),
+      errColumns_(Columns(STDERR_FILENO)) {
     const std::string term = Variable("TERM");
     errMovesCursor_ = errIsTerminal_ && !term.empty() && term != "dumb";
 }
