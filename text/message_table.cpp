@@ -125,15 +125,11 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
  "Run x2816 --help for the commands and options.",
  "Команды и параметры: x2816 --help"},
 {Msg::MissingCommand,
- "no command given: read, write, verify, blank, erase, checksum, chips, unlock, lock or "
- "test-board",
- "не указана команда: read, write, verify, blank, erase, checksum, chips, unlock, lock или "
- "test-board"},
+ "no command given: {1}",
+ "не указана команда: {1}"},
 {Msg::UnknownCommand,
- "unknown command '{1}': read, write, verify, blank, erase, checksum, chips, unlock, lock or "
- "test-board",
- "неизвестная команда «{1}»: нужна read, write, verify, blank, erase, checksum, chips, unlock, "
- "lock или test-board"},
+ "unknown command '{1}': {2}",
+ "неизвестная команда «{1}»: нужна {2}"},
 {Msg::UnknownOption,
  "unknown option '{1}'",
  "неизвестный параметр «{1}»"},
@@ -633,6 +629,7 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
  "sent the lock sequence: software data protection on, waited {1} ms",
  "отправлена последовательность включения программной защиты от записи, затем пауза {1} мс"},
 {Msg::ListAnd, "{1} and {2}", "{1} и {2}"},
+{Msg::ListOr, "{1} or {2}", "{1} или {2}"},
 {Msg::DataLineStuck, "data line {1} stuck at {2}", "линия данных {1} залипла в {2}"},
 {Msg::DataLinesShorted, "data lines {1} shorted", "линии данных {1} замкнуты между собой"},
 {Msg::DataLineFaulty,

@@ -220,6 +220,7 @@ enum class Msg {
     UnlockSent,
     LockSent,
     ListAnd,
+    ListOr,
     DataLineStuck,
     DataLinesShorted,
     DataLineFaulty,
