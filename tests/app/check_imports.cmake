@@ -1,7 +1,7 @@
 # The program imports Out32 and Inp32 by name from inpout32.dll, so the same exe
 # runs with the real port library or the simulated board beside it; and it needs
 # no MinGW runtime DLL, only the system's own.
-# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<x2816prog.exe> -P check_imports.cmake
+# Usage: cmake -DOBJDUMP=<objdump> -DPE_FORMAT=<format> -DEXE=<x2816prog.exe> -P check_imports.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_imports.cmake)
 read_pe_imports(${OBJDUMP} ${EXE})

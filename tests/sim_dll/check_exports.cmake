@@ -1,10 +1,16 @@
 # The simulated inpout32.dll exports the port library's two names undecorated,
-# and nothing else: the program imports them by exactly these names.
-# Usage: cmake -DOBJDUMP=<objdump> -DDLL=<inpout32.dll> -P check_exports.cmake
+# and nothing else: the program imports them by exactly these names. In the
+# 32-bit file both are __stdcall: the code at each export returns with the
+# callee popping its arguments (ret 8 for Out32's two, ret 4 for Inp32's one),
+# which is what the program's calls expect of the real library.
+# Usage: cmake -DOBJDUMP=<objdump> -DPE_FORMAT=<format> -DDLL=<inpout32.dll> -P check_exports.cmake
+cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_imports.cmake)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed: ${rc}")
 endif()
+check_pe_format("${dump}" ${DLL})
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${dump}")
 string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" entries "${table}")
 set(names "")
@@ -16,4 +22,48 @@ list(SORT names)
 if(NOT names STREQUAL "Inp32;Out32")
   message(FATAL_ERROR "inpout32.dll exports [${names}], expected [Inp32;Out32]")
 endif()
-message(STATUS "inpout32.dll exports: ${names}")
+if(NOT PE_FORMAT STREQUAL "pei-i386")
+  message(STATUS "inpout32.dll exports: ${names}")
+  return()
+endif()
+
+# Each export's address: the name table's index is the address table's.
+string(REGEX MATCH "\nImageBase[ \t]+([0-9a-fA-F]+)" ignored "${dump}")
+math(EXPR base "0x${CMAKE_MATCH_1}")
+string(REGEX MATCH "Export Address Table -- Ordinal Base[^\n]*\n([^\n]+\n)*" addresses "${dump}")
+foreach(entry IN LISTS entries)
+  string(REGEX MATCH "\\[ *([0-9]+)\\] ([A-Za-z0-9_@]+)" ignored "${entry}")
+  set(index ${CMAKE_MATCH_1})
+  set(name ${CMAKE_MATCH_2})
+  if(NOT addresses MATCHES "\t\\[ *${index}\\] \\+base\\[ *[0-9]+\\] ([0-9a-fA-F]+) Export RVA")
+    message(FATAL_ERROR "no address for export ${name} (index ${index})")
+  endif()
+  math(EXPR start "${base} + 0x${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
+  math(EXPR stop "${start} + 0x800" OUTPUT_FORMAT HEXADECIMAL)
+  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn --start-address=${start} --stop-address=${stop} ${DLL}
+                  OUTPUT_VARIABLE code RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -d ${DLL} failed: ${rc}")
+  endif()
+  # The function: from its label up to the blank line before the next one.
+  if(NOT code MATCHES "\n[0-9a-f]+ <[^>\n]+>:\n")
+    message(FATAL_ERROR "no code at ${name}'s address ${start}")
+  endif()
+  string(FIND "${code}" "${CMAKE_MATCH_0}" at)
+  string(SUBSTRING "${code}" ${at} -1 body)
+  string(FIND "${body}" "\n\n" end)
+  string(SUBSTRING "${body}" 0 ${end} body)
+  string(REGEX MATCHALL "\tret[^\n]*" returns "${body}")
+  if(name STREQUAL "Out32")
+    set(expected "\tret    $0x8")
+  else()
+    set(expected "\tret    $0x4")
+  endif()
+  list(REMOVE_DUPLICATES returns)
+  if(NOT returns STREQUAL expected)
+    string(REPLACE "\t" "" returns "${returns}")
+    string(REPLACE "\t" "" expected "${expected}")
+    message(FATAL_ERROR "${name} returns with [${returns}], not only with [${expected}]: not __stdcall")
+  endif()
+endforeach()
+message(STATUS "inpout32.dll exports: ${names}, both __stdcall")
