@@ -10,6 +10,7 @@
 # Usage: cmake -DWINDRES=<windres> -DEXE=<exe> -DRESOURCES=<list> [-DSCRIPT=<rc> -DINCLUDE=<dir>]
 #              [-DVERSION=<x.y.z> -DLANGUAGE=<id> -DNAME=<file name>] -P check_resources.cmake
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_imports.cmake)
 get_filename_component(exe_name ${EXE} NAME)
 
 function(decompile input output_var)
@@ -24,13 +25,8 @@ function(decompile input output_var)
 endfunction()
 
 decompile(${EXE} text)
-string(REGEX MATCHALL "/\\* Type: [^\n]+\n\n   Name: [^\n]+\\.  \\*/" headers "${text}")
-set(found "")
-foreach(header IN LISTS headers)
-  string(REGEX REPLACE "/\\* Type: ([^\n]+)\n\n   Name: ([^\n]+)\\.  \\*/" "\\1 \\2" entry "${header}")
-  list(APPEND found "${entry}")
-endforeach()
-list(SORT found)
+set(header "/\\* Type: ([^\n]+)\n\n   Name: ([^\n]+)\\.  \\*/")
+sorted_matches(found "${text}" "${header}" "${header}" "\\1 \\2")
 set(expected ${RESOURCES})
 list(SORT expected)
 if(NOT found STREQUAL expected)

@@ -2,19 +2,27 @@
 # table with objdump and checks the file's format (check_pe_format below).
 # Sets `dump` (objdump -p's whole output) and `dlls` (the imported DLLs' names,
 # lower case) in the including script.
+# sorted_matches(VAR TEXT MATCH FROM TO): each match of MATCH in TEXT, turned
+# by replacing FROM with TO, sorted; what the checks compare with a list.
+function(sorted_matches var text match from to)
+  string(REGEX MATCHALL "${match}" matches "${text}")
+  set(items "")
+  foreach(m IN LISTS matches)
+    string(REGEX REPLACE "${from}" "${to}" item "${m}")
+    list(APPEND items "${item}")
+  endforeach()
+  list(SORT items)
+  set(${var} "${items}" PARENT_SCOPE)
+endfunction()
+
 function(read_pe_imports objdump exe)
   execute_process(COMMAND ${objdump} -p ${exe} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${objdump} -p ${exe} failed: ${rc}")
   endif()
   check_pe_format("${out}" ${exe})
-  string(REGEX MATCHALL "DLL Name: [^\n]+" dll_lines "${out}")
-  set(names "")
-  foreach(line IN LISTS dll_lines)
-    string(REGEX REPLACE "DLL Name: " "" dll "${line}")
-    string(TOLOWER "${dll}" dll)
-    list(APPEND names "${dll}")
-  endforeach()
+  string(TOLOWER "${out}" lower)
+  sorted_matches(names "${lower}" "dll name: [^\n]+" "dll name: " "")
   set(dump "${out}" PARENT_SCOPE)
   set(dlls "${names}" PARENT_SCOPE)
 endfunction()
