@@ -70,8 +70,8 @@ TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
     EXPECT_LT(programmed.back().index, read.front().index) << "read back after the whole block";
     for (size_t i = 0; i < programmed.size(); ++i)
         EXPECT_EQ(programmed[i].value, IMAGE[b.fileOffset + i]) << "byte " << i;
-    ExpectWaitsCloseToTheDelay(programmed,
-                               static_cast<uint32_t>(std::wcstoul(row.delay, nullptr, 10)));
+    ExpectNoWaitShorterThanTheDelay(programmed,
+                                    static_cast<uint32_t>(std::wcstoul(row.delay, nullptr, 10)));
     EXPECT_EQ(outcome.AccessesAfterBox(1), 0u);
     EXPECT_EQ(Chip(), Programmed(CHIP, IMAGE, b));
     EXPECT_EQ(ReadBytes(path), IMAGE);
@@ -140,9 +140,6 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
                 EXPECT_LT(a.waitUs, (row.waitMs + 500) * 1000);
             }
         }
-        if (row.waitMs >= 0 && !programmed.empty()) {
-            ExpectWaitsCloseToTheDelay(programmed, static_cast<uint32_t>(row.waitMs));
-        }
         const Bytes chip = Chip();
         if (row.result == &M5) {
             EXPECT_EQ(chip, Programmed(before, IMAGE, b));
@@ -153,6 +150,53 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
         }
     }
 }
+
+// How close the waits after each byte stay to the delay, from the trace: an
+// upper bound on Wine's timer, so a suite that runs alone (label wallclock).
+// The suites above hold that no wait is shorter.
+struct TimedRow {
+    const char *name;
+    Block block;
+    const wchar_t *delay;
+    uint32_t waitMs; // the wait the field gives
+    Environment board;
+};
+
+void PrintTo(const TimedRow &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const Environment CYCLE_15_MS = {{L"X2816SIM_WRITE_CYCLE_US", L"15000"}};
+const TimedRow TIMED_ROWS[] = {
+    {"SixteenBytesAt10Ms", Block{0, 0, 0x10}, L"10", 10, {}},
+    {"OneByteAt10Ms", Block{0xFFF, 0x7FF, 1}, L"10", 10, {}},
+    {"FourBytesAt20Ms", Block{0, 0x100, 4}, L"20", 20, CYCLE_15_MS},
+    {"TwoBytesAtTheLongestDelay", Block{0, 0x110, 2}, L"4294967295", 1000, CYCLE_15_MS},
+};
+
+class WriteWallClock : public CommandTestWithParam<TimedRow> {};
+
+TEST_P(WriteWallClock, WaitsStayCloseToTheDelay) {
+    const TimedRow &row = GetParam();
+    ASSERT_TRUE(Start(CHIP, row.board));
+    const std::wstring path = File(L"образ.bin");
+    ASSERT_TRUE(WriteBytes(path, IMAGE));
+    SetPath(path);
+    SetBlock(row.block);
+    SetDelay(row.delay);
+    const Outcome outcome = Click(IDC_WRITE, YesToTheQuestion, /*readIcons=*/false);
+    ExpectBoxes(outcome, {&M4, &M5});
+    ASSERT_EQ(outcome.traceAtBox.size(), 2u);
+    std::vector<ChipAccess> programmed;
+    for (const ChipAccess &a : outcome.AccessesBeforeBox(1))
+        if (a.kind == ChipAccess::Program)
+            programmed.push_back(a);
+    ASSERT_EQ(programmed.size(), row.block.length);
+    ExpectWaitsCloseToTheDelay(programmed, row.waitMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WriteWallClock, ::testing::ValuesIn(TIMED_ROWS),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace cmd_test
