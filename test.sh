@@ -56,6 +56,16 @@ case "$arch $reason" in
   *) echo "Windows tests: 64-bit Wine (this machine runs no 32-bit code)" ;;
 esac
 
+windows=win32
+[ "$arch" = win32 ] || windows=win64
+wine_name="32-bit Wine"
+[ "$windows" = win32 ] || wine_name="64-bit Wine"
+# The Wine prefix (some 10 s the first time) is made while the trees build.
+prefix=$top/build/$windows/wineprefix
+[ -f "$prefix/.x2816-ready-2" ] || echo "making the Wine prefix of build/$windows (once), beside the builds…"
+X2816_WINE_ARCH=$windows WINEPREFIX=$prefix cmake/wine-prefix.sh 2>build/wine-prefix.log &
+prefix_pid=$!
+
 echo "building 4 trees: build/host, build/win32, build/win64, build/release (output in build/build.log)…"
 begin=$SECONDS
 if cmake/configure-builds.sh >build/build.log 2>&1; then
@@ -87,10 +97,6 @@ else
   problems+=("native tests")
 fi
 
-windows=win32
-[ "$arch" = win32 ] || windows=win64
-wine_name="32-bit Wine"
-[ "$windows" = win32 ] || wine_name="64-bit Wine"
 if [ "$windows" = win64 ]; then
   if built win32; then
     echo "static checks of the shipped 32-bit files (build/win32, without Wine)…"
@@ -100,19 +106,15 @@ if [ "$windows" = win64 ]; then
     problems+=("static checks")
   fi
 fi
-if built $windows; then
-  prefix=$top/build/$windows/wineprefix
-  [ -f "$prefix/.x2816-ready-2" ] || echo "making the Wine prefix of build/$windows (once; under a minute)…"
-  if X2816_WINE_ARCH=$windows WINEPREFIX=$prefix cmake/wine-prefix.sh 2>build/wine-prefix.log; then
-    echo "Windows tests ($wine_name, build/$windows)…"
-    run_suite "Windows tests" build/$windows "$top/build/test-$windows.log" \
-      env X2816_WINE_ARCH=$windows ../../cmake/with-display.sh ctest -j8 --output-on-failure
-    (export X2816_WINE_ARCH=$windows WINEPREFIX=$prefix && . cmake/wine-env.sh && wineserver -k) 2>/dev/null
-  else
-    cat build/wine-prefix.log
-    echo "Windows tests: not run, $wine_name does not start on this machine (its output above)"
-    problems+=("Windows tests")
-  fi
+if ! wait $prefix_pid; then
+  cat build/wine-prefix.log
+  echo "Windows tests: not run, $wine_name does not start on this machine (its output above)"
+  problems+=("Windows tests")
+elif built $windows; then
+  echo "Windows tests ($wine_name, build/$windows)…"
+  run_suite "Windows tests" build/$windows "$top/build/test-$windows.log" \
+    env X2816_WINE_ARCH=$windows ../../cmake/with-display.sh ctest -j8 --output-on-failure
+  (export X2816_WINE_ARCH=$windows WINEPREFIX=$prefix && . cmake/wine-env.sh && wineserver -k) 2>/dev/null
 else
   echo "Windows tests: not run, build/$windows did not build"
   problems+=("Windows tests")
