@@ -39,22 +39,34 @@ const WriteRow WRITE_ROWS[] = {
     {"BlockAtTheChipEnd", Block{0xFFF, 0x7FF, 1}, L"10", {}},
 };
 
-class WriteCommand : public CommandTestWithParam<WriteRow> {};
+// A Write of a row's block of IMAGE (the whole chip when none) with a row's
+// delay field, on CHIP with the row's board settings, answered Yes.
+template <typename Row> class WriteTest : public CommandTestWithParam<Row> {
+  protected:
+    void Write(const Row &row, bool readIcons) {
+        ASSERT_TRUE(this->Start(CHIP, row.board));
+        path_ = this->File(L"образ.bin");
+        ASSERT_TRUE(WriteBytes(path_, IMAGE));
+        this->SetPath(path_);
+        this->SetBlock(row.block);
+        this->SetDelay(row.delay);
+        outcome_ = this->Click(IDC_WRITE, YesToTheQuestion, readIcons);
+    }
+
+    std::wstring path_; // the image file
+    Outcome outcome_;
+};
+
+class WriteCommand : public WriteTest<WriteRow> {};
 
 // Nothing touches the board until the answer; then the block is programmed,
 // and read back, before the result.
 TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
     const WriteRow &row = GetParam();
-    ASSERT_TRUE(Start(CHIP, row.board));
-    const std::wstring path = File(L"образ.bin");
-    ASSERT_TRUE(WriteBytes(path, IMAGE));
-    SetPath(path);
-    SetBlock(row.block);
-    SetDelay(row.delay);
+    ASSERT_NO_FATAL_FAILURE(Write(row, /*readIcons=*/row.block == std::nullopt));
     const Block b = row.block.value_or(Block{0, 0, CHIP_BYTES});
-
-    const Outcome outcome =
-        Click(IDC_WRITE, YesToTheQuestion, /*readIcons=*/row.block == std::nullopt);
+    const Outcome &outcome = outcome_;
+    const std::wstring &path = path_;
     ExpectBoxes(outcome, {&M4, &M5});
     ASSERT_EQ(outcome.traceAtBox.size(), 2u);
     EXPECT_EQ(outcome.traceAtBox[0], outcome.traceBefore)
@@ -174,21 +186,15 @@ const TimedRow TIMED_ROWS[] = {
     {"TwoBytesAtTheLongestDelay", Block{0, 0x110, 2}, L"4294967295", 1000, CYCLE_15_MS},
 };
 
-class WriteWallClock : public CommandTestWithParam<TimedRow> {};
+class WriteWallClock : public WriteTest<TimedRow> {};
 
 TEST_P(WriteWallClock, WaitsStayCloseToTheDelay) {
     const TimedRow &row = GetParam();
-    ASSERT_TRUE(Start(CHIP, row.board));
-    const std::wstring path = File(L"образ.bin");
-    ASSERT_TRUE(WriteBytes(path, IMAGE));
-    SetPath(path);
-    SetBlock(row.block);
-    SetDelay(row.delay);
-    const Outcome outcome = Click(IDC_WRITE, YesToTheQuestion, /*readIcons=*/false);
-    ExpectBoxes(outcome, {&M4, &M5});
-    ASSERT_EQ(outcome.traceAtBox.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(Write(row, /*readIcons=*/false));
+    ExpectBoxes(outcome_, {&M4, &M5});
+    ASSERT_EQ(outcome_.traceAtBox.size(), 2u);
     std::vector<ChipAccess> programmed;
-    for (const ChipAccess &a : outcome.AccessesBeforeBox(1))
+    for (const ChipAccess &a : outcome_.AccessesBeforeBox(1))
         if (a.kind == ChipAccess::Program)
             programmed.push_back(a);
     ASSERT_EQ(programmed.size(), row.block.length);
