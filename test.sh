@@ -18,6 +18,7 @@ top=$PWD
 mkdir -p build
 start=$SECONDS
 problems=()
+total_passed=0 total_failed=0 total_skipped=0
 
 # A suite: ctest in FOLDER with the arguments after it, its output in LOG; one
 # line with the outcome, the whole output when it failed.
@@ -35,6 +36,11 @@ report_suite() {
   summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
   skipped=$(grep -c '(Skipped)$' "$log")
   [ "$skipped" -eq 0 ] || summary="$summary, $skipped skipped"
+  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    total_failed=$((total_failed + BASH_REMATCH[1]))
+    total_passed=$((total_passed + BASH_REMATCH[2] - BASH_REMATCH[1] - skipped))
+    total_skipped=$((total_skipped + skipped))
+  fi
   if [ "$rc" -eq 0 ]; then
     echo "  $name: ${summary:-done} (${seconds} s)"
   else
@@ -130,9 +136,14 @@ fi
 
 elapsed=$((SECONDS - start))
 took="$((elapsed / 60)) min $((elapsed % 60)) s"
+# The tally of every suite that ran, in the plain form CI tools read.
+tally="tests: $total_passed passed, $total_failed failed"
+[ "$total_skipped" -eq 0 ] || tally="$tally, $total_skipped skipped"
 if [ ${#problems[@]} -eq 0 ]; then
   echo "all tests passed ($took)"
+  echo "$tally"
   exit 0
 fi
 echo "FAILED or not run: $(IFS=,; echo "${problems[*]}" | sed 's/,/, /g') ($took)"
+echo "$tally"
 exit 1
