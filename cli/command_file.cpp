@@ -28,10 +28,6 @@ std::filesystem::path FilePath(const std::string &name) {
     return std::filesystem::u8path(name);
 }
 
-std::string Reason() {
-    return errno ? std::strerror(errno) : Say(Msg::IoError);
-}
-
 bool Stopped(const std::atomic<int> *stop) {
     return stop && stop->load(std::memory_order_relaxed);
 }
@@ -76,7 +72,7 @@ Result<LoadedImage> LoadRaw(const ToolOptions &options, const std::string &path,
                 std::streampos(options.fileOffset) ||
             file.sgetn(reinterpret_cast<char *>(image.block.bytes.data()), options.length) !=
                 static_cast<std::streamsize>(options.length))
-            return Fail{Say(Msg::CannotReadFile, path, Reason())};
+            return Fail{Say(Msg::CannotReadFile, path, ErrnoReason())};
         return image;
     }
     std::vector<char> piece(64 * 1024);
@@ -141,7 +137,7 @@ template <class Read> auto Guarded(const std::string &path, Read &&read) -> decl
     } catch (const std::bad_alloc &) {
         return Fail{Say(Msg::OutOfMemory, path)};
     } catch (const std::ios_base::failure &) {
-        return Fail{Say(Msg::CannotReadFile, path, Reason())};
+        return Fail{Say(Msg::CannotReadFile, path, ErrnoReason())};
     }
 }
 
@@ -152,7 +148,7 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
                     const std::vector<uint8_t> &block, const TextOut &out) {
     std::ifstream in(FilePath(options.file), std::ios::binary);
     if (!in)
-        return Fail{Say(Msg::CannotOpen, options.file, Reason())};
+        return Fail{Say(Msg::CannotOpen, options.file, ErrnoReason())};
     const uint64_t blockFirst = options.fileOffset, blockEnd = blockFirst + block.size();
     const uint32_t highest = std::max(target.highest, static_cast<uint32_t>(blockEnd - 1));
     const auto writer = CodecOf(options.format).makeWriter(RECORD_HEADER, RECORD_EOL, highest, out);
@@ -198,7 +194,7 @@ Result<LoadedImage> LoadCommandFile(const ToolOptions &options, std::istream &st
     if (!standard) {
         file.open(FilePath(options.file), std::ios::binary);
         if (!file)
-            return Fail{Say(Msg::CannotOpen, options.file, Reason())};
+            return Fail{Say(Msg::CannotOpen, options.file, ErrnoReason())};
     }
     std::istream &in = standard ? standardInput : file;
     return Guarded(path, [&]() -> Result<LoadedImage> {
@@ -222,7 +218,7 @@ Result<ReadTarget> PrepareReadTarget(const ToolOptions &options, const std::atom
     errno = 0;
     std::ifstream in(FilePath(options.file), std::ios::binary);
     if (!in)
-        return Fail{Say(Msg::CannotOpen, options.file, Reason())};
+        return Fail{Say(Msg::CannotOpen, options.file, ErrnoReason())};
     return Guarded(options.file, [&]() -> Result<ReadTarget> {
         // Read through once now, so that a bad file is refused before the port
         // opens; its records are merged when the block is there.

@@ -30,7 +30,7 @@ int Run(const std::vector<std::string> &args) {
         std::cout.flush(); // the help or the version
         if (!std::cout) {
             std::cerr << "x2816: "
-                      << Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError))
+                      << Say(Msg::OutputLost, ErrnoReason())
                       << '\n';
             return EXIT_OUTPUT;
         }

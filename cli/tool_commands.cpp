@@ -37,7 +37,7 @@ int ToolRun::Read(ChipCycles &cycles) {
         errno = 0;
         io_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!io_.out.flush())
-            return Fail{Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError))};
+            return Fail{Say(Msg::OutputLost, ErrnoReason())};
         return {};
     };
     if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {

@@ -116,7 +116,7 @@ class ToolRun {
     bool ResultFlushed() {
         io_.out << std::flush;
         if (!io_.out)
-            Error(Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError)));
+            Error(Say(Msg::OutputLost, ErrnoReason()));
         return static_cast<bool>(io_.out);
     }
     // From the port's opening to the last byte: the time the progress line ends on.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-std::atomic<Language> Current{Language::English};
+std::atomic<Language> current{Language::English};
 
 // The form for n: English one|other, Russian one|few|many.
 size_t FormIndex(unsigned long long n, Language language) {
@@ -64,11 +66,11 @@ template <class Text, class Value> void Scan(const char *pattern, Text text, Val
 } // namespace
 
 void UseLanguage(Language language) {
-    Current = language;
+    current = language;
 }
 
 Language CurrentLanguage() {
-    return Current;
+    return current;
 }
 
 std::string ComposeMessage(const char *pattern, const std::vector<std::string> &values,
@@ -107,6 +109,10 @@ std::vector<size_t> MessageFormCounts(const char *pattern) {
                                  1);
         });
     return counts;
+}
+
+std::string ErrnoReason() {
+    return errno ? std::strerror(errno) : Say(Msg::IoError);
 }
 
 std::string DecimalText(double value, int decimals) {

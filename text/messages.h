@@ -46,6 +46,10 @@ template <class... Values> std::string Say(Msg id, const Values &...values) {
                           {MessageValue(values)...}, language);
 }
 
+// Why the last system call failed: errno's words, or "I/O error" where it
+// left errno at 0 (a stream that failed on its own).
+std::string ErrnoReason();
+
 // A number with the current language's decimal sign: "20.6", "20,6".
 std::string DecimalText(double value, int decimals);
 
