@@ -57,9 +57,9 @@ class HeldSimPort : public Port {
     std::string Failure() const override { return sim_->Failure(); }
     // What the run could not keep: the chip file that could not be saved.
     Status Close() override {
-        if (sim_->Flush())
-            return {};
-        return Fail{Say(Msg::SimCannotSave, sim_->SaveProblem())};
+        if (const Status flushed = sim_->Flush(); !flushed)
+            return Fail{Say(Msg::SimCannotSave, flushed.Error())};
+        return {};
     }
 
   private:
@@ -68,11 +68,10 @@ class HeldSimPort : public Port {
 };
 
 Result<std::unique_ptr<FileLock>> HoldChipFile(const std::string &path) {
-    bool inUse = false;
-    Result<std::unique_ptr<FileLock>> lock = LockFile(path, inUse);
-    if (!lock && inUse)
-        return Fail{Say(Msg::SimInUse, path)};
-    return lock;
+    Result<std::unique_ptr<FileLock>, LockFailure> lock = LockFile(path);
+    if (!lock)
+        return Fail{lock.Error().inUse ? Say(Msg::SimInUse, path) : lock.Error().message};
+    return std::move(*lock);
 }
 
 Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
@@ -84,15 +83,9 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
         env.part = Wide(choice.simPart);
     const SimSettings settings = ParseSimSettings(env);
     // The DLL can only note a bad value in its trace; here the user sees it.
-    if (!settings.problems.empty()) {
-        // The DLL's note reads "bad NAME value: VALUE".
-        const std::string problem = Narrow(settings.problems.front());
-        const size_t name = problem.find(' ') + 1, value = problem.find(" value: ");
-        return Fail{value == std::string::npos
-                        ? "sim: " + problem
-                        : Say(Msg::SimBadSetting, problem.substr(name, value - name),
-                              problem.substr(value + 8))};
-    }
+    if (!settings.rejected.empty())
+        return Fail{Say(Msg::SimBadSetting, Narrow(settings.rejected.front().name),
+                        Narrow(settings.rejected.front().value))};
     // Held before it is read, when it is there; a new one once it is made. A
     // RAM never touches it.
     const bool usesFile = !settings.board.ram;
@@ -106,8 +99,7 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     // Saved as read saves its file: a failure (a full disk, `ulimit -f`)
     // leaves the old chip file whole, never cut short.
     auto save = [](const std::string &path, const ChipImage &chip) {
-        const Status saved = ReplaceHeldFile(path, std::string(chip.begin(), chip.end()));
-        return saved ? std::string() : saved.Error();
+        return ReplaceHeldFile(path, std::string(chip.begin(), chip.end()));
     };
     auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile, save);
     switch (sim->ChipProblem()) {
@@ -125,7 +117,7 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
         lock = std::move(*held);
     }
     const std::string trace = BoardEnvironment("X2816SIM_TRACE", choice.place);
-    if (!trace.empty() && !sim->OpenTrace(trace))
+    if (!trace.empty() && !sim->OpenTrace(trace).Ok())
         return Fail{Say(Msg::SimTraceFailed, trace)};
     // A port lost in the middle of a run, as ppdev's can be: the tool's own
     // setting, the DLL has none.

@@ -14,6 +14,12 @@ class FileLock {
     virtual ~FileLock() = default; // lets the file go
 };
 
-// Holds the existing file at path until the lock is destroyed. Fails, with
-// inUse set, when another process holds it; or when it cannot be opened.
-Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse);
+// Why LockFile failed: the caller says "in use" in words of its own.
+struct LockFailure {
+    bool inUse = false; // another process holds the file
+    std::string message;
+};
+
+// Holds the existing file at path until the lock is destroyed. Fails when
+// another process holds it, or when it cannot be opened.
+Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path);

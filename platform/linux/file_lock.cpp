@@ -24,19 +24,18 @@ class FlockLock : public FileLock {
 
 } // namespace
 
-Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse) {
-    inUse = false;
+Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path) {
     // The holder saves the file by renaming a new one over it: a lock taken
     // on the old one meanwhile holds nothing, and is taken again on the new.
     for (int attempt = 0;; ++attempt) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return Fail{Say(Msg::CannotOpen, path, std::strerror(errno))};
+            return Fail{LockFailure{false, Say(Msg::CannotOpen, path, std::strerror(errno))}};
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             close(fd);
-            inUse = error == EWOULDBLOCK;
-            return Fail{Say(Msg::CannotOpen, path, std::strerror(error))};
+            return Fail{LockFailure{error == EWOULDBLOCK,
+                                    Say(Msg::CannotOpen, path, std::strerror(error))}};
         }
         struct stat held, named;
         if (attempt < 10 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&

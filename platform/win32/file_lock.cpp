@@ -24,20 +24,20 @@ class RangeLock : public FileLock {
 
 } // namespace
 
-Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse) {
-    inUse = false;
+Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path) {
     const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return Fail{Say(Msg::CannotOpen, path, WindowsErrorText(GetLastError()))};
+        return Fail{
+            LockFailure{false, Say(Msg::CannotOpen, path, WindowsErrorText(GetLastError()))}};
     OVERLAPPED at{};
     at.OffsetHigh = LOCK_OFFSET_HIGH;
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD error = GetLastError();
         CloseHandle(h);
-        inUse = error == ERROR_LOCK_VIOLATION;
-        return Fail{Say(Msg::CannotOpen, path, WindowsErrorText(error))};
+        return Fail{LockFailure{error == ERROR_LOCK_VIOLATION,
+                                Say(Msg::CannotOpen, path, WindowsErrorText(error))}};
     }
     return std::unique_ptr<FileLock>(std::make_unique<RangeLock>(h));
 }
