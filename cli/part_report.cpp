@@ -70,17 +70,20 @@ void PrintChipParts(std::ostream &out) {
     }
 }
 
-bool NothingTook(const BlockImage &image, const WriteReport &report, bool skipSame) {
+bool NothingTook(const BlockImage &image, const WriteReport &report) {
     const auto &differences = report.readBack.differences;
     if (report.programmed == 0 || differences.empty())
         return false;
-    if (skipSame)
-        return differences.size() == report.programmed;
-    size_t proving = 0; // programmed bytes other than 0xFF
+    // The bytes meant to change: those the chip did not hold before, when it
+    // was read first; else those other than 0xFF.
+    auto meantToChange = [&](uint32_t i) {
+        return report.before.empty() ? image.bytes[i] != 0xFF : report.before[i] != image.bytes[i];
+    };
+    size_t proving = 0;
     for (uint32_t i = 0; i < image.Length(); ++i)
-        proving += image.defined[i] && image.bytes[i] != 0xFF ? 1 : 0;
+        proving += image.defined[i] && meantToChange(i) ? 1 : 0;
     for (const Difference &d : differences)
-        proving -= d.expected != 0xFF ? 1 : 0;
+        proving -= meantToChange(d.address - image.chipOffset) ? 1 : 0;
     return proving == 0;
 }
 

@@ -391,7 +391,10 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
-    const WriteOptions options{o_.delayMs, o_.poll, skipSame_};
+    // On a part with software data protection the block is read first, so
+    // that a protected chip is told by the bytes meant to change (the bytes
+    // it already held prove nothing). That costs one read of the block.
+    const WriteOptions options{o_.delayMs, o_.poll, skipSame_, o_.part->sdp};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     // A port that failed on the last byte stops the command as one that failed before it.
     if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
@@ -416,7 +419,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
             io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
                     << '\n';
         PrintDifferences(io_.err, report.readBack);
-        if (NothingTook(image, report, skipSame_))
+        if (NothingTook(image, report))
             io_.err << NothingTookHint(*o_.part, report.programmed) << '\n';
         return EXIT_DIFFERS;
     }

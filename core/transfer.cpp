@@ -56,15 +56,31 @@ Comparison CompareImage(const BlockImage &image, const uint8_t *chip) {
     return c;
 }
 
+namespace {
+
+// Bytes a cycle did before the hook stopped it, counting only those whose
+// accesses all succeeded: the hook asks the port after every byte, so a
+// failure stops it right after the byte it came in.
+uint32_t WholeBytes(const ChipCycles &cycles, uint32_t done, bool stopped) {
+    return stopped && done > 0 && cycles.PortFailed() ? done - 1 : done;
+}
+
+} // namespace
+
 BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, TransferPhase phase,
                     const ProgressHook &progress) {
     BlockRead read;
     read.end.phase = phase;
     read.bytes.resize(length);
     ByteHook hook;
+    bool stopped = false;
     if (progress)
-        hook = [&](uint32_t done) { return progress(phase, done, length); };
-    const uint32_t got = cycles.ReadChip(read.bytes.data(), chipOffset, length, hook);
+        hook = [&](uint32_t done) {
+            stopped = !progress(phase, done, length);
+            return !stopped;
+        };
+    const uint32_t done = cycles.ReadChip(read.bytes.data(), chipOffset, length, hook);
+    const uint32_t got = WholeBytes(cycles, done, stopped);
     if (got < length) {
         read.bytes.resize(got);
         read.interrupted = true;
@@ -77,8 +93,8 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
                          const ProgressHook &progress) {
     WriteReport report;
     const uint32_t length = image.Length();
-    std::vector<uint8_t> before;
-    if (options.skipSame) {
+    std::vector<uint8_t> &before = report.before;
+    if (options.skipSame || options.readFirst) {
         BlockRead read =
             ReadBlock(cycles, image.chipOffset, length, TransferPhase::ReadBefore, progress);
         report.end = read.end;
@@ -102,12 +118,15 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
     report.toProgram = static_cast<uint32_t>(steps.size());
 
     ByteHook hook;
+    bool stopped = false;
     if (progress)
         hook = [&](uint32_t done) {
-            return progress(TransferPhase::Program, done, report.toProgram);
+            stopped = !progress(TransferPhase::Program, done, report.toProgram);
+            return !stopped;
         };
-    report.programmed = cycles.ProgramSteps(steps.data(), steps.size(),
-                                            {options.delayMs, options.poll}, &report.polled, hook);
+    const uint32_t programmed = cycles.ProgramSteps(
+        steps.data(), steps.size(), {options.delayMs, options.poll}, &report.polled, hook);
+    report.programmed = WholeBytes(cycles, programmed, stopped);
     report.end = {TransferPhase::Program, report.programmed};
     if (report.programmed > 0)
         report.lastProgrammed = steps[report.programmed - 1].address;

@@ -82,6 +82,8 @@ struct PhaseEnd {
     uint32_t done = 0;
 };
 
+// A cycle stopped by its hook counts only the bytes whose port accesses all
+// succeeded: the byte during which the port failed is not done.
 struct BlockRead {
     std::vector<uint8_t> bytes; // fewer than asked when interrupted
     bool interrupted = false;
@@ -96,6 +98,8 @@ struct WriteOptions {
     uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte
     bool poll = false;     // DATA polling instead of the fixed wait
     bool skipSame = false; // read first and program only the bytes that differ
+    // Read first all the same, to tell afterwards which bytes were meant to change.
+    bool readFirst = false;
 };
 
 struct WriteReport {
@@ -106,7 +110,8 @@ struct WriteReport {
     uint32_t alreadyRight = 0;   // skipped: the chip held them already
     uint32_t lastProgrammed = 0; // chip address of the last byte programmed
     PollRecord polled;
-    Comparison readBack; // empty when interrupted
+    Comparison readBack;         // empty when interrupted
+    std::vector<uint8_t> before; // the block as read first; empty when not read
 };
 
 // Programs the image's defined bytes (with skipSame only those the chip does

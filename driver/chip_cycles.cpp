@@ -82,7 +82,7 @@ bool ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t
 // only costs time, as the byte is done when the chip says so, and the first
 // poll comes early enough (a sixteenth, or four polls) for the estimate to
 // follow a faster chip. Before any byte is timed, polls follow at once.
-void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled) {
+bool ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled) {
     const uint64_t start = clock_.NowUs();
     const uint64_t limitUs = static_cast<uint64_t>(limitMs) * 1000;
     const uint64_t lead = std::max<uint64_t>(pace.busyUs / 16, 4 * pace.roundUs);
@@ -118,11 +118,9 @@ void ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, Pol
     }
     if (pace.busyUs == 0 || busy < pace.busyUs)
         pace.busyUs = static_cast<uint32_t>(busy);
-    if (polled) {
+    if (polled)
         polled->busyUs.push_back(static_cast<uint32_t>(busy));
-        if (!done)
-            ++polled->timedOut;
-    }
+    return done;
 }
 
 void ChipCycles::MoveTo(uint32_t address) {
@@ -159,10 +157,10 @@ uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,
             StartCycle(address);
         started = true;
         WriteByte(steps[i].value);
-        if (pacing.poll)
-            PollByte(steps[i].value, pacing.delayMs, pace, polled);
-        else
+        if (!pacing.poll)
             clock_.WaitMilliseconds(pacing.delayMs);
+        else if (!PollByte(steps[i].value, pacing.delayMs, pace, polled) && polled)
+            ++polled->timedOut; // once a step, whatever the polls read
         registers_.AdvanceAddress();
         if (hook && !hook(static_cast<uint32_t>(i + 1)))
             return static_cast<uint32_t>(i + 1);

@@ -68,6 +68,9 @@ class ChipCycles {
     void WriteAt(uint32_t address, uint8_t value);
     uint8_t ReadAt(uint32_t address);
 
+    // Whether an access to the port has failed (Port::Failure).
+    bool PortFailed() const { return registers_.PortFailed(); }
+
   private:
     void MoveTo(uint32_t address);
     void StartCycle(uint32_t chipOffset);
@@ -79,7 +82,8 @@ class ChipCycles {
         uint32_t busyUs = 0;
         uint32_t roundUs = 0;
     };
-    void PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled);
+    // True when the chip said it was done within the limit.
+    bool PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled);
 
     BoardRegisters &registers_;
     Clock &clock_;

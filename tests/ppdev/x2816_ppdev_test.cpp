@@ -202,9 +202,9 @@ TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
          "cannot claim /dev/parport0: " + busy,
          {"open ok", "PPEXCL ok", "PPCLAIM EBUSY", "close ok"}},
         // The 30th access is the first byte's first status read; the tool says
-        // how far it got, as it does for Ctrl-C.
+        // how far it got, as it does for Ctrl-C, counting only whole bytes.
         {"FAKE_PARPORT_FAIL_AFTER=29",
-         "port access failed on /dev/parport0 (PPRSTATUS): Input/output error\nstopped: 1 of "
+         "port access failed on /dev/parport0 (PPRSTATUS): Input/output error\nstopped: 0 of "
          "2048 bytes read",
          {"open ok", "PPEXCL ok", "PPCLAIM ok exclusive", "PPRSTATUS EIO", "PPRELEASE ok",
           "close ok"}},
@@ -220,18 +220,19 @@ TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
     }
 }
 
-// A port that fails mid-write: the bytes programmed so far, and where the last went.
+// A port that fails mid-write: the bytes programmed so far, and where the last
+// went; the byte it failed in is not one of them.
 TEST_F(X2816PpdevTest, APortFailureDuringAWriteSaysHowFarItGot) {
     WriteBytes(Image(), IMAGE);
     folder_.Remove("log");
     // The accesses before the first byte, then 24 for each programmed byte: the
-    // 100th fails.
+    // 100th fails before its strobe.
     const ToolRun r = Run("ppdev", {"-p", "/dev/parport0", "write", "IMG", "-d", "0"},
                           Preload({"FAKE_PARPORT_FAIL_AFTER=" + std::to_string(29 + 24 * 99 + 5),
                                    "FAKE_PARPORT_WRITE_CYCLE_US=0"}));
     EXPECT_EQ(4, r.exitCode);
     EXPECT_EQ("x2816: port access failed on /dev/parport0 (PPWCONTROL): Input/output error\n"
-              "stopped: 100 of 2048 bytes programmed, up to 0x063\n",
+              "stopped: 99 of 2048 bytes programmed, up to 0x062\n",
               r.err);
     EXPECT_EQ(CLEAN_RUN.back(), ReadLines(folder_.Path("log")).back());
 }
