@@ -6,6 +6,7 @@
 #include "cli/tool.h"
 #include "sim/sim_settings.h"
 #include "tests/support/board_fault_rows.h"
+#include "tests/support/pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,82 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
     EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
     EXPECT_EQ(hint, r.err.substr(r.err.size() - std::min(r.err.size(), hint.size())));
     EXPECT_TRUE(ChipHolds(0));
+}
+
+// The hint after a write that took nothing: judged by the bytes meant to
+// change, so bytes the chip held already (a random image over random content
+// has a few) prove nothing; on a part with SDP the block is read first for it.
+TEST(PartCommandsTest, TheHintFollowsEveryWriteThatTookNothingAndNoOther) {
+    const std::string unlock = "; the chip may be write-protected: try x2816 --chip m28c16 unlock";
+    const struct {
+        const char *name;
+        const wchar_t *part;
+        const char *fault;
+        std::vector<const char *> args;
+        bool erased; // the chip starts erased, else random
+        int exitCode;
+        std::string lastLine; // of stderr
+        bool chipChanged;
+    } rows[] = {
+        {"a protected m28c16, random over random",
+         L"m28c16",
+         "protected",
+         {"--chip", "m28c16"},
+         false,
+         EXIT_DIFFERS,
+         "not one of the 2048 programmed bytes took" + unlock,
+         false},
+        {"a protected m28c16 with --skip-same",
+         L"m28c16",
+         "protected",
+         {"--chip", "m28c16", "--skip-same"},
+         false,
+         EXIT_DIFFERS,
+         "not one of the 2043 programmed bytes took" + unlock,
+         false},
+        {"an m28c16 unprotected",
+         L"m28c16",
+         "none",
+         {"--chip", "m28c16"},
+         false,
+         EXIT_OK,
+         "m28c16: wrote and verified 2048 bytes at 0x000 in T: busy per byte min 3.0 ms, "
+         "median 3.0 ms, max 3.0 ms",
+         true},
+        {"a part without SDP that ignores writes",
+         L"x2816",
+         "ignorewrites",
+         {},
+         true,
+         EXIT_DIFFERS,
+         "not one of the 2048 programmed bytes took",
+         false},
+    };
+    const std::vector<uint8_t> image = RandomBytes(SIM_CHIP_SIZE, 24);
+    const std::string path = ::testing::TempDir() + "x2816_hint_" + std::to_string(getpid());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(image.data()), image.size());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        BoardPort port(Simulated(row.part, row.fault));
+        std::vector<uint8_t> before(SIM_CHIP_SIZE, 0xFF);
+        if (!row.erased)
+            before = RandomBytes(SIM_CHIP_SIZE, 12);
+        std::copy(before.begin(), before.end(), port.board.Chip().begin());
+        std::vector<const char *> args = row.args;
+        args.insert(args.end(), {"write", path.c_str()});
+        const RunResult r = RunX2816(port, args);
+        EXPECT_EQ(row.exitCode, r.exitCode);
+        std::string last = r.err.substr(0, r.err.size() - 1);
+        last = last.substr(last.rfind('\n') + 1);
+        const size_t in = last.find(" in ");
+        if (in != std::string::npos) // the time
+            last.replace(in + 4, last.find(':', in) - in - 4, "T");
+        EXPECT_EQ(row.lastLine, last);
+        const std::vector<uint8_t> chip(port.board.Chip().begin(), port.board.Chip().end());
+        EXPECT_EQ(row.chipChanged ? image : before, chip);
+    }
+    std::remove(path.c_str());
 }
 
 TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
