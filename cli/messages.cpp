@@ -616,6 +616,10 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::BoardTestStopped,
  "board test stopped in its {1} stage",
  "проверка платы остановлена на этапе «{1}»"},
+{Msg::SequenceAsData,
+ "a chip without SDP takes the sequence as data: 0x555 may now hold AA",
+ "микросхема без программной защиты принимает команду за данные: по адресу 0x555 теперь "
+ "может быть AA"},
 };
 // clang-format on
 

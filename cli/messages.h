@@ -209,6 +209,7 @@ enum class Msg {
     LabelAddressLines,
     LabelCells,
     BoardTestStopped,
+    SequenceAsData,
     Count_
 };
 

@@ -448,8 +448,11 @@ int ToolRun::Protection(ChipCycles &cycles) {
         LockChip(cycles, clock_, o_.delayMs);
     if (PortFailed())
         return EXIT_PORT;
-    // The chip cannot be asked whether it took the sequence.
+    // The chip cannot be asked whether it took the sequence, nor whether it
+    // has SDP at all: one without takes the first byte as a plain write.
     Summary(Say(unlock ? Msg::UnlockSent : Msg::LockSent, o_.delayMs));
+    if (!o_.quiet)
+        io_.err << Say(Msg::SequenceAsData) << '\n';
     return EXIT_OK;
 }
 

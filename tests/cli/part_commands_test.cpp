@@ -186,7 +186,8 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "unlock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+              "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
               r.err);
     r = Write(0);
     EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
@@ -194,11 +195,26 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "lock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 3 ms\n", r.err);
+    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 3 ms\n"
+              "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
+              r.err);
     r = Write(1);
     EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
     EXPECT_EQ(hint, r.err.substr(r.err.size() - std::min(r.err.size(), hint.size())));
     EXPECT_TRUE(ChipHolds(0));
+}
+
+// A chip without SDP takes the sequence as plain writes: the first byte goes
+// in, the rest come while it is busy and are lost. The summary says so.
+TEST(PartCommandsTest, UnlockOnAChipWithoutSdpSaysWhatItMayHaveWritten) {
+    BoardPort port(Simulated(L"x2816", "none"));
+    const RunResult r = RunX2816(port, {"--chip", "m28c16", "unlock"});
+    EXPECT_EQ(EXIT_OK, r.exitCode);
+    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+              "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
+              r.err);
+    for (uint32_t a = 0; a < SIM_CHIP_SIZE; ++a)
+        ASSERT_EQ(a == 0x555 ? 0xAA : 0xFF, port.board.Chip()[a]) << a;
 }
 
 // The hint after a write that took nothing: judged by the bytes meant to

@@ -221,7 +221,8 @@ std::vector<Row> Rows() {
          {"X2816SIM_PART=m28c16"},
          Row::Pattern,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+         "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
          "",
          CHIP_BEFORE},
         {"test-board on a 6116 leaves the chip file alone",

@@ -227,7 +227,8 @@ std::vector<Row> Rows() {
          {{L"X2816SIM_PART", L"m28c16"}},
          CHIP_BEFORE,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n",
+         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+         "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
          "",
          {},
          LPT1,
