@@ -457,6 +457,16 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::NothingWritten,
  "; nothing written",
  "; ничего не выведено"},
+{Msg::RawHoldsIntelHex,
+ "{1} holds Intel HEX records, not raw bytes: give -f ihex (or -f raw to take its text as "
+ "bytes); nothing done",
+ "в {1} записи Intel HEX, а не двоичные данные: укажите -f ihex (или -f raw, чтобы взять "
+ "текст файла как байты); ничего не сделано"},
+{Msg::RawHoldsSRecords,
+ "{1} holds S-records, not raw bytes: give -f srec (or -f raw to take its text as bytes); "
+ "nothing done",
+ "в {1} S-записи, а не двоичные данные: укажите -f srec (или -f raw, чтобы взять текст "
+ "файла как байты); ничего не сделано"},
 
 {Msg::LabelRead, "read", "чтение"},
 {Msg::LabelReadFirst, "read first", "сравнение"},

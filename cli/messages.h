@@ -136,6 +136,8 @@ enum class Msg {
     InUseByAnotherProgram,
     BinaryToTerminal,
     NothingWritten,
+    RawHoldsIntelHex,
+    RawHoldsSRecords,
     // Progress
     LabelRead,
     LabelReadFirst,

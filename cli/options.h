@@ -34,6 +34,7 @@ struct ToolOptions {
     // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
     // .srec .mot S-records, anything else raw.
     ImageFormat format = ImageFormat::Raw;
+    bool formatGiven = false; // -f: a raw file is taken as it is, whatever it holds
     PortChoice port;
     uint32_t chipOffset = 0;
     uint32_t fileOffset = 0;

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -128,6 +130,25 @@ class ToolRun {
     uint64_t endUs_ = 0; // the last byte's progress
     std::optional<ReadTarget> target_;
 };
+
+// A file taken as raw by its name whose start reads as records: the message
+// that refuses it, else empty. Programming its text would put garbage into the
+// chip, so it is refused rather than warned of; -f raw takes it all the same.
+std::string RecordsTakenAsRaw(const ToolOptions &o) {
+    if (o.format != ImageFormat::Raw || o.formatGiven || o.file.empty() || o.file == STDIO_FILE ||
+        o.command == ToolCommand::Read)
+        return std::string();
+    constexpr size_t LOOKED_AT = 4096;
+    std::string start(LOOKED_AT, '\0');
+    std::ifstream in(std::filesystem::u8path(o.file), std::ios::binary);
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+    const std::optional<ImageFormat> records = RecordFormatOfText(start);
+    if (!records)
+        return std::string();
+    return Say(*records == ImageFormat::IntelHex ? Msg::RawHoldsIntelHex : Msg::RawHoldsSRecords,
+               o.file);
+}
 
 int ToolRun::Run(const PortOpener &openPort) {
     std::optional<LoadedImage> image;
@@ -475,6 +496,10 @@ int ToolRun::TestBoardLines(ChipCycles &cycles) {
 
 int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock,
             const ToolIo &io) {
+    if (const std::string refused = RecordsTakenAsRaw(options); !refused.empty()) {
+        io.err << "x2816: " << refused << '\n';
+        return EXIT_FILE;
+    }
     ToolRun run(options, clock, io);
     return options.watch ? run.Watch(openPort) : run.Run(openPort);
 }

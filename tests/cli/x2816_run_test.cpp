@@ -837,6 +837,53 @@ TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
     EXPECT_FALSE(folder.Exists("chip.bin"));
 }
 
+// Records in a file whose name makes it raw: refused before the port, the
+// chip untouched, unless -f says what the file is.
+TEST(X2816RunTest, RecordsInAFileTakenAsRawAreRefusedUnlessTheFormatIsGiven) {
+    const std::string hex = ":040000001122334452\r\n:00000001FF\r\n";
+    const std::string srec = "S10700001122334452\nS9030000FC\n";
+    const struct {
+        const char *file;
+        std::string text;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"firmware.mcs",
+         hex,
+         {"write", "firmware.mcs"},
+         3,
+         "x2816: firmware.mcs holds Intel HEX records, not raw bytes: give -f ihex (or -f raw to "
+         "take its text as bytes); nothing done\n"},
+        {"firmware.sx",
+         srec,
+         {"verify", "firmware.sx"},
+         3,
+         "x2816: firmware.sx holds S-records, not raw bytes: give -f srec (or -f raw to take its "
+         "text as bytes); nothing done\n"},
+        {"firmware.mcs", hex, {"write", "firmware.mcs", "-f", "ihex", "-q"}, 0, ""},
+        {"firmware.mcs", hex, {"write", "firmware.mcs", "-f", "raw", "--length", "4", "-q"}, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ToolFolder folder;
+        folder.Write(c.file, Of(c.text));
+        std::vector<std::string> args = {"-p", "sim:chip.bin"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolResult r = folder.Run(args);
+        EXPECT_EQ(c.exitCode, r.exitCode);
+        EXPECT_EQ(c.err, r.err);
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(folder.Exists("chip.bin")); // the port never opened
+            continue;
+        }
+        Bytes chip = folder.Read("chip.bin");
+        chip.resize(4);
+        // The records' bytes, or the text's first four.
+        EXPECT_EQ(c.args[3] == "ihex" ? Of("\x11\x22\x33\x44") : Of(c.text.substr(0, 4)), chip);
+    }
+}
+
 TEST(X2816RunTest, FieldFilesAreTakenWithAWarningNamingTheFileOnlyWithoutTheirEnd) {
     ToolFolder folder;
     const std::string s19 = "S1058100EEEE9D\n", hex = ":0281000011115B\n";
