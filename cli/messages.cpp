@@ -630,6 +630,24 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
  "a chip without SDP takes the sequence as data: 0x555 may now hold AA",
  "микросхема без программной защиты принимает команду за данные: по адресу 0x555 теперь "
  "может быть AA"},
+{Msg::BoardTestWritesAll,
+ "test-board writes every byte in the socket: for a 6116 RAM only (an EEPROM there would lose "
+ "its content)",
+ "test-board записывает все байты в панельке: только для ОЗУ 6116 (содержимое ПЗУ в ней будет "
+ "потеряно)"},
+{Msg::NoWritesReachRam,
+ "no write reaches the RAM: each address reads the same byte whatever is written (is /WE, pin "
+ "21, connected?)",
+ "записи не доходят до ОЗУ: по каждому адресу читается один и тот же байт, что бы ни "
+ "записывалось (подключён ли /WE, вывод 21?)"},
+{Msg::EepromInSocket,
+ "the socket holds an EEPROM, not a RAM: the byte at 0x000, written back as it was, kept it "
+ "busy {1} (a write cycle); test stopped, nothing changed",
+ "в панельке ПЗУ, а не ОЗУ: байт по адресу 0x000, записанный заново тем же значением, занял его "
+ "на {1} (цикл записи); проверка остановлена, ничего не изменено"},
+{Msg::LinesAndCellsNeedWrites,
+ "; the address lines and cells were not tested (they need writes)",
+ "; адресные линии и ячейки не проверялись (для них нужна запись)"},
 };
 // clang-format on
 

@@ -212,6 +212,10 @@ enum class Msg {
     LabelCells,
     BoardTestStopped,
     SequenceAsData,
+    BoardTestWritesAll,
+    NoWritesReachRam,
+    EepromInSocket,
+    LinesAndCellsNeedWrites,
     Count_
 };
 

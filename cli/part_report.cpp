@@ -107,6 +107,10 @@ std::string DescribeFinding(const BoardFinding &f) {
         return Say(Msg::AddressLineStuck, Lines('A', f.lines));
     case BoardFinding::AddressShorted:
         return Say(Msg::AddressLinesShorted, Lines('A', f.lines));
+    case BoardFinding::NoWrites:
+        return Say(Msg::NoWritesReachRam);
+    case BoardFinding::Eeprom:
+        return Say(Msg::EepromInSocket, Say(Msg::Milliseconds, DecimalText(f.busyUs / 1000.0, 1)));
     case BoardFinding::Cell:
         break;
     }
@@ -134,13 +138,19 @@ bool PrintBoardTest(std::ostream &out, const BoardTestReport &report, bool quiet
     }
     if (cells > SHOWN_CELLS)
         out << Say(Msg::MoreCells, cells - SHOWN_CELLS) << '\n';
+    const BoardFinding::Kind first =
+        report.findings.empty() ? BoardFinding::Cell : report.findings[0].kind;
+    if (first == BoardFinding::Eeprom) // not a board fault: the test did not run
+        return false;
     if (report.findings.empty()) {
         if (!quiet)
             out << Say(Msg::BoardTestPassed, CHIP_SIZE) << '\n';
         return true;
     }
     out << Say(Msg::BoardTestFailed, report.findings.size());
-    if (!report.addressLinesTested)
+    if (first == BoardFinding::NoWrites)
+        out << Say(Msg::LinesAndCellsNeedWrites);
+    else if (!report.addressLinesTested)
         out << Say(Msg::AddressAndCellsNotTested);
     else if (!report.cellsTested)
         out << Say(Msg::CellsNotTested);

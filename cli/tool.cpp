@@ -482,7 +482,9 @@ int ToolRun::TestBoardLines(ChipCycles &cycles) {
     auto hook = [this](BoardTestStage stage, uint32_t done, uint32_t total) {
         return Tick(Say(LABELS[static_cast<int>(stage)]), done, total);
     };
-    const BoardTestReport report = TestBoard(cycles, hook);
+    if (!o_.quiet)
+        io_.err << Say(Msg::BoardTestWritesAll) << '\n';
+    const BoardTestReport report = TestBoard(cycles, clock_, hook);
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -101,6 +102,36 @@ TEST(PartCommandsTest, BoardTestNamesExactlyTheFaultOfEachRow) {
     }
 }
 
+// An EEPROM under --chip 6116, told by the write cycle of the byte at 0x000
+// written back as it was: the test stops there and the chip keeps its bytes.
+// An erased one without DATA polling reads 0xFF while busy, as it holds: that
+// one cannot be told.
+TEST(PartCommandsTest, BoardTestTellsAnEepromByItsWriteCycleAndLeavesIt) {
+    const struct {
+        const wchar_t *part;
+        uint8_t atZero;
+        const char *busy;
+    } rows[] = {
+        {L"m28c16", 0xFF, "3.0 ms"}, {L"x2816", 0x12, "10.0 ms"}, {L"at28c16", 0x5A, "1.0 ms"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.part, row.part + wcslen(row.part)));
+        BoardPort port(Simulated(row.part, "none"));
+        std::vector<uint8_t> before = RandomBytes(SIM_CHIP_SIZE, 5);
+        before[0] = row.atZero;
+        std::copy(before.begin(), before.end(), port.board.Chip().begin());
+        const RunResult r = RunX2816(port, {"--chip", "6116", "test-board"});
+        EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
+        EXPECT_EQ(
+            BOARD_TEST_WRITES_ALL +
+                "the socket holds an EEPROM, not a RAM: the byte at 0x000, written back as it "
+                "was, kept it busy " +
+                row.busy + " (a write cycle); test stopped, nothing changed\n",
+            r.err);
+        EXPECT_EQ(before, std::vector<uint8_t>(port.board.Chip().begin(), port.board.Chip().end()));
+        EXPECT_EQ(1u, port.board.BytesProgrammed());
+    }
+}
+
 TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
     UseLanguage(Language::Russian);
     BoardPort sound(Simulated(L"6116", "none"));
@@ -108,12 +139,16 @@ TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
     BoardPort shorted(Simulated(L"6116", "addrshort:7:8"));
     const RunResult failed = RunX2816(shorted, {"--chip", "6116", "test-board"});
     UseLanguage(Language::English);
-    EXPECT_EQ("проверка платы пройдена: линии данных D0\u2013D7, адресные линии A0\u2013A10, "
-              "2048 ячеек\n",
+    const std::string writesAll = "test-board записывает все байты в панельке: только для ОЗУ 6116 "
+                                  "(содержимое ПЗУ в ней будет потеряно)\n";
+    EXPECT_EQ(writesAll +
+                  "проверка платы пройдена: линии данных D0\u2013D7, адресные линии A0\u2013A10, "
+                  "2048 ячеек\n",
               passed.err);
-    EXPECT_EQ("адресные линии A7 и A8 замкнуты между собой\n"
-              "проверка платы не пройдена: 1 неисправность; ячейки не проверялись (нужны все "
-              "адресные линии)\n",
+    EXPECT_EQ(writesAll +
+                  "адресные линии A7 и A8 замкнуты между собой\n"
+                  "проверка платы не пройдена: 1 неисправность; ячейки не проверялись (нужны все "
+                  "адресные линии)\n",
               failed.err);
 }
 
@@ -140,7 +175,8 @@ TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {
         port.interruptAt = row.interruptAt;
         const RunResult r = RunX2816(port, {"--chip", "6116", "test-board"});
         EXPECT_EQ(130, r.exitCode);
-        EXPECT_EQ("interrupted: board test stopped in its " + std::string(row.stage) + " stage\n",
+        EXPECT_EQ(BOARD_TEST_WRITES_ALL + "interrupted: board test stopped in its " +
+                      std::string(row.stage) + " stage\n",
                   r.err);
     }
 }

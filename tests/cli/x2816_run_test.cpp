@@ -230,6 +230,8 @@ std::vector<Row> Rows() {
          {"X2816SIM_PART=6116"},
          Row::Pattern,
          0,
+         "test-board writes every byte in the socket: for a 6116 RAM only (an EEPROM there "
+         "would lose its content)\n"
          "board test passed: data lines D0\u2013D7, address lines A0\u2013A10, 2048 cells\n",
          "",
          CHIP_BEFORE},
