@@ -7,10 +7,10 @@
 #include "image/record_reader.h"
 #include "image/srecord.h"
 #include "platform/output_file.h"
+#include "platform/tool_console.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,7 +25,7 @@ std::filesystem::path FilePath(const std::string &name) {
 }
 
 std::string Reason() {
-    return errno ? std::strerror(errno) : Say(Msg::IoError);
+    return SystemErrorText(errno);
 }
 
 Result<LoadedImage> LoadRaw(const ToolOptions &options, std::istream &in) {

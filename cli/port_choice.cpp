@@ -4,6 +4,7 @@
 #include "cli/number_text.h"
 #include "driver/board_registers.h"
 #include "platform/file_lock.h"
+#include "platform/tool_console.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
 
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #ifdef _WIN32
 #include "platform/win32/loaded_port.h"
@@ -87,7 +87,10 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     // RAM never touches it.
     const bool usesFile = !settings.board.ram;
     std::unique_ptr<FileLock> lock;
-    if (usesFile && std::ifstream(std::filesystem::u8path(choice.chipFile))) {
+    // Whether it is there, not whether it opens: a file that another program
+    // holds, or that may not be read, is for the lock to report.
+    std::error_code none;
+    if (usesFile && std::filesystem::exists(std::filesystem::u8path(choice.chipFile), none)) {
         Result<std::unique_ptr<FileLock>> held = HoldChipFile(choice.chipFile);
         if (!held)
             return Fail{held.Error()};
@@ -194,6 +197,5 @@ std::string ClosePort(Port &port) {
     errno = 0;
     if (held->Sim().Flush())
         return std::string();
-    return Say(Msg::SimCannotSave, held->Sim().ChipPath(),
-               errno ? std::strerror(errno) : Say(Msg::IoError));
+    return Say(Msg::SimCannotSave, held->Sim().ChipPath(), SystemErrorText(errno));
 }

@@ -9,6 +9,7 @@
 #include "core/checksum.h"
 #include "driver/chip_protection.h"
 #include "platform/file_watch.h"
+#include "platform/tool_console.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -101,7 +102,7 @@ class ToolRun {
         errno = 0;
         io_.out << line << '\n' << std::flush;
         if (!io_.out)
-            Error(Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError)));
+            Error(Say(Msg::OutputLost, SystemErrorText(errno)));
         return static_cast<bool>(io_.out);
     }
     // From the port's opening to the last byte: the time the progress line ends on.
@@ -364,7 +365,7 @@ int ToolRun::Read(ChipCycles &cycles) {
         errno = 0;
         io_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!io_.out.flush())
-            return Fail{Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError))};
+            return Fail{Say(Msg::OutputLost, SystemErrorText(errno))};
         return {};
     };
     if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {

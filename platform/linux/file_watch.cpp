@@ -1,6 +1,7 @@
 #include "platform/file_watch.h"
 
 #include "cli/messages.h"
+#include "platform/tool_console.h"
 
 #include <poll.h>
 #include <sys/inotify.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 
 namespace {
 
@@ -85,14 +85,14 @@ Result<std::unique_ptr<FileWatch>> WatchFile(const std::string &path) {
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
-        return Fail{Say(Msg::CannotWatch, path, std::strerror(errno))};
+        return Fail{Say(Msg::CannotWatch, path, SystemErrorText(errno))};
     // In place: modified, closed after writing. Renamed over, or made anew:
     // moved to, created.
     if (inotify_add_watch(fd, folder.c_str(),
                           IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
         const int error = errno;
         close(fd);
-        return Fail{Say(Msg::CannotWatch, path, std::strerror(error))};
+        return Fail{Say(Msg::CannotWatch, path, SystemErrorText(error))};
     }
     return std::unique_ptr<FileWatch>(std::make_unique<InotifyWatch>(fd, name));
 }

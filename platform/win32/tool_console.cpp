@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 
@@ -43,17 +44,7 @@ class HandleBuffer : public std::streambuf {
 
   private:
     bool Flush() {
-        // A character cut by the end of the text waits for its other bytes.
-        size_t whole = pending_.size();
-        for (size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
-            const auto c = static_cast<unsigned char>(pending_[pending_.size() - back]);
-            if ((c & 0xC0) == 0x80)
-                continue; // a continuation byte
-            const size_t needs = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (needs > back)
-                whole = pending_.size() - back;
-            break;
-        }
+        const size_t whole = WholeUtf8(pending_);
         const std::string text = pending_.substr(0, whole);
         pending_.erase(0, whole);
         return text.empty() || (console_ ? ToConsole(text) : ToFile(text));
@@ -105,6 +96,16 @@ class HandleBuffer : public std::streambuf {
 };
 
 } // namespace
+
+std::string SystemErrorText(int error) {
+    // The C runtime makes EACCES of a sharing or lock violation too, keeping
+    // the system's code beside it: a file another program holds.
+    if (error == EACCES &&
+        (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION))
+        return Say(Msg::InUseByAnotherProgram);
+    // Its texts are English whatever the system's language.
+    return ErrnoWords(error, error ? std::strerror(error) : "");
+}
 
 Language StartLanguage() {
     LocaleVariables v;

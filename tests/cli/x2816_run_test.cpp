@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -396,6 +397,72 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
                       err.substr(err.size() - std::min(err.size(), exact->second.size())));
         }
     }
+}
+
+// text from the character set codeset to UTF-8, as a terminal in that locale shows it.
+std::string FromCodeset(const std::string &text, const std::string &codeset) {
+    const iconv_t cd = iconv_open("UTF-8", codeset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "(no " + codeset + ")";
+    std::string out(text.size() * 4, '\0');
+    char *in = const_cast<char *>(text.data()), *to = out.data();
+    size_t left = text.size(), room = out.size();
+    const bool whole = iconv(cd, &in, &left, &to, &room) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return whole ? out.substr(0, out.size() - room) : "(not " + codeset + ")";
+}
+
+// Each line in the terminal's character set and in one language: the system's
+// words (strerror) where they are in the line's language, else the table's.
+// Whether a locale is installed decides which words come, so a row takes either.
+TEST(X2816RunTest, LocalesGetTheirCharacterSetAndLinesInOneLanguage) {
+    const std::string missing = "не удаётся открыть missing.bin: ";
+    const std::vector<std::string> noEntry = {"нет такого файла или каталога",
+                                              "Нет такого файла или каталога"};
+    const struct {
+        const char *name;
+        std::vector<std::string> env;
+        std::string codeset; // of the output
+        std::string start;   // of stderr, in UTF-8
+        std::vector<std::string> reasons;
+    } rows[] = {
+        {"KOI8-R", {"LANG=ru_RU.KOI8-R"}, "KOI8-R", missing, noEntry},
+        {"CP1251", {"LANG=ru_RU.CP1251"}, "CP1251", missing, noEntry},
+        // Russian cannot be shown in Latin-1: English, as the C library's.
+        {"Latin-1",
+         {"LANG=ru_RU.ISO-8859-1"},
+         "ISO-8859-1",
+         "cannot open missing.bin: ",
+         {"No such file or directory"}},
+        // German first in LANGUAGE: the tool speaks Russian, and so do the
+        // system's words in its line.
+        {"LANGUAGE=de:ru", {"LANGUAGE=de:ru", "LANG=ru_RU.UTF-8"}, "UTF-8", missing, noEntry},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolFolder folder;
+        std::vector<std::string> env = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANGUAGE="};
+        env.insert(env.end(), row.env.begin(), row.env.end());
+        const ToolResult r = folder.Run({"-p", "sim:chip.bin", "verify", "missing.bin"}, env);
+        EXPECT_EQ(3, r.exitCode);
+        const std::string err = FromCodeset(r.err, row.codeset);
+        bool known = false;
+        for (const std::string &reason : row.reasons)
+            known = known || err == "x2816: " + row.start + reason + "\n";
+        EXPECT_TRUE(known) << err;
+        EXPECT_FALSE(folder.Exists("chip.bin"));
+    }
+    // The chip's bytes to stdout go as they are, though they read as UTF-8.
+    ToolFolder folder;
+    const Bytes chip = {0xD0, 0x9F, 0xD0, 0x97, 0xD0, 0xA3};
+    Bytes whole(CHIP, 0xFF);
+    std::copy(chip.begin(), chip.end(), whole.begin());
+    folder.Write("chip.bin", whole);
+    const ToolResult r = folder.Run({"-p", "sim:chip.bin", "read", "-", "--length", "6", "-q"},
+                                    {"LC_ALL=", "LANG=ru_RU.KOI8-R"});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ(std::string(chip.begin(), chip.end()), r.out);
+    EXPECT_EQ(whole, folder.Read("chip.bin"));
 }
 
 TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
