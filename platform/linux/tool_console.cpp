@@ -8,7 +8,6 @@
 #include <iostream>
 #include <langinfo.h>
 #include <libintl.h>
-#include <streambuf>
 #include <unistd.h>
 
 namespace {
@@ -101,36 +100,23 @@ bool ShowsCyrillic(const std::string &codeset) {
            out.find('?') == std::string::npos;
 }
 
-// A stream's UTF-8 text, converted, to the stream buffer it had before;
-// written at each flush (std::cerr flushes after every output).
-class ConvertingBuffer : public std::streambuf {
+// A stream's UTF-8 text, converted, to the stream buffer it had before.
+class ConvertingBuffer : public Utf8TextBuffer {
   public:
     ConvertingBuffer(std::streambuf *to, const std::string &codeset)
         : to_(to), converter_(codeset, false) {}
 
   protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            pending_.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char *s, std::streamsize n) override {
-        pending_.append(s, static_cast<size_t>(n));
-        return n;
-    }
-    int sync() override {
-        const size_t whole = WholeUtf8(pending_);
+    bool Put(const std::string &text) override {
         std::string out;
-        converter_.Convert(pending_.substr(0, whole), out);
-        pending_.erase(0, whole);
+        converter_.Convert(text, out);
         const auto size = static_cast<std::streamsize>(out.size());
-        return to_->sputn(out.data(), size) == size && to_->pubsync() == 0 ? 0 : -1;
+        return to_->sputn(out.data(), size) == size && to_->pubsync() == 0;
     }
 
   private:
     std::streambuf *to_;
     Converter converter_;
-    std::string pending_;
 };
 
 } // namespace

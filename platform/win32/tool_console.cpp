@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <streambuf>
 
 namespace {
 
@@ -22,7 +21,7 @@ std::string Variable(const wchar_t *name) {
 // console's code page; a file or a pipe gets the UTF-8 bytes, lines ending in
 // CRLF as the C runtime's text mode writes them. Written at each flush
 // (std::cerr flushes after every output).
-class HandleBuffer : public std::streambuf {
+class HandleBuffer : public Utf8TextBuffer {
   public:
     explicit HandleBuffer(DWORD which) : handle_(GetStdHandle(which)) {
         DWORD mode;
@@ -31,25 +30,9 @@ class HandleBuffer : public std::streambuf {
     bool IsConsole() const { return console_; }
 
   protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            pending_.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char *s, std::streamsize n) override {
-        pending_.append(s, static_cast<size_t>(n));
-        return n;
-    }
-    int sync() override { return Flush() ? 0 : -1; }
+    bool Put(const std::string &text) override { return console_ ? ToConsole(text) : ToFile(text); }
 
   private:
-    bool Flush() {
-        const size_t whole = WholeUtf8(pending_);
-        const std::string text = pending_.substr(0, whole);
-        pending_.erase(0, whole);
-        return text.empty() || (console_ ? ToConsole(text) : ToFile(text));
-    }
-
     bool ToConsole(const std::string &text) {
         const std::wstring wide = Wide(text);
         for (size_t done = 0; done < wide.size();) {
@@ -92,7 +75,6 @@ class HandleBuffer : public std::streambuf {
 
     HANDLE handle_;
     bool console_ = false;
-    std::string pending_;
 };
 
 } // namespace
