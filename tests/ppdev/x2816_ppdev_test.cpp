@@ -237,6 +237,22 @@ TEST_F(X2816PpdevTest, APortFailureDuringAWriteSaysHowFarItGot) {
     EXPECT_EQ(CLEAN_RUN.back(), ReadLines(folder_.Path("log")).back());
 }
 
+// A chip that stays busy past the part's limit: each byte counted once, on
+// this port as on the simulated one. Bytes 0x80-0xBF: while the first is
+// programmed every poll reads bit 7 as 0, so each of the 64 times out.
+TEST_F(X2816PpdevTest, BytesStillBusyAreCountedOnceEach) {
+    Bytes high(64);
+    for (size_t i = 0; i < high.size(); ++i)
+        high[i] = static_cast<uint8_t>(0x80 | i);
+    WriteBytes(Image(), high);
+    const ToolRun r =
+        Run("ppdev", {"-p", "/dev/parport0", "--chip", "m28c16", "write", "IMG", "--length", "64"},
+            Preload({"FAKE_PARPORT_PART=m28c16", "FAKE_PARPORT_WRITE_CYCLE_US=1000000"}));
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("64 of 64 bytes were still busy after the 3 ms delay\n",
+              r.err.substr(0, r.err.find('\n') + 1));
+}
+
 // The fake's trace replayed on the board's registers.
 wire::Decoded DecodeTrace(const std::string &path) {
     std::vector<wire::PortAccess> trace;
