@@ -655,8 +655,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::BoardTestWritesAll,
  "test-board writes every byte in the socket: for a 6116 RAM only (an EEPROM there would lose "
  "its content)",
- "test-board записывает все байты в панельке: только для ОЗУ 6116 (содержимое ПЗУ в ней будет "
- "потеряно)"},
+ "test-board перезаписывает все байты микросхемы в панельке: только для ОЗУ 6116 (содержимое "
+ "ПЗУ в панельке будет потеряно)"},
 {Msg::NoWritesReachRam,
  "no write reaches the RAM: each address reads the same byte whatever is written (is /WE, pin "
  "21, connected?)",
@@ -665,8 +665,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::EepromInSocket,
  "the socket holds an EEPROM, not a RAM: the byte at 0x000, written back as it was, kept it "
  "busy {1} (a write cycle); test stopped, nothing changed",
- "в панельке ПЗУ, а не ОЗУ: байт по адресу 0x000, записанный заново тем же значением, занял его "
- "на {1} (цикл записи); проверка остановлена, ничего не изменено"},
+ "в панельке ПЗУ, а не ОЗУ: после повторной записи того же байта по адресу 0x000 оно было "
+ "занято {1} (цикл записи); проверка остановлена, ничего не изменено"},
 {Msg::LinesAndCellsNeedWrites,
  "; the address lines and cells were not tested (they need writes)",
  "; адресные линии и ячейки не проверялись (для них нужна запись)"},

@@ -139,8 +139,8 @@ TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
     BoardPort shorted(Simulated(L"6116", "addrshort:7:8"));
     const RunResult failed = RunX2816(shorted, {"--chip", "6116", "test-board"});
     UseLanguage(Language::English);
-    const std::string writesAll = "test-board записывает все байты в панельке: только для ОЗУ 6116 "
-                                  "(содержимое ПЗУ в ней будет потеряно)\n";
+    const std::string writesAll = "test-board перезаписывает все байты микросхемы в панельке: "
+                                  "только для ОЗУ 6116 (содержимое ПЗУ в панельке будет потеряно)\n";
     EXPECT_EQ(writesAll +
                   "проверка платы пройдена: линии данных D0\u2013D7, адресные линии A0\u2013A10, "
                   "2048 ячеек\n",

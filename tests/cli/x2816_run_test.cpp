@@ -434,6 +434,13 @@ TEST(X2816RunTest, LocalesGetTheirCharacterSetAndLinesInOneLanguage) {
          "ISO-8859-1",
          "cannot open missing.bin: ",
          {"No such file or directory"}},
+        // No Russian locale installed (none where the C library looks): its
+        // words are English, the table's stand in.
+        {"ru_RU not installed",
+         {"LANG=ru_RU.UTF-8", "LOCPATH=/nonexistent"},
+         "UTF-8",
+         missing,
+         {noEntry[0]}},
         // German first in LANGUAGE: the tool speaks Russian, and so do the
         // system's words in its line.
         {"LANGUAGE=de:ru", {"LANGUAGE=de:ru", "LANG=ru_RU.UTF-8"}, "UTF-8", missing, noEntry},
