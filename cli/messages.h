@@ -285,10 +285,6 @@ template <class... Values> std::string Say(Msg id, const Values &...values) {
 // it has Cyrillic letters; an English line takes it as it is), else the
 // table's words for it, else its number. 0 is an input/output error.
 std::string ErrnoWords(int error, const std::string &system);
-// The same with the platform's own text (strerror), and on Windows the file
-// held by another program that the C runtime calls "permission denied". In
-// platform/*/tool_console.cpp.
-std::string SystemErrorText(int error);
 
 // The character set that a locale's name gives (LC_CTYPE's: "ru_RU.KOI8-R"
 // gives "KOI8-R"); empty for UTF-8 and for the C locale, whose output goes as

@@ -15,6 +15,11 @@
 // has no Cyrillic letters.
 Language StartLanguage();
 
+// ErrnoWords with the C library's own text (strerror); on Windows a file
+// another program holds, which the C runtime calls "permission denied", is
+// named so.
+std::string SystemErrorText(int error);
+
 // A stream buffer that gathers a stream's UTF-8 text and hands it on at each
 // flush (std::cerr flushes after every output), in whole characters: one cut
 // by the end of the text waits for its other bytes.

@@ -147,7 +147,7 @@ std::string SystemErrorText(int error) {
 
 // A UTF-8 terminal takes the bytes as they are; another one, them converted.
 struct ConsoleOutput::Streams {
-    Streams(const std::string &codeset)
+    explicit Streams(const std::string &codeset)
         : out(std::cout.rdbuf(), codeset), err(std::cerr.rdbuf(), codeset) {}
     ConvertingBuffer out, err;
     std::streambuf *oldOut = nullptr, *oldErr = nullptr;
