@@ -62,17 +62,20 @@ HANDLE FineTimer() {
 // a timer tick, up to a millisecond late with the timer raised; the
 // high-resolution timer could not be measured on a real Windows here, and
 // under Wine Sleep woke 0.09-0.13 ms late (tools/bench/wake_latency_bench).
-// So, as on Linux, the margin follows the 90th percentile of the recent
-// sleeps' lateness (up 9 us after a wake-up later than it, down 1 us after one
-// within it), from the 1 ms that held before, within 0.1-3 ms. One for the
-// process: the dialog makes a clock for each wait.
+// So, as on Linux, the margin follows the recent sleeps' lateness: their 98th
+// percentile (up 49 us after a wake-up later than it, down 1 us after one
+// within it), from the 1 ms that held before, within 0.1-3 ms. Not the 90th
+// of Linux: a Sleep late past the margin costs up to a tick, and under Wine
+// (load 10-15) the 90th made a whole chip's write 1.009 of the ideal where a
+// fixed 1 ms gave 1.006; the 98th gave 1.005-1.007 where 1 ms gave 1.012 (load
+// 17-29). One for the process: the dialog makes a clock for each wait.
 constexpr uint32_t MARGIN_START_US = 1000, MARGIN_MIN_US = 100, MARGIN_MAX_US = 3000;
 std::atomic<uint32_t> MarginUs{MARGIN_START_US};
 
 void LearnLateness(uint64_t deadlineUs) {
     const uint64_t now = NowUs();
     const uint32_t margin = MarginUs;
-    MarginUs = now > deadlineUs && now - deadlineUs > margin ? std::min(margin + 9, MARGIN_MAX_US)
+    MarginUs = now > deadlineUs && now - deadlineUs > margin ? std::min(margin + 49, MARGIN_MAX_US)
                                                              : std::max(margin - 1, MARGIN_MIN_US);
 }
 
