@@ -1,4 +1,5 @@
 // x2816: the platform's clock, port and console wired to the tool's commands.
+#include "cli/gang.h"
 #include "cli/options.h"
 #include "cli/tool.h"
 #include "platform/interrupt.h"
@@ -17,14 +18,17 @@
 #include "platform/win32/windows_error.h"
 #include <fcntl.h>
 #include <io.h>
+using ToolClock = Win32Clock;
 #else
 #include "platform/linux/posix_clock.h"
 #include <unistd.h>
+using ToolClock = PosixClock;
 #endif
 
 namespace {
 
 int Run(const std::vector<std::string> &args) {
+    KeepStandardDescriptors(); // before anything is opened
     UseLanguage(StartLanguage());
     const ConsoleOutput console;
     const std::atomic<int> &interrupted = CatchInterrupt();
@@ -65,9 +69,18 @@ int Run(const std::vector<std::string> &args) {
                     [](const std::string &bytes) {
                         std::cout.flush();
                         return WriteStandardOutput(bytes);
-                    }};
-    const int exitCode = RunTool(
-        options, [&] { return OpenPort(options.port, clock); }, clock, io);
+                    },
+                    nullptr,
+                    LINE_WIDTH,
+                    console.ErrMovesCursor()};
+    // Several boards, or a log: each board in a thread with a clock of its own.
+    const bool gang = options.ports.size() > 1 || !options.logDir.empty();
+    const int exitCode =
+        gang ? RunGang(
+                   options, [](const PortChoice &port, Clock &c) { return OpenPort(port, c); },
+                   [] { return std::unique_ptr<Clock>(std::make_unique<ToolClock>()); }, io)
+             : RunTool(
+                   options, [&] { return OpenPort(options.port, clock); }, clock, io);
     std::cout.flush();
     InterruptHandled();
     return exitCode;

@@ -21,7 +21,7 @@ Commands:
   blank            is the block all 0xFF?
   erase            program 0xFF into the block, then read back and compare
   checksum [FILE]  sum-16 and CRC-32 of the chip block (or of FILE's block)
-  chips            the parts --chip knows: write cycle, DATA polling, SDP
+  chips            the parts --chip knows: write cycle, DATA polling, SDP, page
   unlock           software data protection off (--chip m28c16)
   lock             software data protection on (--chip m28c16)
   test-board       test the board with a 6116 RAM in the socket (--chip 6116)
@@ -29,7 +29,8 @@ Commands:
 Options, before or after the command:
   -p, --port PORT      /dev/parportN (ppdev), 0xHHHH (an I/O base), sim or
                        sim:FILE (the simulated board, its chip kept in FILE,
-                       default x2816sim-chip.bin); default {1}
+                       default x2816sim-chip.bin); default {1};
+                       PORT,PORT,... runs the command on every board
   --chip-offset N      the block's first chip address (default 0)
   --file-offset N      the block's place in FILE (default 0)
   --length N           the block's length (default: the rest of the chip)
@@ -37,24 +38,30 @@ Options, before or after the command:
   --chip NAME          the part in the socket (default x2816; x2816 chips
                        lists them): its write cycle sets the delay, and a part
                        with DATA polling is polled
-  -d, --delay MS       ms to wait after each programmed byte (default: the
-                       part's longest write cycle, 10 for x2816; at most
-                       1000); with polling the longest wait for one byte
+  -d, --delay MS       ms to wait after each programmed byte or page (default:
+                       the part's longest write cycle, with a page part's
+                       byte-load window, 10 for x2816; at most 1000); with
+                       polling the longest wait for one byte or page
   --poll               DATA polling: go on as soon as the chip has taken each
                        byte (the default for parts that have it)
   --no-poll            the fixed wait, even for a part that polls
   --skip-same          read first and program only the bytes that differ
+  --no-page            byte by byte even on a part with page writes (whose
+                       pages are the default: x2816 chips shows the size)
   --watch              write: after writing, wait for FILE to change and write
                        again, only the bytes that differ; Ctrl-C ends
   -f, --format FORMAT  FILE's format: raw, ihex or srec (default: by its
                        extension, .hex .ihx .ihex or .s19 .s28 .s37 .srec .mot,
                        else raw)
+  --log DIR            one log per board in DIR/PORT.log, each run added at
+                       its end
   -q, --quiet          no progress and no summary; only errors
-  -h, --help           this help
+  -h, --help           this help; after a command, only its options
   --version            the version
 
 Exit codes: 0 success, 1 a difference, 2 usage, 3 file, 4 port or output,
-130 interrupted (128 + the signal for the other stop signals).
+130 interrupted (128 + the signal for the other stop signals); with several
+boards 0 only if every board passed, 1 if any differs, else 4 if a port failed.
 )",
 R"(Читает, программирует и сравнивает ПЗУ x2816 (2 КБ) на плате программатора,
 подключённой к параллельному порту.
@@ -68,7 +75,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   blank            проверить, что весь блок чистый (0xFF)
   erase            записать 0xFF во весь блок, затем прочитать и сравнить
   checksum [ФАЙЛ]  сумма-16 и CRC-32 блока ПЗУ (или того же блока в ФАЙЛе)
-  chips            микросхемы, известные --chip: цикл записи, опрос DATA, SDP
+  chips            микросхемы, известные --chip: цикл записи, опрос DATA, SDP,
+                   страница
   unlock           снять программную защиту от записи (--chip m28c16)
   lock             поставить программную защиту от записи (--chip m28c16)
   test-board       проверить плату с ОЗУ 6116 в панельке (--chip 6116)
@@ -77,7 +85,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   -p, --port ПОРТ      /dev/parportN (ppdev), 0xHHHH (базовый адрес порта),
                        sim или sim:ФАЙЛ (имитатор платы, содержимое ПЗУ
                        хранится в ФАЙЛе, по умолчанию x2816sim-chip.bin);
-                       по умолчанию {1}
+                       по умолчанию {1}; со списком ПОРТ,ПОРТ,...
+                       команда выполняется на каждой плате
   --chip-offset N      смещение в ПЗУ, первый адрес блока (по умолчанию 0)
   --file-offset N      смещение в файле (по умолчанию 0)
   --length N           длина блока (по умолчанию до конца ПЗУ)
@@ -85,27 +94,34 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
   --chip ИМЯ           микросхема в панельке (по умолчанию x2816; список:
                        x2816 chips): её цикл записи задаёт паузу, а
                        микросхемы с опросом DATA опрашиваются
-  -d, --delay МС       пауза после каждого записанного байта, мс (по умолчанию
-                       наибольший цикл записи микросхемы, для x2816 — 10;
-                       не больше 1000); с опросом — наибольшее ожидание
-                       одного байта
+  -d, --delay МС       пауза после каждого записанного байта или страницы, мс
+                       (по умолчанию наибольший цикл записи микросхемы,
+                       у страничной — вместе с окном загрузки, для x2816 —
+                       10; не больше 1000); с опросом — наибольшее ожидание
+                       одного байта или страницы
   --poll               опрос DATA: переходить к следующему байту, как только
                        ПЗУ приняло текущий (по умолчанию для микросхем
                        с опросом)
   --no-poll            постоянная пауза даже для микросхем с опросом
   --skip-same          сначала прочитать и писать только отличающиеся байты
+  --no-page            писать по байту даже микросхему со страничной записью
+                       (по умолчанию она пишется страницами, их размер
+                       показывает x2816 chips)
   --watch              write: после записи ждать изменения ФАЙЛа и снова
                        писать только отличающиеся байты; выход — Ctrl-C
   -f, --format ФОРМАТ  формат ФАЙЛа: raw, ihex или srec (по умолчанию по
                        расширению: .hex .ihx .ihex или .s19 .s28 .s37 .srec
                        .mot, иначе raw)
+  --log КАТАЛОГ        журнал каждой платы в КАТАЛОГ/ПОРТ.log; прежнее
+                       содержимое журнала сохраняется
   -q, --quiet          без хода работы и итога, только ошибки
-  -h, --help           эта справка
+  -h, --help           эта справка; после команды — только её параметры
   --version            версия
 
 Коды выхода: 0 успех, 1 данные не совпадают, 2 ошибка в командной строке,
 3 ошибка файла, 4 ошибка порта или вывода, 130 прервано (при других сигналах
-остановки 128 + номер сигнала).
+остановки 128 + номер сигнала); с несколькими платами 0 — только если успешно
+на всех, 1 — если хоть на одной данные не совпали, иначе 4 — при ошибке порта.
 )"},
 {Msg::RunHelp,
  "Run x2816 --help for the commands and options.",
@@ -235,8 +251,8 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
  "sim: {1} is in use by another program: nothing done",
  "sim: {1} занят другой программой: ничего не сделано"},
 {Msg::SimCannotSave,
- "sim: cannot save the chip to {1}: {2}",
- "sim: не удаётся сохранить ПЗУ в {1}: {2}"},
+ "sim: the chip is not saved: {1}",
+ "sim: ПЗУ не сохранено: {1}"},
 {Msg::NoPortOfKind,
  "this x2816 has no port of that kind",
  "в этой сборке x2816 нет порта такого вида"},
@@ -373,9 +389,9 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::PastTheTop,
  "the record's {1} bytes from {2} run past address FFFFFFFF",
  "{1} {1:байт|байта|байт} записи с адреса {2} {1:выходит|выходят|выходят} за адрес FFFFFFFF"},
-{Msg::RepeatNotRereadable,
- "the record repeats addresses, and the file cannot be read again to compare their bytes",
- "запись повторяет адреса, а файл нельзя прочитать ещё раз, чтобы сравнить их байты"},
+{Msg::NotRereadable,
+ "the file cannot be read again from its start, and its records cannot be put in address order without that",
+ "файл нельзя прочитать ещё раз с начала, а без этого его записи не расставить по адресам"},
 {Msg::SRecordName, "an S{1} record", "запись S{1}"},
 {Msg::LineAfterSEnd,
  "a line after the S{1} end record on line {2}",
@@ -458,6 +474,18 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::NothingWritten,
  "; nothing written",
  "; ничего не выведено"},
+{Msg::WatchFolderGone,
+ "the folder of {1} is gone; waiting for it to come back",
+ "каталог файла {1} удалён; x2816 ждёт, когда он появится снова"},
+{Msg::LineTooLong,
+ "the line is longer than any record: a record's line holds at most {1} characters",
+ "строка длиннее любой записи: в строке записи не больше {1} {1:символа|символов|символов}"},
+{Msg::StdinHadNone,
+ "the block needs {1} {1:byte|bytes} from offset {2} of stdin, and stdin had none",
+ "блоку нужно {1} {1:байт|байта|байт} со смещения {2} стандартного ввода, а там не было ни одного байта"},
+{Msg::OutOfMemory,
+ "{1}: not enough memory",
+ "{1}: не хватает памяти"},
 {Msg::RawHoldsIntelHex,
  "{1} holds Intel HEX records, not raw bytes: give -f ihex (or -f raw to take its text as "
  "bytes); nothing done",
@@ -521,6 +549,11 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
  "{1} из {2} {2:байта|байт|байт} {1:ещё записывался|ещё записывались|ещё записывались} "
  "после паузы {3} мс"},
 
+{Msg::StillBusyPages,
+ "{1} of {2} {2:page was|pages were} still busy after the {3} ms delay",
+ "{1} из {2} {2:страницы|страниц|страниц} {1:ещё записывалась|ещё записывались|ещё записывались} "
+ "по истечении наибольшего ожидания {3} мс"},
+
 {Msg::Interrupted, "interrupted: {1}", "прервано: {1}"},
 {Msg::PortStopped, "stopped: {1}", "остановлено: {1}"},
 {Msg::BytesRead,
@@ -578,19 +611,32 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::BusyPerByte,
  "busy per byte min {1}, median {2}, max {3}",
  "запись байта: мин. {1}, медиана {2}, макс. {3}"},
+{Msg::BusyPerPage,
+ "busy per page min {1}, median {2}, max {3}",
+ "запись страницы: мин. {1}, медиана {2}, макс. {3}"},
 {Msg::NotDoneInDelay,
  ", {1} not done within the delay",
  ", {1} не {1:успел|успели|успели} за паузу"},
+{Msg::ImageUseAtLeast,
+ "{1} of the image's bytes in the block, at least {2} outside it",
+ "в блоке {1} {1:байт|байта|байт} образа, вне блока — не меньше {2}"},
+{Msg::PagesWritten,
+ "{1} {1:page|pages}",
+ "{1} {1:страница|страницы|страниц}"},
+{Msg::PagesMended,
+ " ({1} mended after a stall)",
+ " ({1} {1:дописана|дописаны|дописано} после задержки)"},
 
 {Msg::PartsHeading,
- "name|write cycle|polling|SDP|delay|part",
- "имя|цикл записи|опрос|SDP|пауза|микросхема"},
+ "name|write cycle|polling|SDP|page|delay|part",
+ "имя|цикл записи|опрос|SDP|страница|пауза|микросхема"},
 {Msg::PartDefault, "{1} (default)", "{1} (по умолчанию)"},
 {Msg::PartGeneric, "any {1}: safe for every part", "любая {1}: годится для всех"},
 {Msg::PartRam, "{1} static RAM, for test-board", "статическое ОЗУ {1}, для test-board"},
 {Msg::PartWithSdp, "{1}, with software data protection", "{1}, с программной защитой от записи"},
 {Msg::Microseconds, "{1} us", "{1} мкс"},
 {Msg::NoWriteCycle, "none", "нет"},
+{Msg::PageBytes, "{1} {1:byte|bytes}", "{1} {1:байт|байта|байт}"},
 {Msg::Yes, "yes", "да"},
 {Msg::No, "no", "нет"},
 {Msg::NothingTookOne,
@@ -670,6 +716,50 @@ R"(Читает, программирует и сравнивает ПЗУ x2816
 {Msg::LinesAndCellsNeedWrites,
  "; the address lines and cells were not tested (they need writes)",
  "; адресные линии и ячейки не проверялись (для них нужна запись)"},
+
+{Msg::PortTwice,
+ "the list names one board twice: {1} and {2}",
+ "в списке дважды указана одна плата: {1} и {2}"},
+{Msg::ReadOnePort,
+ "read takes one port: one FILE cannot hold the chips of several boards",
+ "команде read нужен один порт: в один ФАЙЛ не поместить ПЗУ нескольких плат"},
+{Msg::OnlyBoards,
+ "{1} does not apply to {2}: only to the commands that reach the chip",
+ "{1} не относится к {2}: только к командам, которые работают с ПЗУ"},
+{Msg::LogHeading,
+ "{1} x2816 {2} on {3}",
+ "{1} x2816 {2}, порт {3}"},
+{Msg::GangWritten,
+ "{1} of {2} {2:board|boards} written and verified",
+ "ПЗУ записано и проверено на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangErased,
+ "{1} of {2} {2:board|boards} erased and verified",
+ "ПЗУ стёрто и проверено на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangVerified,
+ "{1} of {2} {2:board|boards} verified",
+ "данные совпадают на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangBlank,
+ "{1} of {2} {2:board|boards} blank",
+ "блок чистый на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangChecksum,
+ "checksum read on {1} of {2} {2:board|boards}",
+ "контрольная сумма ПЗУ получена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangUnlocked,
+ "unlock sequence sent on {1} of {2} {2:board|boards}",
+ "команда снятия защиты отправлена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangLocked,
+ "lock sequence sent on {1} of {2} {2:board|boards}",
+ "команда защиты отправлена на {1} из {2} {2:платы|плат|плат}"},
+{Msg::GangTested,
+ "{1} of {2} {2:board|boards} passed the board test",
+ "проверку платы {1:прошла|прошли|прошли} {1} из {2} {2:платы|плат|плат}"},
+{Msg::BoardNotOpened, "{1}: could not open ({2})", "{1}: не удалось открыть ({2})"},
+{Msg::BoardDiffers, "{1}: differs", "{1}: данные не совпадают"},
+{Msg::BoardNotBlank, "{1}: not blank", "{1}: блок не чистый"},
+{Msg::BoardTestNotPassed, "{1}: board test failed", "{1}: проверка платы не пройдена"},
+{Msg::BoardPortFailed, "{1}: port failed", "{1}: ошибка порта"},
+{Msg::BoardInterrupted, "{1}: interrupted", "{1}: прервано"},
+{Msg::BoardFileFailed, "{1}: file error", "{1}: ошибка файла"},
 };
 // clang-format on
 

@@ -8,7 +8,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -34,11 +36,18 @@ constexpr CommandName COMMANDS[] = {
     {"test-board", ToolCommand::TestBoard, CommandName::NoFile},
 };
 
+const CommandName *FindCommand(const std::string &name) {
+    for (const CommandName &c : COMMANDS)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
 // Where each option acts; given to any other command it is a usage error. The
 // port, --chip and -q belong to every command, the block to those that move
 // one; a checksum of a FILE reads no chip, but its block still comes from the
 // chip's offsets.
-enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks };
+enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks, Boards };
 
 struct OptionScope {
     const char *name;
@@ -49,9 +58,95 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--file-offset", Scope::WithFile}, {"--format", Scope::WithFile},
     {"--delay", Scope::Waits},          {"--poll", Scope::Programs},
     {"--no-poll", Scope::Programs},     {"--skip-same", Scope::Programs},
-    {"--watch", Scope::Writes},         {"--chip-offset", Scope::Blocks},
-    {"--length", Scope::Blocks},
+    {"--no-page", Scope::Programs},     {"--watch", Scope::Writes},
+    {"--chip-offset", Scope::Blocks},   {"--length", Scope::Blocks},
+    {"--log", Scope::Boards},
 };
+
+// Whether the options of a scope act on the command; those WithFile only once
+// a FILE is given.
+bool ScopeActsOn(Scope scope, const CommandName &c) {
+    const ToolCommand k = c.command;
+    const bool programs = k == ToolCommand::Write || k == ToolCommand::Erase;
+    switch (scope) {
+    case Scope::AnyCommand:
+        return true;
+    case Scope::WithFile:
+        return c.file != CommandName::NoFile;
+    case Scope::Programs:
+        return programs;
+    case Scope::Writes:
+        return k == ToolCommand::Write;
+    case Scope::Waits:
+        return programs || k == ToolCommand::Unlock || k == ToolCommand::Lock;
+    case Scope::Blocks:
+        return programs || k == ToolCommand::Read || k == ToolCommand::Verify ||
+               k == ToolCommand::Blank || k == ToolCommand::Checksum;
+    case Scope::Boards:
+        // A checksum of a FILE reaches no board either: CheckedOptions sees to it.
+        return k != ToolCommand::Chips;
+    }
+    return false;
+}
+
+Scope ScopeOf(const std::string &longName) {
+    for (const OptionScope &s : OPTION_SCOPES)
+        if (longName == s.name)
+            return s.scope;
+    return Scope::AnyCommand;
+}
+
+std::string RefusalText(const OptionScope &scope, const CommandName &c,
+                        const std::string &file) {
+    switch (scope.scope) {
+    case Scope::Programs:
+        return Say(Msg::OnlyWriteAndErase, scope.name, c.name);
+    case Scope::Writes:
+        return Say(Msg::OnlyWrite, scope.name, c.name);
+    case Scope::Waits:
+        return Say(Msg::OnlyWaits, scope.name, c.name);
+    case Scope::Blocks:
+        return Say(Msg::OnlyBlocks, scope.name, c.name);
+    case Scope::Boards:
+        return Say(Msg::OnlyBoards, scope.name,
+                   file.empty() ? std::string(c.name) : std::string(c.name) + " FILE");
+    case Scope::WithFile:
+    case Scope::AnyCommand:
+        break;
+    }
+    return Say(c.file == CommandName::MayHaveFile ? Msg::NotWithoutFile : Msg::OnlyWithFile,
+               scope.name, c.name);
+}
+
+// Whether the help's entry of an option ("  -p, --port PORT   ...") acts on the command.
+bool EntryActsOn(const std::string &entry, const CommandName &c) {
+    const std::string names = entry.substr(2, entry.find("  ", 2) - 2);
+    for (size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2))
+        if (!ScopeActsOn(ScopeOf(names.substr(at, names.find_first_of(" ,", at) - at)), c))
+            return false;
+    return true;
+}
+
+// The help of one command: its line of the commands and the entries of the
+// options that act on it. The help's layout is the same in both languages: an
+// entry starts with two spaces, its lines that carry on with more.
+std::string CommandHelp(const std::string &help, const CommandName &c) {
+    std::istringstream lines(help);
+    std::string text, line;
+    bool keep = true;
+    while (std::getline(lines, line)) {
+        // A line of more spaces carries on the entry above, kept or not with it.
+        if (line.rfind("  -", 0) == 0)
+            keep = EntryActsOn(line, c);
+        else if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0)
+            keep = line.compare(2, std::strlen(c.name) + 1, std::string(c.name) + " ") == 0;
+        else if (line.rfind("  ", 0) != 0)
+            keep = true;
+        if (keep)
+            text += line + '\n';
+    }
+    return text;
+}
 
 Result<uint32_t> NumberOption(const std::string &name, const std::string &text) {
     if (const auto value = ParseNumber(text))
@@ -76,8 +171,9 @@ std::string ParseErrorText(const CLI::ParseError &e) {
 // What the command line gave, as CLI11 parsed it, before any check of ours.
 struct GivenWords {
     std::vector<std::string> words; // the command and its file
-    std::string port, chipOffset, fileOffset, length, delay, format, chip;
-    bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false;
+    std::string port, chipOffset, fileOffset, length, delay, format, chip, log;
+    bool quiet = false, poll = false, noPoll = false, skipSame = false, watch = false,
+         noPage = false;
 };
 
 // The commands that only some parts allow.
@@ -117,10 +213,7 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::MissingCommand)};
 
     ToolOptions o;
-    const CommandName *command = nullptr;
-    for (const CommandName &c : COMMANDS)
-        if (words[0] == c.name)
-            command = &c;
+    const CommandName *command = FindCommand(words[0]);
     if (!command)
         return Fail{Say(Msg::UnknownCommand, words[0])};
     o.command = command->command;
@@ -135,28 +228,13 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     else if (command->file == CommandName::NeedsFile)
         return Fail{Say(Msg::NeedsFile, command->name)};
 
-    const bool programs = o.command == ToolCommand::Write || o.command == ToolCommand::Erase;
-    const bool waits =
-        programs || o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock;
-    const bool blocks = programs || o.command == ToolCommand::Read ||
-                        o.command == ToolCommand::Verify || o.command == ToolCommand::Blank ||
-                        o.command == ToolCommand::Checksum;
-    for (const OptionScope &scope : OPTION_SCOPES) {
-        if (app.get_option(scope.name)->count() == 0)
-            continue;
-        if (scope.scope == Scope::Programs && !programs)
-            return Fail{Say(Msg::OnlyWriteAndErase, scope.name, command->name)};
-        if (scope.scope == Scope::Writes && o.command != ToolCommand::Write)
-            return Fail{Say(Msg::OnlyWrite, scope.name, command->name)};
-        if (scope.scope == Scope::Waits && !waits)
-            return Fail{Say(Msg::OnlyWaits, scope.name, command->name)};
-        if (scope.scope == Scope::Blocks && !blocks)
-            return Fail{Say(Msg::OnlyBlocks, scope.name, command->name)};
-        if (scope.scope == Scope::WithFile && o.file.empty())
-            return Fail{Say(command->file == CommandName::MayHaveFile ? Msg::NotWithoutFile
-                                                                      : Msg::OnlyWithFile,
-                            scope.name, command->name)};
-    }
+    for (const OptionScope &scope : OPTION_SCOPES)
+        if (app.get_option(scope.name)->count() != 0 &&
+            (!ScopeActsOn(scope.scope, *command) ||
+             (scope.scope == Scope::WithFile && o.file.empty()) ||
+             (scope.scope == Scope::Boards && !o.file.empty() &&
+              o.command == ToolCommand::Checksum)))
+            return Fail{RefusalText(scope, *command, o.file)};
 
     if (!format.empty()) {
         const auto named = ParseImageFormat(format);
@@ -169,13 +247,17 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
 
     if (port.empty()) {
-        o.port = DefaultPortChoice();
+        o.ports = {DefaultPortChoice()};
     } else {
-        const Result<PortChoice> choice = ParsePortChoice(port);
-        if (!choice)
-            return Fail{"--port: " + choice.Error()};
-        o.port = *choice;
+        Result<std::vector<PortChoice>> list = ParsePortList(port);
+        if (!list)
+            return Fail{"--port: " + list.Error()};
+        o.ports = std::move(*list);
     }
+    o.port = o.ports.front();
+    if (o.command == ToolCommand::Read && o.ports.size() > 1)
+        return Fail{Say(Msg::ReadOnePort)};
+    o.logDir = given.log;
 
     if (!chipOffset.empty()) {
         const Result<uint32_t> n = NumberOption("--chip-offset", chipOffset);
@@ -219,6 +301,11 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         if (!o.part)
             return Fail{Say(Msg::UnknownPart, given.chip, ChipPartNames())};
         o.partGiven = true;
+        // What --chip says is in the socket is in the simulated ones too.
+        for (PortChoice &p : o.ports)
+            if (p.kind == PortChoice::Sim)
+                p.simPart = o.part->name;
+        o.port = o.ports.front();
     }
     const Result<bool> allowed = CheckPartCommand(o);
     if (!allowed)
@@ -235,8 +322,10 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
     if (given.poll && given.noPoll)
         return Fail{Say(Msg::PollAndNoPoll)};
-    o.poll = programs && (given.poll || (o.part->dataPolling && !given.noPoll));
+    o.poll = ScopeActsOn(Scope::Programs, *command) &&
+             (given.poll || (o.part->dataPolling && !given.noPoll));
     o.skipSame = given.skipSame;
+    o.pages = ScopeActsOn(Scope::Programs, *command) && o.part->pageSize > 0 && !given.noPage;
     o.watch = given.watch;
     o.quiet = given.quiet;
     if (given.poll && o.delayMs < 1)
@@ -249,6 +338,13 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
 }
 
 } // namespace
+
+std::string ToolCommandName(ToolCommand command) {
+    for (const CommandName &c : COMMANDS)
+        if (c.command == command)
+            return c.name;
+    return std::string();
+}
 
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
                                    std::ostream &err) {
@@ -274,9 +370,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_option("--length", given.length);
     app.add_option("-d,--delay", given.delay);
     app.add_option("--chip", given.chip);
+    app.add_option("--log", given.log);
     app.add_flag("--poll", given.poll);
     app.add_flag("--no-poll", given.noPoll);
     app.add_flag("--skip-same", given.skipSame);
+    app.add_flag("--no-page", given.noPage);
     app.add_flag("--watch", given.watch);
     app.add_flag("-q,--quiet", given.quiet);
 
@@ -285,7 +383,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     try {
         app.parse(argc, argv);
         if (help) {
-            out << Say(Msg::Help, DefaultPortName());
+            const CommandName *command =
+                given.words.empty() ? nullptr : FindCommand(given.words[0]);
+            const std::string text = Say(Msg::Help, DefaultPortName());
+            out << (command ? CommandHelp(text, *command) : text);
             return result;
         }
     } catch (const CLI::CallForVersion &) {

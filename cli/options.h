@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class ToolCommand {
     Read,
@@ -35,7 +36,10 @@ struct ToolOptions {
     // .srec .mot S-records, anything else raw.
     ImageFormat format = ImageFormat::Raw;
     bool formatGiven = false; // -f: a raw file is taken as it is, whatever it holds
-    PortChoice port;
+    PortChoice port;          // the first of ports
+    // -p's list: one board each, the same command and image on every one.
+    std::vector<PortChoice> ports;
+    std::string logDir; // --log: one log per board there; empty for none
     uint32_t chipOffset = 0;
     uint32_t fileOffset = 0;
     bool fileOffsetGiven = false; // read: the block goes into the file in place
@@ -47,6 +51,8 @@ struct ToolOptions {
     bool quiet = false;
     bool poll = false; // write and erase: given, or the part's default unless --no-poll
     bool skipSame = false;
+    // write and erase: page writes, the default for a part with pages unless --no-page
+    bool pages = false;
     bool watch = false; // write: again each time the file changes, until Ctrl-C
 };
 
@@ -61,6 +67,9 @@ enum ExitCode : int {
     EXIT_SIGNAL_BASE = 128, // a stop signal's exit is 128 + its number, as a shell reports it
     EXIT_INTERRUPTED = 130, // SIGINT
 };
+
+// "write", "test-board": the command as it is given.
+std::string ToolCommandName(ToolCommand command);
 
 struct ParsedCommandLine {
     std::optional<ToolOptions> options; // empty: nothing to run, exit with exitCode

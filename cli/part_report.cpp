@@ -44,7 +44,7 @@ std::string Description(const ChipPart &p) {
 
 void PrintChipParts(std::ostream &out) {
     // The columns' widths fit the longest entry in either language.
-    constexpr size_t WIDTHS[] = {10, 12, 8, 4, 6};
+    constexpr size_t WIDTHS[] = {10, 12, 8, 4, 9, 6};
     std::vector<std::string> heading;
     const std::string names = Say(Msg::PartsHeading);
     for (size_t start = 0;;) {
@@ -66,6 +66,7 @@ void PrintChipParts(std::ostream &out) {
         const uint32_t delay = DefaultDelayMs(*p);
         row({p->name, ram ? Say(Msg::NoWriteCycle) : Duration(p->writeCycleUs),
              Say(p->dataPolling ? Msg::Yes : Msg::No), Say(p->sdp ? Msg::Yes : Msg::No),
+             p->pageSize ? Say(Msg::PageBytes, p->pageSize) : Say(Msg::No),
              delay ? Say(Msg::Milliseconds, delay) : Say(Msg::NoWriteCycle), Description(*p)});
     }
 }

@@ -1,13 +1,16 @@
 #include "cli/port_choice.h"
 
+#include "base/hex_digits.h"
 #include "cli/messages.h"
 #include "cli/number_text.h"
 #include "driver/board_registers.h"
 #include "platform/file_lock.h"
+#include "platform/output_file.h"
 #include "platform/tool_console.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,14 @@ namespace {
 std::string Environment(const char *name) {
     const char *value = std::getenv(name);
     return value ? value : "";
+}
+
+// A board of a list has settings of its own: NAME_<place> where it is set.
+std::string BoardEnvironment(const std::string &name, unsigned place) {
+    const std::string own = name + "_" + std::to_string(place);
+    if (std::getenv(own.c_str()))
+        return Environment(own.c_str());
+    return Environment(name.c_str());
 }
 
 // The X2816SIM_* values are plain ASCII; only they go through the DLL's parser.
@@ -69,9 +80,11 @@ Result<std::unique_ptr<FileLock>> HoldChipFile(const std::string &path) {
 
 Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     SimEnvironment env;
-    env.writeCycleUs = Wide(Environment("X2816SIM_WRITE_CYCLE_US"));
-    env.fault = Wide(Environment("X2816SIM_FAULT"));
-    env.part = Wide(Environment("X2816SIM_PART"));
+    env.writeCycleUs = Wide(BoardEnvironment("X2816SIM_WRITE_CYCLE_US", choice.place));
+    env.fault = Wide(BoardEnvironment("X2816SIM_FAULT", choice.place));
+    env.part = Wide(BoardEnvironment("X2816SIM_PART", choice.place));
+    if (env.part.empty())
+        env.part = Wide(choice.simPart);
     const SimSettings settings = ParseSimSettings(env);
     // The DLL can only note a bad value in its trace; here the user sees it.
     if (!settings.problems.empty()) {
@@ -96,7 +109,13 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
             return Fail{held.Error()};
         lock = std::move(*held);
     }
-    auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile);
+    // Saved as read saves its file: a failure (a full disk, `ulimit -f`)
+    // leaves the old chip file whole, never cut short.
+    auto save = [](const std::string &path, const ChipImage &chip) {
+        const Status saved = ReplaceHeldFile(path, std::string(chip.begin(), chip.end()));
+        return saved ? std::string() : saved.Error();
+    };
+    auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile, save);
     switch (sim->ChipProblem()) {
     case SimPort::ChipFileProblem::None:
         break;
@@ -111,9 +130,19 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
             return Fail{held.Error()};
         lock = std::move(*held);
     }
-    const std::string trace = Environment("X2816SIM_TRACE");
+    const std::string trace = BoardEnvironment("X2816SIM_TRACE", choice.place);
     if (!trace.empty() && !sim->OpenTrace(trace))
         return Fail{Say(Msg::SimTraceFailed, trace)};
+    // A port lost in the middle of a run, as ppdev's can be: the tool's own
+    // setting, the DLL has none.
+    const std::string failAfter = BoardEnvironment("X2816SIM_FAIL_AFTER", choice.place);
+    if (!failAfter.empty()) {
+        const std::optional<uint32_t> accesses = ParseNumber(failAfter);
+        if (!accesses)
+            return Fail{Say(Msg::SimBadSetting, "X2816SIM_FAIL_AFTER", failAfter)};
+        sim->FailAfter(*accesses, Say(Msg::PortAccessFailed, choice.name, "X2816SIM_FAIL_AFTER",
+                                      Say(Msg::IoError)));
+    }
     return std::unique_ptr<Port>(std::make_unique<HeldSimPort>(std::move(sim), std::move(lock)));
 }
 
@@ -132,11 +161,13 @@ PortChoice DefaultPortChoice() {
     choice.kind = PortChoice::Device;
     choice.device = "/dev/parport0";
 #endif
+    choice.name = choice.kind == PortChoice::Device ? choice.device : HexNumber(choice.base);
     return choice;
 }
 
 Result<PortChoice> ParsePortChoice(const std::string &text) {
     PortChoice choice;
+    choice.name = text;
     if (text == "sim" || text.rfind("sim:", 0) == 0) {
         choice.kind = PortChoice::Sim;
         choice.chipFile = text == "sim" ? SIM_CHIP_FILE : text.substr(4);
@@ -162,6 +193,59 @@ Result<PortChoice> ParsePortChoice(const std::string &text) {
 #endif
     }
     return Fail{Say(Msg::NotAPort, text)};
+}
+
+namespace {
+
+// What tells two boards apart: the same device, base or chip file however written.
+std::string BoardIdentity(const PortChoice &choice) {
+    switch (choice.kind) {
+    case PortChoice::Device:
+        return "d" + std::filesystem::u8path(choice.device).lexically_normal().u8string();
+    case PortChoice::IoBase:
+        return "b" + std::to_string(choice.base);
+    case PortChoice::Sim:
+        break;
+    }
+    std::error_code ignored;
+    const std::filesystem::path path =
+        std::filesystem::absolute(std::filesystem::u8path(choice.chipFile), ignored);
+    return "s" + path.lexically_normal().u8string();
+}
+
+} // namespace
+
+Result<std::vector<PortChoice>> ParsePortList(const std::string &text) {
+    std::vector<PortChoice> ports;
+    for (size_t start = 0;;) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        Result<PortChoice> choice = ParsePortChoice(text.substr(start, comma - start));
+        if (!choice)
+            return Fail{choice.Error()};
+        for (const PortChoice &before : ports)
+            if (BoardIdentity(before) == BoardIdentity(*choice))
+                return Fail{Say(Msg::PortTwice, before.name, choice->name)};
+        choice->place = static_cast<unsigned>(ports.size());
+        ports.push_back(std::move(*choice));
+        if (comma == text.size())
+            return ports;
+        start = comma + 1;
+    }
+}
+
+std::string SafePortName(const std::string &name) {
+    std::string safe;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (plain)
+            safe += c;
+        else if (!safe.empty() && safe.back() != '_')
+            safe += '_';
+    }
+    while (!safe.empty() && (safe.back() == '_' || safe.back() == '.'))
+        safe.pop_back();
+    return safe.empty() ? "port" : safe;
 }
 
 Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock) {
@@ -194,8 +278,7 @@ std::string ClosePort(Port &port) {
     auto *held = dynamic_cast<HeldSimPort *>(&port);
     if (!held)
         return std::string();
-    errno = 0;
     if (held->Sim().Flush())
         return std::string();
-    return Say(Msg::SimCannotSave, held->Sim().ChipPath(), SystemErrorText(errno));
+    return Say(Msg::SimCannotSave, held->Sim().SaveProblem());
 }

@@ -10,12 +10,18 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct PortChoice {
     enum Kind { Device, IoBase, Sim } kind = Sim;
     std::string device;   // Device: the ppdev node, e.g. /dev/parport0
     uint16_t base = 0;    // IoBase: the data register; status and control follow it
     std::string chipFile; // Sim: the chip's content, a raw 2048-byte file
+    std::string simPart;  // Sim: the part --chip names, the socket's unless X2816SIM_PART is set
+    std::string name;     // as -p gave it: the start of every line its board prints
+    // Its place in -p's list, from 0: the sim's X2816SIM_<NAME>_<place> settings
+    // (else X2816SIM_<NAME>) are its own.
+    unsigned place = 0;
 };
 
 // Below 0x100 sit the DMA and interrupt controllers and the timer: a typo such
@@ -28,10 +34,16 @@ bool IsParallelPortBase(uint32_t base);
 PortChoice DefaultPortChoice();
 // Fails when text is none of the forms.
 Result<PortChoice> ParsePortChoice(const std::string &text);
+// -p's comma-separated list of ports, one board each: fails on a name that is
+// none of the forms, and on one board named twice.
+Result<std::vector<PortChoice>> ParsePortList(const std::string &text);
+// The name made safe for a file name: "/dev/parport1" gives "dev_parport1".
+std::string SafePortName(const std::string &name);
 
 // Opens the port, puts nothing on it yet. A failure names the port and the cure. The sim's settings
-// come from X2816SIM_PART, X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and X2816SIM_TRACE (the live
-// access log), as for the simulated DLL.
+// come from X2816SIM_PART (else the choice's simPart), X2816SIM_WRITE_CYCLE_US, X2816SIM_FAULT and
+// X2816SIM_TRACE (the live access log), as for the simulated DLL; each with _<place> after it for
+// one board of a list.
 Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock);
 
 // At the end of a run, what the port could not keep, empty when all is well:

@@ -44,15 +44,17 @@ void PadTo(std::string &text, size_t width) {
 
 } // namespace
 
-std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total,
-                         uint64_t elapsedUs, uint64_t phaseUs) {
+namespace {
+
+std::string LineWithBar(const std::string &label, uint32_t done, uint32_t total, uint64_t elapsedUs,
+                        uint64_t phaseUs, int barWidth) {
     const double fraction = total ? static_cast<double>(done) / total : 1.0;
-    const int filled = static_cast<int>(fraction * BAR_WIDTH);
+    const int filled = static_cast<int>(fraction * barWidth);
     std::string line = label;
     PadTo(line, LABEL_WIDTH);
     line += " [";
     line += std::string(static_cast<size_t>(filled), '#');
-    line += std::string(static_cast<size_t>(BAR_WIDTH - filled), '.');
+    line += std::string(static_cast<size_t>(barWidth - filled), '.');
     char numbers[96];
     std::snprintf(numbers, sizeof numbers, "] %3d%%  ", static_cast<int>(fraction * 100));
     line += numbers + Say(Msg::ProgressBytes, done, total) + "  ";
@@ -60,6 +62,29 @@ std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total
     if (done > 0 && done < total)
         line += ", " + Say(Msg::TimeLeft, FormatTenths(static_cast<double>(phaseUs) / 1e6 / done *
                                                        (total - done)));
+    return line;
+}
+
+} // namespace
+
+std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total,
+                         uint64_t elapsedUs, uint64_t phaseUs, size_t width) {
+    std::string line = LineWithBar(label, done, total, elapsedUs, phaseUs, BAR_WIDTH);
+    const size_t now = Width(line);
+    if (now <= width)
+        return line;
+    const int bar = now - width >= BAR_WIDTH ? 0 : BAR_WIDTH - static_cast<int>(now - width);
+    return CutLine(LineWithBar(label, done, total, elapsedUs, phaseUs, bar), width);
+}
+
+std::string CutLine(const std::string &line, size_t width) {
+    size_t seen = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen++ == width)
+            return line.substr(0, i);
+    }
     return line;
 }
 
@@ -91,9 +116,9 @@ void ProgressBar::Update(const std::string &label, uint32_t done, uint32_t total
 
 void ProgressBar::Draw() {
     std::string line = ProgressLine(label_, done_, total_, lastUpdateUs_ - startUs_,
-                                    lastUpdateUs_ - phaseStartUs_);
+                                    lastUpdateUs_ - phaseStartUs_, width_);
     // Spaces over what a longer line before it left behind.
-    PadTo(line, LINE_WIDTH);
+    PadTo(line, width_);
     out_ << '\r' << line << std::flush;
     open_ = drawnLast_ = true;
     lastDrawUs_ = lastUpdateUs_;

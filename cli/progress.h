@@ -6,10 +6,15 @@
 #include <iosfwd>
 #include <string>
 
+// What a terminal of 80 columns shows without wrapping.
+constexpr size_t LINE_WIDTH = 79;
+
 class ProgressBar {
   public:
-    // A bar that is not enabled draws nothing at all (stderr not a terminal, or -q).
-    ProgressBar(std::ostream &out, bool enabled) : out_(out), enabled_(enabled) {}
+    // A bar that is not enabled draws nothing at all (stderr not a terminal,
+    // or -q). Its lines take width columns at most (less beside a board's name).
+    ProgressBar(std::ostream &out, bool enabled, size_t width = LINE_WIDTH)
+        : out_(out), enabled_(enabled), width_(width) {}
     ~ProgressBar() { Finish(); }
     ProgressBar(const ProgressBar &) = delete;
     ProgressBar &operator=(const ProgressBar &) = delete;
@@ -29,6 +34,7 @@ class ProgressBar {
 
     std::ostream &out_;
     bool enabled_;
+    size_t width_;
     std::string label_;
     uint32_t done_ = 0, total_ = 0; // the last update
     bool open_ = false;             // a line is open
@@ -39,13 +45,13 @@ class ProgressBar {
     uint64_t lastDrawUs_ = 0;
 };
 
-// What a terminal of 80 columns shows without wrapping.
-constexpr size_t LINE_WIDTH = 79;
-
 // The line for done of total bytes, elapsedUs into the command and phaseUs
 // into the phase (the time left comes from the phase's pace), without the
-// carriage return. At most LINE_WIDTH characters in either language.
+// carriage return. At most LINE_WIDTH characters in either language; a
+// narrower width takes the bar's room first, then cuts the end.
 std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total,
-                         uint64_t elapsedUs, uint64_t phaseUs);
+                         uint64_t elapsedUs, uint64_t phaseUs, size_t width = LINE_WIDTH);
 // Characters, not bytes, of a line in UTF-8.
 size_t LineWidth(const std::string &line);
+// The line's first width characters.
+std::string CutLine(const std::string &line, size_t width);

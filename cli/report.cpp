@@ -45,15 +45,24 @@ std::string FormatDuration(uint64_t us) {
     return Say(Msg::Milliseconds, DecimalText(static_cast<double>(us) / 1e3, us >= 10000 ? 0 : 1));
 }
 
-std::string BusySummary(const PollRecord &polled) {
+std::string BusySummary(const PollRecord &polled, bool pages) {
     if (polled.busyUs.empty())
         return std::string();
     std::vector<uint32_t> sorted = polled.busyUs;
     std::sort(sorted.begin(), sorted.end());
-    std::string line =
-        Say(Msg::BusyPerByte, Ms(sorted.front()), Ms(sorted[sorted.size() / 2]), Ms(sorted.back()));
+    std::string line = Say(pages ? Msg::BusyPerPage : Msg::BusyPerByte, Ms(sorted.front()),
+                           Ms(sorted[sorted.size() / 2]), Ms(sorted.back()));
     if (polled.timedOut > 0)
         line += Say(Msg::NotDoneInDelay, polled.timedOut);
+    return line;
+}
+
+std::string PageSummary(const WriteReport &report, bool pages) {
+    if (!pages || report.pages.pages == 0)
+        return std::string();
+    std::string line = Say(Msg::PagesWritten, report.pages.pages);
+    if (report.pages.mended > 0)
+        line += Say(Msg::PagesMended, report.pages.mended);
     return line;
 }
 

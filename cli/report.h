@@ -17,7 +17,10 @@ void PrintNotBlank(std::ostream &out, const Comparison &comparison);
 
 // "20.6 s", or "31 ms" under a second
 std::string FormatDuration(uint64_t us);
-// "busy per byte min 4.9 ms, median 5.0 ms, max 5.1 ms"; empty with no byte polled.
-std::string BusySummary(const PollRecord &polled);
+// "busy per byte min 4.9 ms, median 5.0 ms, max 5.1 ms" ("per page" for page
+// writes); empty with nothing polled.
+std::string BusySummary(const PollRecord &polled, bool pages = false);
+// Page writes: "32 pages" and how many were mended after a stall; else empty.
+std::string PageSummary(const WriteReport &report, bool pages);
 // "0x1A3" for the block's start in summaries.
 std::string BlockAddress(uint32_t address);

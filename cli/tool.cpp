@@ -47,9 +47,22 @@ std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
 class ToolRun {
   public:
     ToolRun(const ToolOptions &options, Clock &clock, const ToolIo &io)
-        : o_(options), clock_(clock), io_(io), bar_(io.err, io.errIsTerminal && !options.quiet) {}
+        : o_(options), clock_(clock), io_(io),
+          bar_(io.progress ? *io.progress : io.err, io.errIsTerminal && !options.quiet,
+               io.progressWidth) {}
 
-    int Run(const PortOpener &openPort);
+    int Run(const PortOpener &openPort) {
+        std::optional<LoadedImage> image;
+        if (const std::optional<int> ended = Prepare(image))
+            return *ended;
+        return OnPort(openPort);
+    }
+    // What comes before the port: the file loaded into image, the target of
+    // read made ready; the exit code when the command ends there.
+    std::optional<int> Prepare(std::optional<LoadedImage> &image);
+    // The command on the port, with image_ loaded.
+    int OnPort(const PortOpener &openPort);
+    void UseImage(const LoadedImage *image) { image_ = image; }
     // write --watch: the file written again, each time it changes.
     int Watch(const PortOpener &openPort);
 
@@ -57,6 +70,15 @@ class ToolRun {
     // The file as it is now, retried while a save may still be under way;
     // nullopt once an error is reported, or when stop is set.
     std::optional<LoadedImage> LoadVersion(FileWatch &watch, const std::atomic<int> &stop);
+    // The watch's wait; a folder gone is told here and taken as a time-out.
+    WatchResult WaitOn(FileWatch &watch, const std::atomic<int> &stop, int timeoutMs) {
+        const WatchResult waited = watch.Wait(stop, timeoutMs);
+        if (waited != WatchResult::FolderGone)
+            return waited;
+        if (!o_.quiet)
+            io_.err << "x2816: " << Say(Msg::Warning, Say(Msg::WatchFolderGone, o_.file)) << '\n';
+        return WatchResult::TimedOut;
+    }
     void Warn(const LoadedImage &image) {
         if (!image.warning.empty() && !o_.quiet)
             io_.err << "x2816: " << Say(Msg::Warning, image.warning) << '\n';
@@ -82,6 +104,7 @@ class ToolRun {
     int Stopped(const std::string &howFar);
     // The run's code once the port is closed: exit 4 when it could not keep its state.
     int Closed(int code);
+    bool StopAsked() const { return io_.interrupted && *io_.interrupted; }
     bool PortFailing() const { return !port_->Failure().empty(); }
     // Reports an access that failed on the way, even on the last byte.
     bool PortFailed() {
@@ -100,7 +123,12 @@ class ToolRun {
     // A line on stdout, there at once; a failed write is the command's error.
     bool PutResult(const std::string &line) {
         errno = 0;
-        io_.out << line << '\n' << std::flush;
+        io_.out << line << '\n';
+        return ResultFlushed();
+    }
+    // What went to stdout since errno was cleared, flushed; false once said why not.
+    bool ResultFlushed() {
+        io_.out << std::flush;
         if (!io_.out)
             Error(Say(Msg::OutputLost, SystemErrorText(errno)));
         return static_cast<bool>(io_.out);
@@ -117,7 +145,8 @@ class ToolRun {
     std::string ImageUse() const {
         if (!image_ || o_.format == ImageFormat::Raw)
             return std::string();
-        return Say(Msg::ImageUse, image_->block.DefinedCount(), image_->outside);
+        return Say(image_->outsideAtLeast ? Msg::ImageUseAtLeast : Msg::ImageUse,
+                   image_->block.DefinedCount(), image_->outside);
     }
 
     const ToolOptions &o_;
@@ -135,9 +164,12 @@ class ToolRun {
 // A file taken as raw by its name whose start reads as records: the message
 // that refuses it, else empty. Programming its text would put garbage into the
 // chip, so it is refused rather than warned of; -f raw takes it all the same.
+// Only a regular file is looked at: a pipe's bytes would be gone for the load.
 std::string RecordsTakenAsRaw(const ToolOptions &o) {
+    std::error_code none;
     if (o.format != ImageFormat::Raw || o.formatGiven || o.file.empty() || o.file == STDIO_FILE ||
-        o.command == ToolCommand::Read)
+        o.command == ToolCommand::Read ||
+        !std::filesystem::is_regular_file(std::filesystem::u8path(o.file), none))
         return std::string();
     constexpr size_t LOOKED_AT = 4096;
     std::string start(LOOKED_AT, '\0');
@@ -151,12 +183,18 @@ std::string RecordsTakenAsRaw(const ToolOptions &o) {
                o.file);
 }
 
-int ToolRun::Run(const PortOpener &openPort) {
-    std::optional<LoadedImage> image;
+std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
+    if (const std::string refused = RecordsTakenAsRaw(o_); !refused.empty()) {
+        Error(refused);
+        return EXIT_FILE;
+    }
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::istringstream none;
-        Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none);
+        Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none, io_.interrupted);
         if (!loaded) {
+            // A stop ends a read that waits (a terminal, a FIFO without a writer).
+            if (StopAsked())
+                return Stopped(Say(Msg::StoppedLoading, FileName()));
             Error(loaded.Error());
             return EXIT_FILE;
         }
@@ -169,23 +207,29 @@ int ToolRun::Run(const PortOpener &openPort) {
             Error(Say(Msg::BinaryToTerminal));
             return EXIT_USAGE;
         }
-        Result<ReadTarget> target = PrepareReadTarget(o_);
+        Result<ReadTarget> target = PrepareReadTarget(o_, io_.interrupted);
         if (!target) {
+            if (StopAsked())
+                return Stopped(Say(Msg::StoppedLoading, FileName()));
             Error(target.Error());
             return EXIT_FILE;
         }
         target_ = std::move(*target);
     }
     // A stop asked for while a large file loaded ends here, the board untouched.
-    if (io_.interrupted && *io_.interrupted && image)
+    if (StopAsked() && (image || (target_ && target_->stopped)))
         return Stopped(Say(Msg::StoppedLoading, FileName()));
     if (o_.command == ToolCommand::Checksum && image)
         return ChecksumOfFile(*image);
     if (o_.command == ToolCommand::Chips) {
+        errno = 0;
         PrintChipParts(io_.out);
-        return EXIT_OK;
+        return ResultFlushed() ? EXIT_OK : EXIT_OUTPUT;
     }
+    return std::nullopt;
+}
 
+int ToolRun::OnPort(const PortOpener &openPort) {
     Result<std::unique_ptr<Port>> opened = openPort();
     if (!opened) {
         Error(opened.Error());
@@ -204,10 +248,10 @@ int ToolRun::Run(const PortOpener &openPort) {
         code = Read(cycles);
         break;
     case ToolCommand::Write:
-        code = Program(cycles, image->block);
+        code = Program(cycles, image_->block);
         break;
     case ToolCommand::Verify:
-        code = Compare(cycles, image->block);
+        code = Compare(cycles, image_->block);
         break;
     case ToolCommand::Blank:
         code = Compare(cycles, BlockImage::Filled(o_.chipOffset, o_.length, 0xFF));
@@ -243,19 +287,23 @@ int ToolRun::Closed(int code) {
 }
 
 std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::atomic<int> &stop) {
-    // A save under way reads as a bad record or a short file. The file is
-    // read again when it changes, or after a moment, before that counts.
+    // A save under way reads as a bad record or a short file, or as a record
+    // file without its end (cut at a line end). The file is read again when
+    // it changes, or after a moment, before that counts; a file that stays
+    // without its end is taken then, with the warning.
     constexpr int RETRIES = 3;
     constexpr int RETRY_MS = 300;
     for (int retry = 0;; ++retry) {
         std::istringstream none; // a watched file is never "-"
-        Result<LoadedImage> loaded = LoadCommandFile(o_, none);
-        if (loaded) {
+        Result<LoadedImage> loaded = LoadCommandFile(o_, none, &stop);
+        if (loaded && loaded->stopped)
+            return std::nullopt;
+        if (loaded && (!loaded->endMissing || retry == RETRIES)) {
             Warn(*loaded);
             return std::move(*loaded);
         }
         const WatchResult waited =
-            retry == RETRIES ? WatchResult::Failed : watch.Wait(stop, RETRY_MS);
+            retry == RETRIES ? WatchResult::Failed : WaitOn(watch, stop, RETRY_MS);
         if (waited == WatchResult::Interrupted)
             return std::nullopt;
         if (waited == WatchResult::Failed) {
@@ -266,6 +314,10 @@ std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::ato
 }
 
 int ToolRun::Watch(const PortOpener &openPort) {
+    if (const std::string refused = RecordsTakenAsRaw(o_); !refused.empty()) {
+        Error(refused);
+        return EXIT_FILE;
+    }
     // Watched before the first reading, so a save during a write is not missed.
     Result<std::unique_ptr<FileWatch>> watch = WatchFile(o_.file);
     if (!watch) {
@@ -305,7 +357,11 @@ int ToolRun::Watch(const PortOpener &openPort) {
             io_.err << Say(Msg::Watching, o_.file) << '\n';
             told = true;
         }
-        if ((*watch)->Wait(stop, -1) == WatchResult::Failed) {
+        WatchResult waited;
+        do // a folder gone is told, and waited for
+            waited = WaitOn(**watch, stop, -1);
+        while (waited == WatchResult::TimedOut);
+        if (waited == WatchResult::Failed) {
             Error(Say(Msg::WatchFailed, o_.file));
             return port_ ? Closed(EXIT_FILE) : EXIT_FILE;
         }
@@ -356,10 +412,10 @@ std::optional<int> ToolRun::ReadWholeBlock(ChipCycles &cycles, BlockRead &read,
 }
 
 int ToolRun::Read(ChipCycles &cycles) {
+    const std::string left =
+        o_.file == STDIO_FILE ? Say(Msg::NothingWritten) : Say(Msg::FileLeftAsItWas, o_.file);
     BlockRead read;
-    if (const std::optional<int> ended = ReadWholeBlock(
-            cycles, read,
-            o_.file == STDIO_FILE ? Say(Msg::NothingWritten) : Say(Msg::FileLeftAsItWas, o_.file)))
+    if (const std::optional<int> ended = ReadWholeBlock(cycles, read, left))
         return *ended;
     const ByteWriter toOut = io_.rawOut ? io_.rawOut : [this](const std::string &bytes) -> Status {
         errno = 0;
@@ -369,6 +425,9 @@ int ToolRun::Read(ChipCycles &cycles) {
         return {};
     };
     if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {
+        // A stop ends a write that waits: a FIFO without a reader, a full pipe.
+        if (StopAsked())
+            return Stopped(Say(Msg::BytesRead, o_.length, o_.length) + left);
         Error(saved.Error());
         return o_.file == STDIO_FILE ? EXIT_OUTPUT : EXIT_FILE;
     }
@@ -416,7 +475,12 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     // On a part with software data protection the block is read first, so
     // that a protected chip is told by the bytes meant to change (the bytes
     // it already held prove nothing). That costs one read of the block.
-    const WriteOptions options{o_.delayMs, o_.poll, skipSame_, o_.part->sdp};
+    const WriteOptions options{o_.delayMs,
+                               o_.poll,
+                               skipSame_,
+                               o_.part->byteLoadWindowUs,
+                               o_.pages ? o_.part->pageSize : 0,
+                               o_.part->sdp};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     // A port that failed on the last byte stops the command as one that failed before it.
     if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
@@ -438,7 +502,10 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 
     if (report.outcome == TransferOutcome::Differs) {
         if (report.polled.timedOut > 0)
-            io_.err << Say(Msg::StillBusy, report.polled.timedOut, report.programmed, o_.delayMs)
+            io_.err << (o_.pages ? Say(Msg::StillBusyPages, report.polled.timedOut,
+                                       report.pages.pages, o_.delayMs)
+                                 : Say(Msg::StillBusy, report.polled.timedOut, report.programmed,
+                                       o_.delayMs))
                     << '\n';
         PrintDifferences(io_.err, report.readBack);
         if (NothingTook(image, report))
@@ -453,7 +520,8 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     if (skipSame_)
         details = Say(erase ? Msg::SkippedBlank : Msg::SkippedSame, report.programmed,
                       report.alreadyRight);
-    for (const std::string &more : {BusySummary(report.polled), ImageUse()})
+    for (const std::string &more :
+         {PageSummary(report, o_.pages), BusySummary(report.polled, o_.pages), ImageUse()})
         if (!more.empty())
             details += (details.empty() ? "" : "; ") + more;
     if (!details.empty())
@@ -499,10 +567,22 @@ int ToolRun::TestBoardLines(ChipCycles &cycles) {
 
 int RunTool(const ToolOptions &options, const PortOpener &openPort, Clock &clock,
             const ToolIo &io) {
-    if (const std::string refused = RecordsTakenAsRaw(options); !refused.empty()) {
-        io.err << "x2816: " << refused << '\n';
-        return EXIT_FILE;
-    }
     ToolRun run(options, clock, io);
     return options.watch ? run.Watch(openPort) : run.Run(openPort);
+}
+
+ToolStart StartTool(const ToolOptions &options, Clock &clock, const ToolIo &io) {
+    ToolStart start;
+    if (!options.watch)
+        start.exitCode = ToolRun(options, clock, io).Prepare(start.image);
+    return start;
+}
+
+int RunToolOnBoard(const ToolOptions &options, const ToolStart &start, const PortOpener &openPort,
+                   Clock &clock, const ToolIo &io) {
+    ToolRun run(options, clock, io);
+    if (options.watch)
+        return run.Watch(openPort);
+    run.UseImage(start.image ? &*start.image : nullptr);
+    return run.OnPort(openPort);
 }

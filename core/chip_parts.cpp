@@ -14,8 +14,12 @@ constexpr ChipPart PARTS[] = {
     // Also sold as a 200 us grade; the slower figure is safe for both.
     {"28c16a", "Microchip 28C16A", 1000, true, false, PartKind::Eeprom},
     {"cat28c16a", "Catalyst CAT28C16A", 10000, true, false, PartKind::Eeprom},
-    // Has the toggle bit too; DATA polling is enough here.
-    {"m28c16", "ST M28C16", 3000, true, true, PartKind::Eeprom},
+    // Has the toggle bit too; DATA polling is enough here. 64-byte pages; its
+    // byte-load window is not in the figures we have, so the family's tightest
+    // published one is planned for.
+    {"m28c16", "ST M28C16", 3000, true, true, PartKind::Eeprom, 64, 100,
+     "planned: the tightest of the family, 100 us fall to fall (Xicor X28HC256); "
+     "no M28C16 figure cited yet"},
     // DATA polling is optional on this part, so it is not relied on.
     {"2816a", "SEEQ 2816A", 10000, false, false, PartKind::Eeprom},
     // Pin-compatible static RAM (/WE pin 21, /OE 20, /CE 18): for testing the board.
@@ -50,9 +54,13 @@ std::string ChipPartNames() {
     return names;
 }
 
+uint32_t BusyAfterLoadUs(const ChipPart &part) {
+    return part.writeCycleUs + part.byteLoadWindowUs;
+}
+
 uint32_t DefaultDelayMs(const ChipPart &part) {
     if (part.kind == PartKind::Ram)
         return 0;
-    const uint32_t ms = (part.writeCycleUs + 999) / 1000;
+    const uint32_t ms = (BusyAfterLoadUs(part) + 999) / 1000;
     return ms < 1 ? 1 : ms;
 }

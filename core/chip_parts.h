@@ -15,6 +15,14 @@ struct ChipPart {
     bool dataPolling;        // can be relied on: a read while busy gives bit 7 inverted
     bool sdp;                // software data protection (lock and unlock sequences)
     PartKind kind;
+    // Page mode: the chip latches up to pageSize bytes of one page (aligned, the
+    // address bits from log2(pageSize) up alike) and programs them in one write
+    // cycle. After each byte load (the fall of /WE) the next must come within the
+    // byte-load window, or the cycle starts with the bytes loaded so far. 0 for
+    // a part without page mode.
+    uint32_t pageSize = 0;
+    uint32_t byteLoadWindowUs = 0;
+    const char *windowSource = nullptr; // where the window's figure comes from
 };
 
 // The table, the default first.
@@ -26,6 +34,10 @@ const ChipPart *FindChipPart(const std::string &name);
 // "x2816, at28c16, ..., 6116", for messages.
 std::string ChipPartNames();
 
-// The default wait after a programmed byte: the longest write cycle rounded up
-// to whole milliseconds and at least 1; a RAM needs none.
+// How long the chip is busy after one byte (or one page) is loaded: the longest
+// write cycle, and on a page part the byte-load window before it, as each lone
+// byte waits out the window before its cycle starts.
+uint32_t BusyAfterLoadUs(const ChipPart &part);
+// The default wait after a programmed byte (or page): BusyAfterLoadUs rounded
+// up to whole milliseconds and at least 1; a RAM needs none.
 uint32_t DefaultDelayMs(const ChipPart &part);

@@ -12,11 +12,12 @@
 #include <vector>
 
 // Keeps only the bytes that land in the block: a file of any size costs the
-// block and the reader's few buffers. The block's bytes start undefined.
+// block and the reader's few buffers. The block's bytes start undefined; a
+// byte of the block given again with another value is the read's fault.
 class BlockSink final : public DataSink {
   public:
     BlockSink(uint32_t fileOffset, BlockImage &block) : fileOffset_(fileOffset), block_(block) {}
-    void Data(uint32_t address, const uint8_t *bytes, size_t count) override;
+    std::optional<HeldByte> Data(uint32_t address, const uint8_t *bytes, size_t count) override;
 
   private:
     uint32_t fileOffset_;

@@ -58,12 +58,33 @@ Comparison CompareImage(const BlockImage &image, const uint8_t *chip) {
 
 namespace {
 
-// Bytes a cycle did before the hook stopped it, counting only those whose
-// accesses all succeeded: the hook asks the port after every byte, so a
-// failure stops it right after the byte it came in.
-uint32_t WholeBytes(const ChipCycles &cycles, uint32_t done, bool stopped) {
-    return stopped && done > 0 && cycles.PortFailed() ? done - 1 : done;
-}
+// A cycle's byte hook over the progress hook that counts only the bytes whose
+// port accesses all succeeded. The hook asks the port after every byte (or
+// page), so a failure stops it right after the one it came in: that one is
+// not done, and the count is the one told before it.
+class CountedHook {
+  public:
+    CountedHook(const ProgressHook &progress, TransferPhase phase, const uint32_t &total) {
+        if (progress)
+            hook_ = [&progress, phase, &total, this](uint32_t done) {
+                stopped_ = !progress(phase, done, total);
+                if (!stopped_)
+                    before_ = done;
+                return !stopped_;
+            };
+    }
+    CountedHook(const CountedHook &) = delete; // the hook holds this
+    CountedHook &operator=(const CountedHook &) = delete;
+    const ByteHook &Hook() const { return hook_; }
+    uint32_t Whole(const ChipCycles &cycles, uint32_t done) const {
+        return stopped_ && cycles.PortFailed() ? before_ : done;
+    }
+
+  private:
+    ByteHook hook_;
+    bool stopped_ = false;
+    uint32_t before_ = 0;
+};
 
 } // namespace
 
@@ -72,15 +93,9 @@ BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, Tr
     BlockRead read;
     read.end.phase = phase;
     read.bytes.resize(length);
-    ByteHook hook;
-    bool stopped = false;
-    if (progress)
-        hook = [&](uint32_t done) {
-            stopped = !progress(phase, done, length);
-            return !stopped;
-        };
-    const uint32_t done = cycles.ReadChip(read.bytes.data(), chipOffset, length, hook);
-    const uint32_t got = WholeBytes(cycles, done, stopped);
+    CountedHook counted(progress, phase, length);
+    const uint32_t done = cycles.ReadChip(read.bytes.data(), chipOffset, length, counted.Hook());
+    const uint32_t got = counted.Whole(cycles, done);
     if (got < length) {
         read.bytes.resize(got);
         read.interrupted = true;
@@ -117,16 +132,15 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
     }
     report.toProgram = static_cast<uint32_t>(steps.size());
 
-    ByteHook hook;
-    bool stopped = false;
-    if (progress)
-        hook = [&](uint32_t done) {
-            stopped = !progress(TransferPhase::Program, done, report.toProgram);
-            return !stopped;
-        };
-    const uint32_t programmed = cycles.ProgramSteps(
-        steps.data(), steps.size(), {options.delayMs, options.poll}, &report.polled, hook);
-    report.programmed = WholeBytes(cycles, programmed, stopped);
+    CountedHook counted(progress, TransferPhase::Program, report.toProgram);
+    const ByteHook &hook = counted.Hook();
+    const ProgramPacing pacing{options.delayMs, options.poll, options.windowUs, options.pageSize};
+    const uint32_t programmed =
+        options.pageSize > 0
+            ? cycles.ProgramPages(steps.data(), steps.size(), pacing, &report.polled, &report.pages,
+                                  hook)
+            : cycles.ProgramSteps(steps.data(), steps.size(), pacing, &report.polled, hook);
+    report.programmed = counted.Whole(cycles, programmed);
     report.end = {TransferPhase::Program, report.programmed};
     if (report.programmed > 0)
         report.lastProgrammed = steps[report.programmed - 1].address;

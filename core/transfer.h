@@ -98,6 +98,8 @@ struct WriteOptions {
     uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte
     bool poll = false;     // DATA polling instead of the fixed wait
     bool skipSame = false; // read first and program only the bytes that differ
+    uint32_t windowUs = 0; // a page part's byte-load window (0: none)
+    uint32_t pageSize = 0; // page writes with pages of this size (0: byte by byte)
     // Read first all the same, to tell afterwards which bytes were meant to change.
     bool readFirst = false;
 };
@@ -110,11 +112,13 @@ struct WriteReport {
     uint32_t alreadyRight = 0;   // skipped: the chip held them already
     uint32_t lastProgrammed = 0; // chip address of the last byte programmed
     PollRecord polled;
+    PageRecord pages;            // page writes only
     Comparison readBack;         // empty when interrupted
     std::vector<uint8_t> before; // the block as read first; empty when not read
 };
 
 // Programs the image's defined bytes (with skipSame only those the chip does
-// not hold yet), then reads the block back and compares it.
+// not hold yet), byte by byte or page by page, then reads the block back and
+// compares it.
 WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const WriteOptions &options,
                          const ProgressHook &progress);

@@ -34,6 +34,11 @@ void BoardRegisters::AdvanceAddress() {
     }
 }
 
+void BoardRegisters::LoadAddressLow(uint8_t low) {
+    address_.low = low;
+    LatchWrite(REG_ADDR_LOW, low);
+}
+
 uint8_t BoardRegisters::ReadHalf(uint8_t nibbleSelect) {
     port_.WriteControl(nibbleSelect);
     return static_cast<uint8_t>(port_.ReadStatus() & 0xF0);

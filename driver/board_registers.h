@@ -71,6 +71,9 @@ class BoardRegisters {
     void LoadAddress(uint32_t address);
     // Steps the counter and loads the address registers to match.
     void AdvanceAddress();
+    // Loads REG_ADDR_LOW alone with low: a move within one 256-byte block,
+    // where the high register already holds the address's high byte.
+    void LoadAddressLow(uint8_t low);
     // Selects one half of the chip's byte and reads it: status bits 4-7, the
     // rest cleared (bits 0-3 are not wired).
     uint8_t ReadHalf(uint8_t nibbleSelect);

@@ -81,12 +81,18 @@ bool ChipCycles::VerifyChip(const uint8_t *buffer, uint32_t chipOffset, uint32_t
 // poll only near its end, with a short sleep between polls. Sleeping too long
 // only costs time, as the byte is done when the chip says so, and the first
 // poll comes early enough (a sixteenth, or four polls) for the estimate to
-// follow a faster chip. Before any byte is timed, polls follow at once.
-bool ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled) {
+// follow a faster chip. Before any byte is timed, polls follow at once, but on
+// a page part.
+//
+// A page part starts its cycle only when the byte-load window has run out: no
+// read comes sooner, so none can fall into the window of a load.
+void ChipCycles::PollByte(uint8_t written, const ProgramPacing &pacing, PollPace &pace,
+                          PollRecord *polled) {
     const uint64_t start = clock_.NowUs();
-    const uint64_t limitUs = static_cast<uint64_t>(limitMs) * 1000;
+    const uint64_t limitUs = static_cast<uint64_t>(pacing.delayMs) * 1000;
     const uint64_t lead = std::max<uint64_t>(pace.busyUs / 16, 4 * pace.roundUs);
-    uint64_t next = start + (pace.busyUs > lead ? pace.busyUs - lead : 0);
+    uint64_t next =
+        start + std::max<uint64_t>(pace.busyUs > lead ? pace.busyUs - lead : 0, pacing.windowUs);
     bool done = false;
     uint64_t busy = 0;
     for (;;) {
@@ -108,7 +114,9 @@ bool ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, Pol
         }
         if (last)
             break;
-        if (pace.busyUs > 0)
+        // A page part's write cycle is long against a poll: its first one
+        // sleeps between polls too.
+        if (pace.busyUs > 0 || pacing.windowUs > 0)
             next = now + POLL_GAP_US;
     }
     if (done) {
@@ -118,9 +126,11 @@ bool ChipCycles::PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, Pol
     }
     if (pace.busyUs == 0 || busy < pace.busyUs)
         pace.busyUs = static_cast<uint32_t>(busy);
-    if (polled)
+    if (polled) {
         polled->busyUs.push_back(static_cast<uint32_t>(busy));
-    return done;
+        if (!done)
+            ++polled->timedOut;
+    }
 }
 
 void ChipCycles::MoveTo(uint32_t address) {
@@ -157,10 +167,10 @@ uint32_t ChipCycles::ProgramSteps(const ProgramStep *steps, size_t count,
             StartCycle(address);
         started = true;
         WriteByte(steps[i].value);
-        if (!pacing.poll)
+        if (pacing.poll)
+            PollByte(steps[i].value, pacing, pace, polled);
+        else
             clock_.WaitMilliseconds(pacing.delayMs);
-        else if (!PollByte(steps[i].value, pacing.delayMs, pace, polled) && polled)
-            ++polled->timedOut; // once a step, whatever the polls read
         registers_.AdvanceAddress();
         if (hook && !hook(static_cast<uint32_t>(i + 1)))
             return static_cast<uint32_t>(i + 1);

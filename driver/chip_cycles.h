@@ -23,13 +23,35 @@ struct ProgramStep {
     uint8_t value;
 };
 
-// How a programmed byte is given its write cycle.
+// How a programmed byte (or page) is given its write cycle.
 struct ProgramPacing {
-    uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte
+    uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte or page
     // Poll the chip (DATA polling: while it programs, a read gives bit 7 of the
     // byte inverted) instead of waiting the whole delay.
     bool poll = false;
+    // A page part's byte-load window, fall to fall of /WE (0: no page mode). Its
+    // cycle starts only when the window has run out, so no poll comes sooner.
+    uint32_t windowUs = 0;
+    // Page writes: the page size, a power of two up to 256 (0: byte by byte).
+    uint32_t pageSize = 0;
 };
+
+// What page writes saw. A stall is two loads of one page further apart, by
+// the clock, than a safe part of the window: the chip may have started its
+// cycle early and dropped the loads after the stall.
+struct PageRecord {
+    uint32_t pages = 0;   // pages loaded, each counted once
+    uint32_t stalled = 0; // pages with a stall, read back after their cycle
+    uint32_t mended = 0;  // of them, the pages found cut short and loaded again until whole
+    uint32_t givenUp = 0; // pages still cut short after the last try
+};
+
+// Loads of one page may lie this far apart, in percent of the window, and
+// be trusted; the stamps around each load cost some of the rest.
+constexpr uint32_t SAFE_WINDOW_PERCENT = 60;
+// How many tries in a row that mend nothing of a page cut short are made
+// before it is left to the read-back.
+constexpr int PAGE_MEND_TRIES = 3;
 
 // What polling saw: the chip's busy time of each polled byte, in order, and
 // how many bytes were still busy when the delay ran out.
@@ -60,6 +82,18 @@ class ChipCycles {
     // programmed (fewer than count when the hook stopped it).
     uint32_t ProgramSteps(const ProgramStep *steps, size_t count, const ProgramPacing &pacing,
                           PollRecord *polled = nullptr, const ByteHook &hook = {});
+    // Programs the steps as page writes (pacing.pageSize > 0): the steps of one
+    // page that follow each other in rising address order are one page load,
+    // never one across a page boundary. The chip's write state is held through
+    // the load; inside it the address is advanced (or its low byte loaded past
+    // a gap), and /WE pulsed for each byte. Then the last byte is polled (or
+    // the delay waited). A page with a stall waits the delay out, is read back
+    // and only its bytes that differ are loaded again, until none differs or
+    // PAGE_MEND_TRIES tries in a row mended none. The hook is told after each
+    // page. Returns the count programmed.
+    uint32_t ProgramPages(const ProgramStep *steps, size_t count, const ProgramPacing &pacing,
+                          PollRecord *polled = nullptr, PageRecord *pages = nullptr,
+                          const ByteHook &hook = {});
 
     // One byte at a time with no wait after a write: the SDP command bytes,
     // which must follow each other within the chip's byte-load time, and a RAM,
@@ -82,8 +116,11 @@ class ChipCycles {
         uint32_t busyUs = 0;
         uint32_t roundUs = 0;
     };
-    // True when the chip said it was done within the limit.
-    bool PollByte(uint8_t written, uint32_t limitMs, PollPace &pace, PollRecord *polled);
+    void PollByte(uint8_t written, const ProgramPacing &pacing, PollPace &pace, PollRecord *polled);
+    // One page load, the board left at rest; returns the longest time two
+    // loads may have lain apart by the clock, from the fall of /WE of one to
+    // the rise of the next.
+    uint64_t LoadPage(const ProgramStep *steps, size_t count);
 
     BoardRegisters &registers_;
     Clock &clock_;

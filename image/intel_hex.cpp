@@ -3,6 +3,7 @@
 #include "cli/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
+#include "image/record_writer.h"
 
 #include <algorithm>
 
@@ -23,7 +24,6 @@ enum RecordType : uint8_t {
 
 // Length byte, two address bytes, type and checksum.
 constexpr size_t RECORD_OVERHEAD = 5;
-constexpr size_t BYTES_PER_RECORD = 16;
 
 // The data length each fixed record must have, or nullopt for data and unknown types.
 std::optional<size_t> FixedLength(uint8_t type) {
@@ -77,19 +77,25 @@ void AppendRecord(std::string &out, uint16_t offset, uint8_t type, const uint8_t
 
 class IntelHexParser final : public RecordParser {
   public:
-    Status Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) override;
+    Status Parse(std::string_view text, uint64_t line, bool cut,
+                 std::vector<DataRun> &runs) override;
+    // ':' and the digits of 255 data bytes, the length, address, type and checksum.
+    size_t LongestLine() const override { return 1 + 2 * (255 + RECORD_OVERHEAD) + LINE_END_ROOM; }
 
   private:
     uint32_t base_ = 0;
     bool segmented_ = false; // the last address record was an 02
 };
 
-Status IntelHexParser::Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) {
+Status IntelHexParser::Parse(std::string_view text, uint64_t line, bool cut,
+                             std::vector<DataRun> &runs) {
     runs.clear();
-    if (endLine_ != 0)
-        return Fail{Say(Msg::LineAfterEnd, endLine_)};
+    if (endLine_)
+        return Fail{Say(Msg::LineAfterEnd, *endLine_)};
     if (text[0] != ':')
         return Fail{Say(Msg::IhexNoColon, DescribeChar(text[0]))};
+    if (cut)
+        return Fail{CutLineMessage(text.substr(1), 2, LongestLine())};
     if (const Status decoded = DecodeHexBytes(text.substr(1), 2, bytes_); !decoded)
         return decoded;
     if (bytes_.size() < RECORD_OVERHEAD)
@@ -148,10 +154,35 @@ Status IntelHexParser::Parse(std::string_view text, unsigned line, std::vector<D
     return {};
 }
 
+class IntelHexWriter final : public RecordWriter {
+  public:
+    IntelHexWriter(std::string_view eol, TextOut out) : RecordWriter(std::move(out)), eol_(eol) {}
+
+  private:
+    bool GoesOn(uint32_t address) const override { return (address & 0xFFFFu) != 0; }
+    void Record(uint32_t first, const uint8_t *data, size_t count) override {
+        if (first >> 16 != page_) {
+            page_ = first >> 16;
+            const uint8_t upper[2] = {static_cast<uint8_t>(page_ >> 8),
+                                      static_cast<uint8_t>(page_)};
+            AppendRecord(text_, 0, RECORD_LINEAR_ADDRESS, upper, 2, eol_);
+        }
+        AppendRecord(text_, static_cast<uint16_t>(first), RECORD_DATA, data, count, eol_);
+    }
+    void Close() override { AppendRecord(text_, 0, RECORD_END, nullptr, 0, eol_); }
+
+    std::string eol_;
+    uint32_t page_ = 0; // upper 16 address bits in force; 0 until an 04 says otherwise
+};
+
 } // namespace
 
 std::unique_ptr<RecordParser> MakeIntelHexParser() {
     return std::make_unique<IntelHexParser>();
+}
+
+std::unique_ptr<RecordWriter> MakeIntelHexWriter(std::string_view eol, TextOut out) {
+    return std::make_unique<IntelHexWriter>(eol, std::move(out));
 }
 
 Result<void, ImageError> ReadIntelHex(std::string_view text, SparseImage &out,
@@ -161,23 +192,9 @@ Result<void, ImageError> ReadIntelHex(std::string_view text, SparseImage &out,
 
 std::string WriteIntelHex(const SparseImage &image, std::string_view eol) {
     std::string out;
-    uint32_t page = 0; // upper 16 address bits in force; 0 until an 04 says otherwise
-    uint8_t data[BYTES_PER_RECORD];
-    for (auto it = image.begin(); it != image.end();) {
-        const uint32_t first = it->first;
-        size_t count = 0;
-        do {
-            data[count++] = it->second;
-            ++it;
-        } while (it != image.end() && count < BYTES_PER_RECORD && it->first == first + count &&
-                 ((first + count) & 0xFFFFu) != 0);
-        if (first >> 16 != page) {
-            page = first >> 16;
-            const uint8_t upper[2] = {static_cast<uint8_t>(page >> 8), static_cast<uint8_t>(page)};
-            AppendRecord(out, 0, RECORD_LINEAR_ADDRESS, upper, 2, eol);
-        }
-        AppendRecord(out, static_cast<uint16_t>(first), RECORD_DATA, data, count, eol);
-    }
-    AppendRecord(out, 0, RECORD_END, nullptr, 0, eol);
+    const auto writer = MakeIntelHexWriter(eol, [&](std::string_view text) { out += text; });
+    for (const auto &[address, byte] : image)
+        writer->Add(address, &byte, 1);
+    writer->Finish();
     return out;
 }

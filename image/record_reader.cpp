@@ -5,7 +5,6 @@
 #include "image/record_parser.h"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 #include <vector>
 
@@ -15,19 +14,27 @@ std::unique_ptr<RecordParser> MakeParser(RecordFormat format) {
     return format == RecordFormat::IntelHex ? MakeIntelHexParser() : MakeSRecordParser();
 }
 
-// Feeds the lines before stopLine to parser, and each data record's runs to
-// takeRuns(line, runs), which returns false to stop.
+// Feeds the lines before stopLine (every line without one) to parser, and each
+// data record's runs to takeRuns(line, runs), which returns false to stop.
+// A set stop flag ends it between two lines, with *stopped set.
 template <class TakeRuns>
-Result<void, ImageError> ParseLines(RecordParser &parser, TextSource &source, unsigned stopLine,
-                                    TakeRuns &&takeRuns) {
-    RecordLineReader lines(source);
+Result<void, ImageError>
+ParseLines(RecordParser &parser, TextSource &source, std::optional<uint64_t> stopLine,
+           TakeRuns &&takeRuns, const std::atomic<int> *stop = nullptr, bool *stopped = nullptr) {
+    RecordLineReader lines(source, parser.LongestLine());
     std::vector<DataRun> runs;
     while (const std::optional<RecordLine> line = lines.Next()) {
-        if (line->number >= stopLine)
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            *stopped = true;
             break;
+        }
+        if (stopLine && line->number >= *stopLine)
+            break;
+        if (line->text.empty() && line->cut) // blanks past any record's length
+            return Fail{ImageError{line->number, Say(Msg::LineTooLong, parser.LongestLine())}};
         if (line->text.empty())
             continue;
-        if (const Status parsed = parser.Parse(line->text, line->number, runs); !parsed)
+        if (const Status parsed = parser.Parse(line->text, line->number, line->cut, runs); !parsed)
             return Fail{ImageError{line->number, parsed.Error()}};
         if (!runs.empty() && !takeRuns(line->number, runs))
             break;
@@ -35,141 +42,194 @@ Result<void, ImageError> ParseLines(RecordParser &parser, TextSource &source, un
     return {};
 }
 
+void Summarise(const RecordParser &parser, const AddressRuns &defined, ReadSummary &summary) {
+    summary.endRecord = parser.Ended();
+    summary.defined = defined.Count();
+    summary.definedExact = defined.Exact();
+    if (!defined.Empty()) {
+        summary.lowest = static_cast<uint32_t>(defined.Lowest());
+        summary.highest = static_cast<uint32_t>(defined.End() - 1);
+    }
+}
+
+// A byte given twice with different values: where, and its place in the file.
 struct Repeat {
-    unsigned line;
+    uint64_t line;
     uint32_t index; // of the byte in its record
-    uint32_t address;
-    uint8_t held;
-    uint8_t given;
+    std::string message;
 
     bool Before(const Repeat &other) const {
         return line != other.line ? line < other.line : index < other.index;
     }
 };
 
-// The addresses that came more than once, numbered in ascending order.
-struct RepeatedPiece {
-    uint64_t first;
-    uint64_t end;
-    uint64_t number; // of first among all repeated addresses
-};
-
-// Reads the source again for the repeated addresses numbered [from, to): the
-// first byte given there is held, and the first record that gives another
-// value (before stopLine) is the fault.
-std::optional<Repeat> FirstDifferentRepeat(RecordFormat format, TextSource &source,
-                                           const std::vector<RepeatedPiece> &pieces, uint64_t from,
-                                           uint64_t to, unsigned stopLine) {
-    std::vector<uint8_t> held(to - from);
-    std::vector<bool> seen(to - from);
-    std::optional<Repeat> found;
-    const auto parser = MakeParser(format);
-    (void)ParseLines(
-        *parser, source, stopLine, [&](unsigned line, const std::vector<DataRun> &runs) {
-            uint32_t index = 0;
-            for (const DataRun &run : runs) {
-                const uint64_t runEnd = uint64_t{run.address} + run.count;
-                auto piece = std::upper_bound(
-                    pieces.begin(), pieces.end(), uint64_t{run.address},
-                    [](uint64_t address, const RepeatedPiece &p) { return address < p.first; });
-                if (piece != pieces.begin() && std::prev(piece)->end > run.address)
-                    --piece;
-                for (; piece != pieces.end() && piece->first < runEnd; ++piece) {
-                    const uint64_t lo = std::max<uint64_t>(piece->first, run.address);
-                    const uint64_t hi = std::min(piece->end, runEnd);
-                    for (uint64_t address = lo; address < hi; ++address) {
-                        const uint64_t number = piece->number + (address - piece->first);
-                        if (number < from || number >= to)
-                            continue;
-                        const size_t k = number - from;
-                        const uint8_t given = run.bytes[address - run.address];
-                        if (!seen[k]) {
-                            seen[k] = true;
-                            held[k] = given;
-                        } else if (held[k] != given) {
-                            found =
-                                Repeat{line, index + static_cast<uint32_t>(address - run.address),
-                                       static_cast<uint32_t>(address), held[k], given};
-                            return false;
-                        }
-                    }
-                }
-                index += run.count;
-            }
-            return true;
-        });
-    return found;
-}
-
 } // namespace
 
 Result<void, ImageError> ReadRecords(RecordFormat format, TextSource &source, DataSink &sink,
-                                     ReadSummary &summary, size_t repeatWindow) {
-    AddressRuns defined, repeated;
+                                     ReadSummary &summary, const std::atomic<int> *stop) {
+    AddressRuns defined;
     const auto parser = MakeParser(format);
-    unsigned firstRepeatLine = 0;
-    const Result<void, ImageError> parsed =
-        ParseLines(*parser, source, UINT_MAX, [&](unsigned line, const std::vector<DataRun> &runs) {
+    std::optional<ImageError> repeat;
+    bool stopped = false;
+    const Result<void, ImageError> parsed = ParseLines(
+        *parser, source, std::nullopt,
+        [&](uint64_t line, const std::vector<DataRun> &runs) {
             for (const DataRun &run : runs) {
-                sink.Data(run.address, run.bytes, run.count);
-                defined.Add(run.address, uint64_t{run.address} + run.count,
-                            [&](uint64_t first, uint64_t end) {
-                                repeated.Add(first, end);
-                                if (firstRepeatLine == 0)
-                                    firstRepeatLine = line;
-                            });
+                if (const std::optional<HeldByte> held =
+                        sink.Data(run.address, run.bytes, run.count)) {
+                    const uint8_t given = run.bytes[held->address - run.address];
+                    repeat =
+                        ImageError{line, TwiceDefinedMessage(held->address, held->value, given)};
+                    return false;
+                }
+                defined.Add(run.address, uint64_t{run.address} + run.count);
             }
             return true;
-        });
-
-    // Repeated addresses: only a second reading tells whether the bytes agree.
-    if (!repeated.Empty()) {
-        std::vector<RepeatedPiece> pieces;
-        uint64_t total = 0;
-        for (const auto &[first, end] : repeated.Runs()) {
-            pieces.push_back({first, end, total});
-            total += end - first;
-        }
-        unsigned stopLine = parsed ? UINT_MAX : parsed.Error().line;
-        std::optional<Repeat> first;
-        for (uint64_t from = 0; from < total; from += repeatWindow) {
-            if (!source.Rewind())
-                return Fail{ImageError{firstRepeatLine, Say(Msg::RepeatNotRereadable)}};
-            const uint64_t to = std::min<uint64_t>(total, from + repeatWindow);
-            const std::optional<Repeat> found =
-                FirstDifferentRepeat(format, source, pieces, from, to, stopLine);
-            if (found && (!first || found->Before(*first))) {
-                first = found;
-                stopLine = found->line + 1; // later windows only matter up to this line
-            }
-        }
-        if (first)
-            return Fail{ImageError{first->line,
-                                   TwiceDefinedMessage(first->address, first->held, first->given)}};
-    }
+        },
+        stop, &stopped);
     if (!parsed)
         return parsed;
-    summary.endRecord = parser->Ended();
-    summary.defined = defined.Count();
-    if (!defined.Empty()) {
-        summary.lowest = static_cast<uint32_t>(defined.Lowest());
-        summary.highest = static_cast<uint32_t>(defined.End() - 1);
-    }
+    if (repeat)
+        return Fail{std::move(*repeat)};
+    Summarise(*parser, defined, summary);
+    summary.stopped = stopped;
     return {};
 }
 
-namespace {
-
-class ImageSink final : public DataSink {
-  public:
-    void Data(uint32_t address, const uint8_t *bytes, size_t count) override {
-        for (size_t i = 0; i < count; ++i)
-            image.Set(address + static_cast<uint32_t>(i), bytes[i]); // ReadRecords checks repeats
+Result<void, ImageError> ReadInOrder(RecordFormat format, TextSource &source, ReadSummary &summary,
+                                     const RunOut &emit, size_t window,
+                                     const std::atomic<int> *stop) {
+    bool stopped = false;
+    // First: the syntax, the summary, and whether each run starts at or above
+    // the end of all before it, so that no address comes twice.
+    AddressRuns defined;
+    const auto parser = MakeParser(format);
+    bool ascending = true;
+    uint64_t end = 0;
+    const Result<void, ImageError> first = ParseLines(
+        *parser, source, std::nullopt,
+        [&](uint64_t, const std::vector<DataRun> &runs) {
+            for (const DataRun &run : runs) {
+                ascending = ascending && run.address >= end;
+                end = std::max(end, uint64_t{run.address} + run.count);
+                defined.Add(run.address, uint64_t{run.address} + run.count);
+            }
+            return true;
+        },
+        stop, &stopped);
+    if ((summary.stopped = stopped))
+        return {};
+    if (!first && ascending)
+        return first;
+    if (ascending && !emit) {
+        Summarise(*parser, defined, summary);
+        return {};
     }
-    SparseImage image;
-};
+    if (!source.Rewind())
+        return Fail{ImageError{1, Say(Msg::NotRereadable)}};
+    if (ascending) {
+        const auto again = MakeParser(format);
+        const Result<void, ImageError> read = ParseLines(
+            *again, source, std::nullopt,
+            [&](uint64_t, const std::vector<DataRun> &runs) {
+                for (const DataRun &run : runs)
+                    emit(run.address, run.bytes, run.count);
+                return true;
+            },
+            stop, &stopped);
+        if (!read || (summary.stopped = stopped))
+            return read;
+        Summarise(*parser, defined, summary);
+        return {};
+    }
 
-} // namespace
+    // Out of order: one reading per window of addresses, from the lowest.
+    // Only the lines before the first fault known so far can hold an earlier one.
+    std::optional<Repeat> repeat;
+    std::optional<uint64_t> stopLine;
+    if (!first)
+        stopLine = first.Error().line;
+    std::vector<uint8_t> bytes(window);
+    std::vector<bool> held(window);
+    // The lowest address of a later window, when there is one (a plain pair:
+    // GCC 12 misreads an optional's payload here as used uninitialised).
+    bool more = !defined.Empty();
+    uint64_t from = more ? defined.Lowest() : 0;
+    for (bool rewound = true; more; rewound = false) {
+        if (!rewound && !source.Rewind())
+            return Fail{ImageError{1, Say(Msg::NotRereadable)}};
+        const uint64_t low = from, high = low + window;
+        std::fill(held.begin(), held.end(), false);
+        more = false;
+        const auto pass = MakeParser(format);
+        (void)ParseLines(
+            *pass, source, stopLine,
+            [&](uint64_t line, const std::vector<DataRun> &runs) {
+                uint32_t index = 0;
+                for (const DataRun &run : runs) {
+                    const uint64_t runEnd = uint64_t{run.address} + run.count;
+                    if (runEnd > high) {
+                        const uint64_t next = std::max<uint64_t>(run.address, high);
+                        if (!more || next < from) {
+                            from = next;
+                            more = true;
+                        }
+                    }
+                    for (uint64_t at = std::max<uint64_t>(run.address, low);
+                         at < std::min(runEnd, high); ++at) {
+                        const size_t k = static_cast<size_t>(at - low);
+                        const uint8_t given = run.bytes[at - run.address];
+                        if (!held[k]) {
+                            held[k] = true;
+                            bytes[k] = given;
+                        } else if (bytes[k] != given) {
+                            Repeat found{
+                                line, index + static_cast<uint32_t>(at - run.address),
+                                TwiceDefinedMessage(static_cast<uint32_t>(at), bytes[k], given)};
+                            if (!repeat || found.Before(*repeat)) {
+                                repeat = std::move(found);
+                                stopLine = line + 1; // this line's other windows may come first
+                            }
+                            return false;
+                        }
+                    }
+                    index += run.count;
+                }
+                return true;
+            },
+            stop, &stopped);
+        if ((summary.stopped = stopped))
+            return {};
+        if (repeat || !first || !emit)
+            continue; // a fault: only an earlier one is still looked for
+        for (size_t k = 0; k < window;) {
+            if (!held[k]) {
+                ++k;
+                continue;
+            }
+            size_t n = 1;
+            while (k + n < window && held[k + n])
+                ++n;
+            emit(static_cast<uint32_t>(low + k), &bytes[k], n);
+            k += n;
+        }
+    }
+    if (repeat && (first || repeat->line < first.Error().line))
+        return Fail{ImageError{repeat->line, std::move(repeat->message)}};
+    if (!first)
+        return first;
+    Summarise(*parser, defined, summary);
+    return {};
+}
+
+std::optional<HeldByte> ImageSink::Data(uint32_t address, const uint8_t *bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t at = address + static_cast<uint32_t>(i);
+        if (!image.Set(at, bytes[i]))
+            return HeldByte{at, *image.At(at)};
+    }
+    return std::nullopt;
+}
 
 Result<void, ImageError> ReadIntoImage(RecordFormat format, std::string_view text, SparseImage &out,
                                        ReadSummary *summary) {

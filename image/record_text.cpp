@@ -30,8 +30,7 @@ bool RecordLineReader::Fill() {
     if (atEnd_)
         return false;
     constexpr size_t PIECE = 64 * 1024;
-    // The unread bytes move to the front; the buffer grows only for a line
-    // longer than a piece.
+    // The unread bytes move to the front; they are never more than a line.
     std::memmove(&buffer_[0], buffer_.data() + start_, held_ - start_);
     held_ -= start_;
     start_ = 0;
@@ -43,6 +42,27 @@ bool RecordLineReader::Fill() {
     return got != 0;
 }
 
+void RecordLineReader::SkipRest() {
+    skipping_ = false;
+    while (true) {
+        const char *from = buffer_.data() + start_;
+        const size_t size = held_ - start_;
+        const char *newline = static_cast<const char *>(std::memchr(from, '\n', size));
+        const size_t length = newline ? static_cast<size_t>(newline - from) : size;
+        if (std::memchr(from, '\x1A', length)) {
+            ended_ = true;
+            return;
+        }
+        if (newline) {
+            start_ += length + 1;
+            return;
+        }
+        start_ = held_;
+        if (!Fill())
+            return;
+    }
+}
+
 std::optional<RecordLine> RecordLineReader::Next() {
     if (!started_) {
         started_ = true;
@@ -51,31 +71,32 @@ std::optional<RecordLine> RecordLineReader::Next() {
         if (std::string_view(buffer_.data(), held_).substr(0, 3) == "\xEF\xBB\xBF")
             start_ = 3;
     }
-    size_t searched = start_;
-    const char *newline = nullptr;
-    while (true) {
-        const char *from = buffer_.data() + searched;
-        newline = static_cast<const char *>(std::memchr(from, '\n', held_ - searched));
-        if (newline)
-            break;
-        const size_t pending = held_ - start_; // Fill moves them to the front
-        if (!Fill())
-            break;
-        searched = pending;
+    if (skipping_)
+        SkipRest();
+    if (ended_)
+        return std::nullopt;
+    while (held_ - start_ <= longest_ && Fill()) {
     }
-    const size_t end = newline ? static_cast<size_t>(newline - buffer_.data()) : held_;
-    if (start_ == end && !newline)
+    const size_t looked = std::min(held_ - start_, longest_ + 1);
+    if (looked == 0)
         return std::nullopt; // the end; a final newline ends the last line, it starts none
-    std::string_view line(buffer_.data() + start_, end - start_);
-    start_ = newline ? end + 1 : end;
-    if (const size_t eof = line.find('\x1A'); eof != std::string_view::npos) {
-        line = line.substr(0, eof);
-        atEnd_ = true; // nothing after the ^Z is read
-        start_ = held_;
+    const char *from = buffer_.data() + start_;
+    const char *newline = static_cast<const char *>(std::memchr(from, '\n', looked));
+    size_t length = newline ? static_cast<size_t>(newline - from) : looked;
+    bool cut = !newline && length > longest_;
+    if (const void *eof = std::memchr(from, '\x1A', length)) {
+        length = static_cast<size_t>(static_cast<const char *>(eof) - from);
+        cut = false;
+        ended_ = true; // nothing after the ^Z is read
+    } else if (cut) {
+        length = longest_;
+        skipping_ = true;
     }
+    std::string_view line(from, length);
+    start_ += newline && !ended_ ? length + 1 : looked;
     const size_t kept = line.find_last_not_of(" \t\r");
     line = kept == std::string_view::npos ? std::string_view() : line.substr(0, kept + 1);
-    return RecordLine{++number_, line};
+    return RecordLine{++number_, line, cut};
 }
 
 Status DecodeHexBytes(std::string_view digits, unsigned column, std::vector<uint8_t> &bytes) {
@@ -110,4 +131,12 @@ std::string TwiceDefinedMessage(uint32_t address, uint8_t held, uint8_t given) {
 
 std::string PastTheTopMessage(uint32_t first, size_t count) {
     return Say(Msg::PastTheTop, count, HexDigits(first, 8));
+}
+
+std::string CutLineMessage(std::string_view digits, unsigned column, size_t longest) {
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (DigitValue(digits[i]) < 0)
+            return Say(Msg::BadHexDigit, DescribeChar(digits[i]), column + i);
+    }
+    return Say(Msg::LineTooLong, longest);
 }

@@ -39,31 +39,38 @@ class StringSource final : public TextSource {
 };
 
 struct RecordLine {
-    unsigned number;       // 1-based
+    uint64_t number;       // 1-based
     std::string_view text; // without its line end and trailing spaces, tabs and CRs
+    bool cut = false;      // longer than any record: text holds only its first characters
 };
 
 // Splits at '\n', so LF and CRLF files read alike; a last line needs no newline.
 // A UTF-8 byte-order mark before the first line is skipped, as Windows editors
 // write one. A ^Z (0x1A) ends the text, as it does for DOS and the Windows C
-// runtime's text mode: what follows it is not read. Only the current line and
-// one piece of the source are held, so a file of any size reads in little memory.
+// runtime's text mode: what follows it is not read. A line is held only up to
+// longest characters: a longer one comes back cut, judged by what it starts
+// with, and the rest of it is passed over unheld. So a file of any size, a
+// device that never sends a newline included, reads in a piece and a line.
 class RecordLineReader {
   public:
-    explicit RecordLineReader(TextSource &source) : source_(source) {}
+    RecordLineReader(TextSource &source, size_t longest) : source_(source), longest_(longest) {}
     // The line stays valid until the next call.
     std::optional<RecordLine> Next();
 
   private:
-    bool Fill(); // reads one more piece; false at the end of the source
+    bool Fill();     // reads one more piece; false at the end of the source
+    void SkipRest(); // passes over the rest of a cut line, up to its newline
 
     TextSource &source_;
+    size_t longest_;
     std::string buffer_;
     size_t held_ = 0;  // bytes of buffer_ read from the source
     size_t start_ = 0; // the first of them not yet returned
     bool atEnd_ = false;
+    bool ended_ = false; // a ^Z was met: no more lines
     bool started_ = false;
-    unsigned number_ = 0;
+    bool skipping_ = false; // the last line was cut and its rest not yet passed over
+    uint64_t number_ = 0;
 };
 
 // Decodes pairs of hex digits (either case) into bytes; column is the 1-based
@@ -76,3 +83,7 @@ std::string DescribeChar(char c);
 std::string ChecksumMessage(uint8_t inFile, uint8_t computed);
 std::string TwiceDefinedMessage(uint32_t address, uint8_t held, uint8_t given);
 std::string PastTheTopMessage(uint32_t first, size_t count);
+// A line cut at longest characters: its first character that no record may
+// hold there (a CR of a file with CR line ends, mostly), else its length.
+// digits are the characters after the record's type, from column on.
+std::string CutLineMessage(std::string_view digits, unsigned column, size_t longest);

@@ -3,6 +3,7 @@
 #include "cli/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
+#include "image/record_writer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr size_t BYTES_PER_RECORD = 16;
 // The length byte counts address, data and checksum, and is one byte itself.
 constexpr size_t MAX_AFTER_LENGTH = 255;
 
@@ -71,17 +71,21 @@ void AppendRecord(std::string &out, char type, uint32_t address, const uint8_t *
 
 class SRecordParser final : public RecordParser {
   public:
-    Status Parse(std::string_view text, unsigned line, std::vector<DataRun> &runs) override;
+    Status Parse(std::string_view text, uint64_t line, bool cut,
+                 std::vector<DataRun> &runs) override;
+    // 'S', the type and the digits of the length byte and the 255 it counts.
+    size_t LongestLine() const override { return 2 + 2 * (1 + MAX_AFTER_LENGTH) + LINE_END_ROOM; }
 
   private:
     uint32_t dataRecords_ = 0;
     char endType_ = 0;
 };
 
-Status SRecordParser::Parse(std::string_view record, unsigned line, std::vector<DataRun> &runs) {
+Status SRecordParser::Parse(std::string_view record, uint64_t line, bool cut,
+                            std::vector<DataRun> &runs) {
     runs.clear();
-    if (endLine_ != 0)
-        return Fail{Say(Msg::LineAfterSEnd, std::string(1, endType_), endLine_)};
+    if (endLine_)
+        return Fail{Say(Msg::LineAfterSEnd, std::string(1, endType_), *endLine_)};
     if (record[0] != 'S')
         return Fail{Say(Msg::SNoS, DescribeChar(record[0]))};
     if (record.size() < 2)
@@ -93,6 +97,8 @@ Status SRecordParser::Parse(std::string_view record, unsigned line, std::vector<
         return Fail{printable ? Say(Msg::SUnknownType, std::string(1, type))
                               : Say(Msg::SUnknownTypeByte, DescribeChar(type))};
     }
+    if (cut)
+        return Fail{CutLineMessage(record.substr(2), 3, LongestLine())};
     if (const Status decoded = DecodeHexBytes(record.substr(2), 3, bytes_); !decoded)
         return decoded;
     if (bytes_.empty())
@@ -134,10 +140,46 @@ Status SRecordParser::Parse(std::string_view record, unsigned line, std::vector<
     return {};
 }
 
+class SRecordWriter final : public RecordWriter {
+  public:
+    SRecordWriter(std::string_view header, std::string_view eol, uint32_t highest, TextOut out)
+        : RecordWriter(std::move(out)), eol_(eol), type_(highest <= 0xFFFFu     ? '1'
+                                                         : highest <= 0xFFFFFFu ? '2'
+                                                                                : '3') {
+        const size_t headerBytes = std::min(header.size(), MAX_AFTER_LENGTH - 3);
+        AppendRecord(text_, '0', 0, reinterpret_cast<const uint8_t *>(header.data()), headerBytes,
+                     eol_);
+    }
+
+  private:
+    bool GoesOn(uint32_t) const override { return true; }
+    void Record(uint32_t first, const uint8_t *data, size_t count) override {
+        AppendRecord(text_, type_, first, data, count, eol_);
+        ++records_;
+    }
+    void Close() override {
+        // The count record is optional; past 24 bits (a 256 MiB image) there is none to write.
+        if (records_ <= 0xFFFFu)
+            AppendRecord(text_, '5', records_, nullptr, 0, eol_);
+        else if (records_ <= 0xFFFFFFu)
+            AppendRecord(text_, '6', records_, nullptr, 0, eol_);
+        AppendRecord(text_, static_cast<char>('9' + '1' - type_), 0, nullptr, 0, eol_);
+    }
+
+    std::string eol_;
+    char type_;
+    uint32_t records_ = 0;
+};
+
 } // namespace
 
 std::unique_ptr<RecordParser> MakeSRecordParser() {
     return std::make_unique<SRecordParser>();
+}
+
+std::unique_ptr<RecordWriter> MakeSRecordWriter(std::string_view header, std::string_view eol,
+                                                uint32_t highest, TextOut out) {
+    return std::make_unique<SRecordWriter>(header, eol, highest, std::move(out));
 }
 
 Result<void, ImageError> ReadSRecord(std::string_view text, SparseImage &out,
@@ -147,28 +189,11 @@ Result<void, ImageError> ReadSRecord(std::string_view text, SparseImage &out,
 
 std::string WriteSRecord(const SparseImage &image, std::string_view header, std::string_view eol) {
     std::string out;
-    const size_t header_bytes = std::min(header.size(), MAX_AFTER_LENGTH - 3);
-    AppendRecord(out, '0', 0, reinterpret_cast<const uint8_t *>(header.data()), header_bytes, eol);
-
-    const uint32_t last = image.Empty() ? 0 : std::prev(image.end())->first;
-    const char type = last <= 0xFFFFu ? '1' : last <= 0xFFFFFFu ? '2' : '3';
-    uint32_t records = 0;
-    uint8_t data[BYTES_PER_RECORD];
-    for (auto it = image.begin(); it != image.end();) {
-        const uint32_t first = it->first;
-        size_t count = 0;
-        do {
-            data[count++] = it->second;
-            ++it;
-        } while (it != image.end() && count < BYTES_PER_RECORD && it->first == first + count);
-        AppendRecord(out, type, first, data, count, eol);
-        ++records;
-    }
-    // The count record is optional; past 24 bits (a 256 MiB image) there is none to write.
-    if (records <= 0xFFFFu)
-        AppendRecord(out, '5', records, nullptr, 0, eol);
-    else if (records <= 0xFFFFFFu)
-        AppendRecord(out, '6', records, nullptr, 0, eol);
-    AppendRecord(out, static_cast<char>('9' + '1' - type), 0, nullptr, 0, eol);
+    const uint32_t highest = image.Empty() ? 0 : std::prev(image.end())->first;
+    const auto writer =
+        MakeSRecordWriter(header, eol, highest, [&](std::string_view text) { out += text; });
+    for (const auto &[address, byte] : image)
+        writer->Add(address, &byte, 1);
+    writer->Finish();
     return out;
 }

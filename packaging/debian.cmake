@@ -5,7 +5,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/cli/x2816.1 DESTINATION share/man/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/cli/completion/x2816.bash
         DESTINATION share/bash-completion/completions RENAME x2816)
 install(FILES ${PROJECT_SOURCE_DIR}/cli/completion/_x2816 DESTINATION share/zsh/vendor-completions)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/NEWS DESTINATION ${doc})
+# The users' README (the tool, the board on Linux, examples), not the
+# developers' README.md of this tree.
+configure_file(linux/README ${CMAKE_CURRENT_BINARY_DIR}/README @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README ${PROJECT_SOURCE_DIR}/NEWS DESTINATION ${doc})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 
-enum class WatchResult { Changed, TimedOut, Interrupted, Failed };
+// FolderGone: the file's folder was removed or moved away (make clean); told
+// once, and the watch goes on, looking for the folder to come back.
+enum class WatchResult { Changed, TimedOut, Interrupted, Failed, FolderGone };
 
 class FileWatch {
   public:
@@ -24,5 +26,5 @@ class FileWatch {
     virtual WatchResult Wait(const std::atomic<int> &stop, int timeoutMs) = 0;
 };
 
-// Starts watching path's folder for path.
+// Starts watching path's folder for path; for a link, the folder it leads to as well.
 Result<std::unique_ptr<FileWatch>> WatchFile(const std::string &path);

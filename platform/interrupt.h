@@ -8,8 +8,10 @@
 
 // Installs the handlers and returns what they set: 0 until a stop is asked
 // for, then the signal's number, the exit code being 128 + it.
-// Linux: SIGINT, SIGTERM, SIGHUP and SIGQUIT; SIGPIPE is ignored, so output
-// that can no longer be written fails as a write instead of ending the run.
+// Linux: SIGINT, SIGTERM, SIGHUP and SIGQUIT, which also end a wait for input
+// or output (the call fails with EINTR); SIGPIPE and SIGXFSZ are ignored, so
+// output that can no longer be written, or a file past `ulimit -f`, fails as
+// a write instead of ending the run.
 // Windows: Ctrl-C and Ctrl-Break (as SIGINT); closing the console window,
 // logging off and shutting down (as SIGTERM).
 const std::atomic<int> &CatchInterrupt();

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// Called first, before anything is opened: a descriptor 0, 1 or 2 that the
+// parent left closed is taken by /dev/null, so that the port (or any file the
+// tool opens) never becomes stdout or stderr and gets the tool's text. Output
+// to a stream that was closed fails (stdout: exit 4); stdin reads as empty.
+// Windows: nothing to do, the port is no handle of the process's.
+void KeepStandardDescriptors();
+
 // The language of the tool's texts, from the environment (and on Windows the
 // user's UI language); on Linux English where the terminal's character set
 // has no Cyrillic letters.
@@ -70,9 +77,13 @@ class ConsoleOutput {
     ConsoleOutput &operator=(const ConsoleOutput &) = delete;
 
     bool ErrIsTerminal() const { return errIsTerminal_; }
+    // A terminal that takes a VT100's cursor moves (Windows: a console that
+    // was switched to them).
+    bool ErrMovesCursor() const { return errMovesCursor_; }
 
   private:
     struct Streams;
     std::unique_ptr<Streams> streams_;
     bool errIsTerminal_ = false;
+    bool errMovesCursor_ = false;
 };

@@ -1,5 +1,6 @@
 #include "board_model.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,7 @@ constexpr uint64_t BYTE_LOAD_US = 150;
 } // namespace
 
 SimBoard::SimBoard(const BoardSettings &settings) : settings_(settings) {
+    page_.assign(settings_.pageSize, -1);
     if (settings_.protectedAtStart)
         settings_.sdp = true;
     protected_ = settings_.protectedAtStart;
@@ -57,6 +59,8 @@ uint16_t SimBoard::LatchedAddress() const {
 void SimBoard::Out(uint64_t nowUs, uint16_t port, uint8_t value) {
     if (settings_.fault == BoardFault::NoBoard)
         return;
+    nowUs = BoardTime(nowUs);
+    SettlePage(nowUs);
     if (port == SIM_DATA_PORT) {
         dataPort_ = value;
     } else if (port == SIM_CONTROL_PORT) {
@@ -75,12 +79,26 @@ void SimBoard::Load(uint64_t nowUs, uint8_t select) {
     // board holds it in write mode.
     const bool strobeRises =
         reg == ADDR_HIGH && !(before & WRITE_STROBE) && (dataPort_ & WRITE_STROBE);
-    if (!strobeRises || registers_[CONTROL] != CHIP_WRITE)
+    const bool strobeFalls =
+        reg == ADDR_HIGH && (before & WRITE_STROBE) && !(dataPort_ & WRITE_STROBE);
+    if (registers_[CONTROL] != CHIP_WRITE || settings_.fault == BoardFault::IgnoresWrites)
         return;
-    if (settings_.fault == BoardFault::IgnoresWrites)
+    if (strobeFalls) {
+        // The chip latches the address on the fall and the data on the rise.
+        fallUs_ = ByteLoadStarts(nowUs);
+        fallAddress_ = ChipAddress();
+        if (settings_.pageSize > 0)
+            PageLoadStarts(fallUs_);
         return;
-    const uint16_t address = ChipAddress();
+    }
+    if (!strobeRises)
+        return;
     const uint8_t byte = DataLines(registers_[DATA]);
+    if (settings_.pageSize > 0) {
+        LoadIntoPage(nowUs, fallAddress_, byte);
+        return;
+    }
+    const uint16_t address = ChipAddress();
     if (settings_.sdp && Protection(nowUs, address, byte))
         return;
     if (nowUs < busyUntilUs_) { // still in the previous byte's write cycle
@@ -88,6 +106,83 @@ void SimBoard::Load(uint64_t nowUs, uint8_t select) {
         return;
     }
     Program(nowUs, address, byte);
+}
+
+uint64_t SimBoard::ByteLoadStarts(uint64_t nowUs) {
+    ++loads_;
+    for (const LoadStall &stall : settings_.stalls) {
+        if (stall.load != loads_)
+            continue;
+        nowUs += stall.us;
+        stallEndUs_ = nowUs;
+        stallOwedUs_ += stall.us;
+        SettlePage(nowUs);
+    }
+    return nowUs;
+}
+
+// The window runs from each fall of /WE; a load under way (/WE low) is
+// completed first, so a cycle never starts before the last rise.
+void SimBoard::SettlePage(uint64_t nowUs) {
+    if (!loading_ || weLow_)
+        return;
+    // The window ran out at its end, not when someone looked.
+    const uint64_t startUs = std::max(lastLoadUs_ + settings_.byteLoadWindowUs, lastRiseUs_);
+    if (nowUs < startUs)
+        return;
+    loading_ = false;
+    for (uint32_t offset = 0; offset < page_.size(); ++offset) {
+        if (page_[offset] < 0)
+            continue;
+        if (pageWritable_) {
+            chip_[pageBase_ + offset] = static_cast<uint8_t>(page_[offset]);
+            ++programmed_;
+        }
+        page_[offset] = -1;
+    }
+    busyUntilUs_ = startUs + settings_.writeCycleUs;
+}
+
+void SimBoard::PageLoadStarts(uint64_t fallUs) {
+    if (fallUs < busyUntilUs_) // the chip is in its write cycle and takes no load
+        return;
+    if (!loading_) {
+        loading_ = true;
+        pageWritable_ = !protected_;
+    }
+    lastLoadUs_ = fallUs;
+    weLow_ = true;
+}
+
+void SimBoard::LoadIntoPage(uint64_t riseUs, uint16_t address, uint8_t byte) {
+    if (!weLow_) { // its fall came in the write cycle
+        ++lost_;
+        return;
+    }
+    weLow_ = false;
+    lastRiseUs_ = riseUs;
+    lastProgrammed_ = byte;
+    if (settings_.sdp && PageCommand(address, byte))
+        return;
+    // Every load latches the page address: earlier bytes go with the last one's page.
+    pageBase_ = static_cast<uint16_t>(address & ~(settings_.pageSize - 1));
+    page_[address & (settings_.pageSize - 1)] = byte;
+}
+
+// The command sequences arrive as loads of one page load (they follow each
+// other within the window). A completed one empties the page latch, so its
+// bytes never reach the cells, and starts the window again: after the lock
+// sequence the bytes loaded within it are written, protection or not.
+bool SimBoard::PageCommand(uint16_t address, uint8_t byte) {
+    const size_t n = RememberWrite({address, byte, 0});
+    if (n == 0)
+        return false;
+    protected_ = n == std::size(LOCK);
+    history_.clear();
+    for (int16_t &b : page_)
+        b = -1;
+    pageWritable_ = true;
+    return true;
 }
 
 void SimBoard::Program(uint64_t nowUs, uint16_t address, uint8_t byte) {
@@ -100,8 +195,8 @@ void SimBoard::Program(uint64_t nowUs, uint16_t address, uint8_t byte) {
 // The chip decodes the command sequences from every write, protected or not;
 // their own bytes never reach the cells. While protected, a byte without the
 // lock sequence before it starts a write cycle and changes nothing.
-bool SimBoard::Protection(uint64_t nowUs, uint16_t address, uint8_t byte) {
-    history_.push_back({address, byte, chip_[address]});
+size_t SimBoard::RememberWrite(const SdpWrite &write) {
+    history_.push_back(write);
     if (history_.size() > LONGEST_COMMAND)
         history_.erase(history_.begin());
     auto ends = [this](const Command *command, size_t n) {
@@ -114,9 +209,13 @@ bool SimBoard::Protection(uint64_t nowUs, uint16_t address, uint8_t byte) {
         }
         return true;
     };
-    const size_t n = ends(UNLOCK, std::size(UNLOCK)) ? std::size(UNLOCK)
-                     : ends(LOCK, std::size(LOCK))   ? std::size(LOCK)
-                                                     : 0;
+    return ends(UNLOCK, std::size(UNLOCK)) ? std::size(UNLOCK)
+           : ends(LOCK, std::size(LOCK))   ? std::size(LOCK)
+                                           : 0;
+}
+
+bool SimBoard::Protection(uint64_t nowUs, uint16_t address, uint8_t byte) {
+    const size_t n = RememberWrite({address, byte, chip_[address]});
     if (n > 0) {
         // Unprotected, the command's bytes went in as plain writes: take them back.
         for (size_t i = history_.size(); i-- > history_.size() - n;)
@@ -177,7 +276,8 @@ uint8_t SimBoard::ChipOutput(uint64_t nowUs) const {
     if (registers_[CONTROL] != CHIP_READ)
         return 0xFF; // outputs off: the lines float high
     const uint16_t address = ChipAddress();
-    if (nowUs < busyUntilUs_) {
+    // A page part answers so from its first load on: the write has begun.
+    if (nowUs < busyUntilUs_ || loading_) {
         // During its write cycle a chip with DATA polling answers with bit 7 of
         // the byte being written inverted, never with the new byte; one
         // without keeps its outputs off.
@@ -201,6 +301,8 @@ uint8_t SimBoard::In(uint64_t nowUs, uint16_t port) {
         return 0xFF;
     if (settings_.fault == BoardFault::NoBoard)
         return static_cast<uint8_t>(0xF0 | Noise());
+    nowUs = BoardTime(nowUs);
+    SettlePage(nowUs);
     const uint8_t byte = ChipOutput(nowUs);
     const uint8_t half =
         (controlPort_ & NIBBLE_HIGH) ? (byte & 0xF0) : static_cast<uint8_t>(byte << 4);

@@ -27,6 +27,13 @@ struct CellFault {
     bool high;
 };
 
+// A pause the board sees before one byte load (a fall of /WE in write mode):
+// a preemption of the program in the middle of a page.
+struct LoadStall {
+    uint32_t load; // the load it comes before, counted from 1 since the board started
+    uint32_t us;
+};
+
 struct BoardSettings {
     // How long the chip stays busy after a programmed byte. The program's default
     // delay of 10 ms is above it; a shorter delay loses bytes.
@@ -39,6 +46,12 @@ struct BoardSettings {
     bool dataPolling = true; // false: the outputs float (0xFF) during the write cycle
     bool sdp = false;        // software data protection: the lock and unlock sequences
     bool ram = false;        // a static RAM: every write takes at once, no write cycle
+    // Page mode (0: none): loads of one page within the byte-load window of
+    // each other, fall to fall of /WE, are programmed together in one write
+    // cycle, which starts when the window runs out. The page address is the
+    // last load's, as in the family that latches it from every load.
+    uint32_t pageSize = 0;
+    uint32_t byteLoadWindowUs = 0;
 
     // Faults that may come together with the one above.
     bool protectedAtStart = false;            // SDP on when the run starts (sets sdp)
@@ -46,6 +59,7 @@ struct BoardSettings {
     uint16_t addressLow = 0, addressHigh = 0; // chip address lines held, as masks
     std::vector<AddressShort> addressShorts{};
     std::vector<CellFault> cellFaults{};
+    std::vector<LoadStall> stalls{};
 };
 
 // The model keeps its own copy of the board's constants, apart from driver/, so
@@ -77,6 +91,15 @@ class SimBoard {
     uint32_t BytesProgrammed() const { return programmed_; }
     uint32_t WritesLost() const { return lost_; }
     bool Protected() const { return protected_; }
+    uint32_t ByteLoads() const { return loads_; }
+    // The pause of a stall the last access came after, once: the caller's clock
+    // moves on by it (a fake clock jumps, a real one waits), so the program
+    // sees the pause the board saw. 0 when none is owed.
+    uint32_t TakeStallUs() {
+        const uint32_t us = stallOwedUs_;
+        stallOwedUs_ = 0;
+        return us;
+    }
 
   private:
     void Load(uint64_t nowUs, uint8_t select);
@@ -88,12 +111,28 @@ class SimBoard {
     uint8_t Cell(uint16_t address) const;
     uint8_t ChipOutput(uint64_t nowUs) const;
     uint8_t Noise();
+    // The board's time for an access at nowUs: never before a stall's end.
+    uint64_t BoardTime(uint64_t nowUs) const { return nowUs < stallEndUs_ ? stallEndUs_ : nowUs; }
+    // A fall of /WE in write mode; returns its time, after any stall before it.
+    uint64_t ByteLoadStarts(uint64_t nowUs);
+    // Page mode: starts the write cycle of the page once its window has run out.
+    void SettlePage(uint64_t nowUs);
+    // Page mode: the fall of /WE starts a load and its window, the rise takes the byte.
+    void PageLoadStarts(uint64_t fallUs);
+    void LoadIntoPage(uint64_t riseUs, uint16_t address, uint8_t byte);
+    // Page mode: true when the byte completed an SDP command (the page is then
+    // emptied, the command's own bytes never reach the cells).
+    bool PageCommand(uint16_t address, uint8_t byte);
 
     struct SdpWrite {
         uint16_t address;
         uint8_t value;
         uint8_t before; // the cell's byte before it
     };
+
+    // Keeps the write for the command sequences; the length of the command it
+    // completes, 0 for none.
+    size_t RememberWrite(const SdpWrite &write);
 
     BoardSettings settings_;
     ChipImage chip_;
@@ -108,4 +147,18 @@ class SimBoard {
     bool protected_ = false;
     uint64_t prefixUntilUs_ = 0;    // the lock sequence came: a byte until then is taken
     std::vector<SdpWrite> history_; // the last writes, for the command sequences
+    // Byte loads and stalls.
+    uint32_t loads_ = 0;
+    uint64_t fallUs_ = 0;      // the last fall of /WE in write mode
+    uint16_t fallAddress_ = 0; // the address the chip latched at it
+    uint64_t stallEndUs_ = 0;
+    uint32_t stallOwedUs_ = 0;
+    // Page mode: the page latch while loading.
+    bool loading_ = false;
+    bool pageWritable_ = true; // false: loaded while protected, the cells stay
+    uint16_t pageBase_ = 0;
+    uint64_t lastLoadUs_ = 0; // the last load's fall of /WE
+    uint64_t lastRiseUs_ = 0;
+    bool weLow_ = false;          // a load under way: its fall taken, its rise to come
+    std::vector<int16_t> page_{}; // per offset the loaded byte, or -1
 };

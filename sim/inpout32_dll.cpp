@@ -290,6 +290,10 @@ void __stdcall Out32(short port, short data) {
     const auto value = static_cast<uint8_t>(data);
     TraceAccess(now, 'W', p, value);
     Sim->board.Out(now, p, value);
+    // A stall the board saw is one the program sees: the call takes that long.
+    if (const uint32_t stallUs = Sim->board.TakeStallUs())
+        while (NowUs() < now + stallUs) {
+        }
     if (Sim->board.BytesProgrammed() != Sim->bytesStored) {
         Sim->bytesStored = Sim->board.BytesProgrammed();
         if (Sim->chipView)

@@ -1,10 +1,13 @@
 #include "sim_port.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
-SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPath)
-    : clock_(clock), startUs_(clock.NowUs()), board_(settings), chipPath_(std::move(chipPath)) {
+SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPath, ChipSaver save)
+    : clock_(clock), startUs_(clock.NowUs()), board_(settings), chipPath_(std::move(chipPath)),
+      save_(std::move(save)) {
     if (settings.ram)
         return;
     if (board_.LoadChip(chipPath_)) {
@@ -16,7 +19,7 @@ SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPa
         problem_ = ChipFileProblem::NotAChipFile; // left alone
         return;
     }
-    fileUsable_ = board_.SaveChip(chipPath_); // a new, erased chip
+    fileUsable_ = Save(); // a new, erased chip
     if (!fileUsable_)
         problem_ = ChipFileProblem::CannotCreate;
 }
@@ -49,25 +52,55 @@ bool SimPort::Flush() {
         return problem_ == ChipFileProblem::None;
     if (board_.BytesProgrammed() == savedAt_)
         return true;
-    if (!board_.SaveChip(chipPath_))
+    if (!Save())
         return false;
     savedAt_ = board_.BytesProgrammed();
     return true;
 }
 
+bool SimPort::Save() {
+    errno = 0;
+    if (save_)
+        saveProblem_ = save_(chipPath_, board_.Chip());
+    else if (!board_.SaveChip(chipPath_))
+        saveProblem_ = std::strerror(errno ? errno : EIO);
+    else
+        saveProblem_.clear();
+    return saveProblem_.empty();
+}
+
+bool SimPort::Reaches() {
+    if (accessesLeft_ == 0) {
+        failure_ = failureText_;
+        return false;
+    }
+    if (accessesLeft_ != UINT64_MAX)
+        --accessesLeft_;
+    return true;
+}
+
 void SimPort::WriteData(uint32_t value) {
+    if (!Reaches())
+        return;
     const uint64_t now = clock_.NowUs();
     Trace(now, 'W', SIM_DATA_PORT, static_cast<uint8_t>(value));
     board_.Out(now, SIM_DATA_PORT, static_cast<uint8_t>(value));
 }
 
 void SimPort::WriteControl(uint32_t value) {
+    if (!Reaches())
+        return;
     const uint64_t now = clock_.NowUs();
     Trace(now, 'W', SIM_CONTROL_PORT, static_cast<uint8_t>(value));
     board_.Out(now, SIM_CONTROL_PORT, static_cast<uint8_t>(value));
+    // A stall the board saw is one the program sees: the access takes that long.
+    if (const uint32_t stallUs = board_.TakeStallUs())
+        clock_.SleepUntilUs(now + stallUs);
 }
 
 uint8_t SimPort::ReadStatus() {
+    if (!Reaches())
+        return 0xFF;
     const uint64_t now = clock_.NowUs();
     const uint8_t value = board_.In(now, SIM_STATUS_PORT);
     Trace(now, 'R', SIM_STATUS_PORT, value);

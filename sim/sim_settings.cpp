@@ -106,6 +106,14 @@ bool ParseOneFault(const std::wstring &text, BoardSettings &board) {
         board.addressShorts.push_back({static_cast<uint8_t>(*a), static_cast<uint8_t>(*b)});
         return true;
     }
+    if (name == L"stall" && f.size() == 3) {
+        const auto load = ParseDecimal(f[1]);
+        const auto us = ParseDecimal(f[2]);
+        if (!load || !us || *load == 0)
+            return false;
+        board.stalls.push_back({*load, *us});
+        return true;
+    }
     if (name == L"cellstuck" && f.size() == 4 && f[1].compare(0, 2, L"0x") == 0) {
         const auto address = ParseField(f[1].substr(2), 16, SIM_CHIP_SIZE - 1);
         const auto bit = ParseField(f[2], 10, 7);
@@ -141,6 +149,8 @@ bool ParsePart(const std::wstring &name, BoardSettings &board) {
     board.dataPolling = part->dataPolling;
     board.sdp = part->sdp;
     board.ram = part->kind == PartKind::Ram;
+    board.pageSize = part->pageSize;
+    board.byteLoadWindowUs = part->byteLoadWindowUs;
     return true;
 }
 

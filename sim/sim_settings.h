@@ -14,7 +14,8 @@ struct SimEnvironment {
     std::wstring writeCycleUs; // X2816SIM_WRITE_CYCLE_US: decimal microseconds
     // X2816SIM_FAULT: one or more, separated by commas: none, noboard,
     // ignorewrites, stuckbit:<0-7>:<0|1>, protected, addrstuck:<0-10>:<0|1>,
-    // addrshort:<0-10>:<0-10>, cellstuck:0x<address>:<0-7>:<0|1>
+    // addrshort:<0-10>:<0-10>, cellstuck:0x<address>:<0-7>:<0|1>,
+    // stall:<N>:<US> (a pause of US microseconds before the N-th byte load)
     std::wstring fault;
     std::wstring modulePath; // the DLL's own file: the default chip file sits beside it
     std::wstring part{};     // X2816SIM_PART: a name of the tool's table of parts

@@ -1,16 +1,36 @@
 # bash completion for x2816, installed as
-# share/bash-completion/completions/x2816. Needs nothing of the
-# bash-completion package.
-# The lists below hold every command and option of "x2816 --help";
+# share/bash-completion/completions/x2816: the bash-completion package (apt
+# install bash-completion) loads it the first time x2816 is completed. It
+# calls none of that package's functions, so without it the file can be
+# sourced from ~/.bashrc instead.
+# The lists below hold every command and option of "x2816 --help", and each
+# command's options those of "x2816 COMMAND --help";
 # tests/cli/completion_test.sh checks that they do.
 
 _x2816_commands='read write verify blank erase checksum chips unlock lock test-board'
 # Options followed by a value, and what the value is.
-_x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay --chip'
-_x2816_flags='--poll --no-poll --skip-same --watch -q --quiet -h --help --version'
+_x2816_value_options='-p --port -f --format --chip-offset --file-offset --length -d --delay --chip --log'
+_x2816_flags='--poll --no-poll --skip-same --no-page --watch -q --quiet -h --help --version'
 # The parts of x2816 chips.
 _x2816_parts='x2816 at28c16 at28c16e 28c16a cat28c16a m28c16 2816a 6116'
 _x2816_file_commands='read write verify checksum' # the commands that take a FILE
+# Options that stand for each other or exclude each other: once one is given,
+# none of its group is offered.
+_x2816_groups='-p,--port -f,--format -d,--delay -q,--quiet -h,--help --poll,--no-poll'
+
+# The options that act on COMMAND, into _x2816_reply; as in the tool's table,
+# the port, the part, -q, the help and the version act on every command, the
+# others only on the commands of their scope (given to another, the tool
+# refuses them).
+_x2816_options_of() {
+    _x2816_reply='-p --port --chip -q --quiet -h --help --version'
+    case $1 in read | write | verify | blank | erase | checksum) _x2816_reply+=' --chip-offset --length' ;; esac
+    case $1 in read | write | verify | checksum) _x2816_reply+=' --file-offset -f --format' ;; esac
+    case $1 in write | erase | unlock | lock) _x2816_reply+=' -d --delay' ;; esac
+    case $1 in write | erase) _x2816_reply+=' --poll --no-poll --skip-same --no-page' ;; esac
+    case $1 in write) _x2816_reply+=' --watch' ;; esac
+    case $1 in chips) ;; *) _x2816_reply+=' --log' ;; esac
+}
 
 _x2816() {
     # bash splits words at ':' and '=' too (COMP_WORDBREAKS): "sim:chip.bin"
@@ -37,20 +57,29 @@ _x2816() {
     COMPREPLY=()
     case $prev in
     -p | --port)
+        # In a list PORT,PORT,... the last one is completed.
+        local whole=$cur listed=''
+        [[ $cur == *,* ]] && listed=${cur%,*}, cur=${cur##*,}
         if [[ $cur == sim:* ]]; then
             compopt -o filenames 2>/dev/null
             local file
             while IFS= read -r file; do
-                COMPREPLY+=("sim:$file")
+                COMPREPLY+=("${listed}sim:$file")
             done < <(compgen -f -- "${cur#sim:}")
         else
             COMPREPLY=($(compgen -W "sim sim: $(compgen -G '/dev/parport*')" -- "$cur"))
             [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == sim: ]] && compopt -o nospace 2>/dev/null
+            COMPREPLY=("${COMPREPLY[@]/#/$listed}")
         fi
-        if [[ $COMP_WORDBREAKS == *:* && $cur == *:* ]]; then
-            local typed=${cur%"${cur##*:}"}
+        if [[ $COMP_WORDBREAKS == *:* && $whole == *:* ]]; then
+            local typed=${whole%"${whole##*:}"}
             COMPREPLY=("${COMPREPLY[@]#"$typed"}")
         fi
+        return
+        ;;
+    --log)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -d -- "$cur"))
         return
         ;;
     -f | --format)
@@ -66,26 +95,65 @@ _x2816() {
         ;;
     esac
 
-    if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$_x2816_value_options $_x2816_flags" -- "$cur"))
-        return
-    fi
-
-    # The command and its file: the words that are no option and no option's value.
-    local -a positional=()
+    # The command and its file (the words that are no option and no option's
+    # value), and the options given.
+    local -a positional=() given=()
+    local options_end=
     for ((i = 1; i < ${#words[@]} - 1; i++)); do
         word=${words[i]}
-        [[ $word == "=" ]] && continue
-        if [[ " $_x2816_value_options " == *" $word "* ]]; then
+        if [[ -n $options_end ]]; then
+            positional+=("$word")
+        elif [[ $word == -- ]]; then
+            options_end=1
+        elif [[ $word == "=" ]]; then
+            continue
+        elif [[ " $_x2816_value_options " == *" $word "* ]]; then
+            given+=("$word")
             ((i++))
             [[ ${words[i]:-} == "=" ]] && ((i++))
-        elif [[ $word != -* ]]; then
+        elif [[ $word == --?* ]]; then
+            given+=("$word")
+        elif [[ $word == -?* ]]; then
+            given+=("${word:0:2}") # -d5: the value joined to its option
+        else
             positional+=("$word")
         fi
     done
+
+    local command=${positional[0]:-} option group g
+    if [[ $cur == -* && -z $options_end ]]; then
+        local offered=''
+        if [[ " $_x2816_commands " == *" $command "* ]]; then
+            _x2816_options_of "$command"
+        else
+            _x2816_reply="$_x2816_value_options $_x2816_flags"
+        fi
+        for option in $_x2816_reply; do
+            group=$option
+            for g in $_x2816_groups; do
+                [[ ,$g, == *,$option,* ]] && group=${g//,/ }
+            done
+            for g in "${given[@]}"; do
+                [[ " $group " == *" $g "* ]] && continue 2
+            done
+            offered+=" $option"
+        done
+        COMPREPLY=($(compgen -W "$offered" -- "$cur"))
+        return
+    fi
+
     if ((${#positional[@]} == 0)); then
-        COMPREPLY=($(compgen -W "$_x2816_commands" -- "$cur"))
-    elif ((${#positional[@]} == 1)) && [[ " $_x2816_file_commands " == *" ${positional[0]} "* ]]; then
+        # The commands that take every option given so far.
+        local commands=''
+        for command in $_x2816_commands; do
+            _x2816_options_of "$command"
+            for g in "${given[@]}"; do
+                [[ " $_x2816_reply " == *" $g "* ]] || continue 2
+            done
+            commands+=" $command"
+        done
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    elif ((${#positional[@]} == 1)) && [[ " $_x2816_file_commands " == *" $command "* ]]; then
         compopt -o filenames 2>/dev/null
         local file
         while IFS= read -r file; do

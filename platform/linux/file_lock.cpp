@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,14 +26,24 @@ class FlockLock : public FileLock {
 
 Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse) {
     inUse = false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return Fail{Say(Msg::CannotOpen, path, SystemErrorText(errno))};
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        close(fd);
-        inUse = error == EWOULDBLOCK;
-        return Fail{Say(Msg::CannotOpen, path, SystemErrorText(error))};
+    // The holder saves the file by renaming a new one over it: a lock taken
+    // on the old one meanwhile holds nothing, and is taken again on the new.
+    for (int attempt = 0;; ++attempt) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return Fail{Say(Msg::CannotOpen, path, SystemErrorText(errno))};
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(fd);
+            inUse = error == EWOULDBLOCK;
+            return Fail{Say(Msg::CannotOpen, path, SystemErrorText(error))};
+        }
+        struct stat held, named;
+        if (attempt < 10 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
+            (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+            close(fd);
+            continue;
+        }
+        return std::unique_ptr<FileLock>(std::make_unique<FlockLock>(fd));
     }
-    return std::unique_ptr<FileLock>(std::make_unique<FlockLock>(fd));
 }

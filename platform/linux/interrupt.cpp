@@ -20,11 +20,17 @@ const std::atomic<int> &CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a stop ends a wait on input or output (a terminal, a
+    // pipe or a FIFO with nobody at its other end) with EINTR, instead of
+    // noting the request and waiting on.
+    action.sa_flags = 0;
     // A dropped ssh session sends SIGHUP, a service manager or kill SIGTERM.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         sigaction(signal, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown past `ulimit -f` fails with EFBIG, which the writer
+    // handles (the temporary file removed), instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     return Requested;
 }
 

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <iostream>
 #include <langinfo.h>
@@ -121,6 +122,17 @@ class ConvertingBuffer : public Utf8TextBuffer {
 
 } // namespace
 
+void KeepStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Read-only even for stdout and stderr: a write to them then fails as
+        // a lost output, where /dev/null would take it without a word. open
+        // gives the lowest free number: this one.
+        (void)!open("/dev/null", O_RDONLY);
+    }
+}
+
 Language StartLanguage() {
     Language language = PosixLanguage(
         {Variable("LANGUAGE"), Variable("LC_ALL"), Variable("LC_MESSAGES"), Variable("LANG")});
@@ -154,6 +166,8 @@ struct ConsoleOutput::Streams {
 };
 
 ConsoleOutput::ConsoleOutput() : errIsTerminal_(isatty(STDERR_FILENO)) {
+    const std::string term = Variable("TERM");
+    errMovesCursor_ = errIsTerminal_ && !term.empty() && term != "dumb";
     const std::string codeset = OutputCodeset();
     if (codeset.empty() || !Converter(codeset, false).Works())
         return;

@@ -35,18 +35,19 @@ struct Signature {
     bool operator!=(const Signature &other) const { return !(*this == other); }
 };
 
-// ANSI names, as the rest of the tool opens its files.
-Signature Look(const std::string &path) {
+// The tool's names are UTF-8: the wide calls take any name, as the tool's
+// files are opened, not only those of the ANSI code page.
+Signature Look(const std::wstring &path) {
     Signature signature;
     signature.present =
-        GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &signature.data) != 0;
+        GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &signature.data) != 0;
     return signature;
 }
 
 class FolderWatch final : public FileWatch {
   public:
-    FolderWatch(HANDLE change, std::string path)
-        : change_(change), path_(std::move(path)), last_(Look(path_)) {}
+    FolderWatch(HANDLE change, const std::string &path)
+        : change_(change), path_(Wide(path)), last_(Look(path_)) {}
     ~FolderWatch() override { FindCloseChangeNotification(change_); }
 
     WatchResult Wait(const std::atomic<int> &stop, int timeoutMs) override {
@@ -83,7 +84,7 @@ class FolderWatch final : public FileWatch {
 
   private:
     HANDLE change_;
-    std::string path_;
+    std::wstring path_;
     Signature last_;
 };
 
@@ -91,9 +92,9 @@ class FolderWatch final : public FileWatch {
 
 Result<std::unique_ptr<FileWatch>> WatchFile(const std::string &path) {
     const size_t slash = path.find_last_of("/\\");
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const HANDLE change = FindFirstChangeNotificationA(
-        folder.c_str(), FALSE,
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const HANDLE change = FindFirstChangeNotificationW(
+        Wide(folder).c_str(), FALSE,
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
     if (change == INVALID_HANDLE_VALUE) {
         return Fail{Say(Msg::CannotWatch, path, WindowsErrorText(GetLastError()))};

@@ -183,6 +183,35 @@ Status ReplaceFileContent(const std::string &path, const std::string &content) {
     return {};
 }
 
+Status ReplaceHeldFile(const std::string &path, const std::string &content) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ReplaceFileContent(path, content); // not there: no one holds it
+    if (Status refused = Refused(path, attributes); !refused)
+        return refused;
+    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.Valid())
+        return Fail{Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()))};
+    LARGE_INTEGER old{}, size{}, start{};
+    size.QuadPart = static_cast<LONGLONG>(content.size());
+    if (!GetFileSizeEx(h.Get(), &old))
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(GetLastError()))};
+    // The final size first, then the bytes.
+    if (size.QuadPart > old.QuadPart &&
+        (!SetFilePointerEx(h.Get(), size, nullptr, FILE_BEGIN) || !SetEndOfFile(h.Get()))) {
+        const DWORD error = GetLastError();
+        if (SetFilePointerEx(h.Get(), old, nullptr, FILE_BEGIN))
+            SetEndOfFile(h.Get());
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(error))};
+    }
+    if (!SetFilePointerEx(h.Get(), start, nullptr, FILE_BEGIN) || !WriteAll(h.Get(), content) ||
+        !SetEndOfFile(h.Get()) || !FlushFileBuffers(h.Get()) || !h.Close())
+        return Fail{Say(Msg::CannotWriteFile, path, Reason(GetLastError()))};
+    return {};
+}
+
 Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string &content) {
     const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {

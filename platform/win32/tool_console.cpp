@@ -9,6 +9,10 @@
 #include <cstring>
 #include <iostream>
 
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING // Windows 10; older MinGW headers lack it
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
 namespace {
 
 std::string Variable(const wchar_t *name) {
@@ -89,6 +93,8 @@ std::string SystemErrorText(int error) {
     return ErrnoWords(error, error ? std::strerror(error) : "");
 }
 
+void KeepStandardDescriptors() {}
+
 Language StartLanguage() {
     LocaleVariables v;
     v.lcAll = Variable(L"LC_ALL");
@@ -99,17 +105,30 @@ Language StartLanguage() {
 struct ConsoleOutput::Streams {
     HandleBuffer out{STD_OUTPUT_HANDLE}, err{STD_ERROR_HANDLE};
     std::streambuf *oldOut = nullptr, *oldErr = nullptr;
+    DWORD oldErrMode = 0;
+    bool errModeSet = false;
 };
 
 ConsoleOutput::ConsoleOutput() : streams_(std::make_unique<Streams>()) {
     streams_->oldOut = std::cout.rdbuf(&streams_->out);
     streams_->oldErr = std::cerr.rdbuf(&streams_->err);
     errIsTerminal_ = streams_->err.IsConsole();
+    // Windows 10 and later take the cursor moves once asked; older ones refuse.
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (errIsTerminal_ && GetConsoleMode(err, &mode)) {
+        streams_->oldErrMode = mode;
+        errMovesCursor_ = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                          SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        streams_->errModeSet = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 && errMovesCursor_;
+    }
 }
 
 ConsoleOutput::~ConsoleOutput() {
     std::cout.flush();
     std::cerr.flush();
+    if (streams_->errModeSet)
+        SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), streams_->oldErrMode);
     std::cout.rdbuf(streams_->oldOut);
     std::cerr.rdbuf(streams_->oldErr);
 }

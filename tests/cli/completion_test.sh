@@ -5,7 +5,8 @@
 # to the completion function in COMP_WORDS/COMP_CWORD of a bare bash (--norc),
 # and the replies it leaves in COMPREPLY. Then the commands and the long
 # options that "x2816 --help" prints and the parts of "x2816 chips", which
-# the completion must offer exactly.
+# the completion must offer exactly, and after each command the long options
+# of "x2816 COMMAND --help".
 # Usage: completion_test.sh X2816 BASH_COMPLETION
 set -uo pipefail
 x2816=$(realpath "$1")
@@ -69,10 +70,14 @@ while IFS='|' read -r line expected; do
     check "$line" "${expected/@PORTS@/$ports}"
 done <"$cases"
 
-# Everything that --help names, no more and no less.
+# Everything that --help names, no more and no less; after each command, the
+# options of its own help.
 check "x2816 " "$(help_commands | sort | xargs)"
 check "x2816 --" "$(help_long_options | sort | xargs)"
 check "x2816 --chip " "$(chips_names | sort | xargs)"
+for command in $(help_commands); do
+    check "x2816 $command --" "$(help_long_options "$command" | sort | xargs)"
+done
 
 [ $status -ne 0 ] || echo "bash completion: all cases pass"
 exit $status

@@ -12,9 +12,10 @@ help_commands() {
 
 # One long option a line, from the option column under "Options" (the text
 # before the first two spaces of "  -p, --port PORT   the port ..."); the
-# lines that carry on a description start with more spaces.
-help_long_options() {
-    LC_ALL=C LANG=C "$x2816" --help | awk '/^Options/ { on = 1; next } on && /^$/ { exit }
+# lines that carry on a description start with more spaces. With a COMMAND,
+# the options of "x2816 COMMAND --help": those that act on it.
+help_long_options() { # [COMMAND]
+    LC_ALL=C LANG=C "$x2816" ${1:+"$1"} --help | awk '/^Options/ { on = 1; next } on && /^$/ { exit }
         on && /^  -/ { sub(/^  /, ""); sub(/  .*/, ""); n = split($0, w, /[ ,=]+/)
                        for (i = 1; i <= n; i++) if (w[i] ~ /^--[a-z]/) print w[i] }'
 }

@@ -65,6 +65,13 @@ TEST(MessagesTest, ValuesGoInAnyOrderAndWordsAgreeWithTheirNumber) {
         {"{1} {1:байт|байта|байт}", {"104"}, Language::Russian, "104 байта"},
         {"{1} {1:байт|байта|байт}", {"111"}, Language::Russian, "111 байт"},
         {"{1} {1:байт|байта|байт}", {"0"}, Language::Russian, "0 байт"},
+        // Three different words: the one-form only for 1, 21, … but not 11, 111.
+        {"{1} {1:ячейка|ячейки|ячеек}", {"1"}, Language::Russian, "1 ячейка"},
+        {"{1} {1:ячейка|ячейки|ячеек}", {"11"}, Language::Russian, "11 ячеек"},
+        {"{1} {1:ячейка|ячейки|ячеек}", {"111"}, Language::Russian, "111 ячеек"},
+        {"{1} {1:ячейка|ячейки|ячеек}", {"12"}, Language::Russian, "12 ячеек"},
+        {"{1} {1:ячейка|ячейки|ячеек}", {"21"}, Language::Russian, "21 ячейка"},
+        {"{1} {1:ячейка|ячейки|ячеек}", {"22"}, Language::Russian, "22 ячейки"},
         {"a {b} {1x} {", {"v"}, Language::English, "a {b} {1x} {"},
     };
     for (const Case &c : cases)

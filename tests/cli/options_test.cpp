@@ -2,8 +2,12 @@
 // message and exit 2, decided before any file or port is touched.
 #include "cli/options.h"
 
+#include "cli/messages.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -189,6 +193,7 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
         {{"checksum", "--skip-same"},
          "--skip-same does not apply to checksum: only to write and erase"},
         {{"blank", "--poll"}, "--poll does not apply to blank: only to write and erase"},
+        {{"read", "a", "--no-page"}, "--no-page does not apply to read: only to write and erase"},
         {{"read", "a", "--length", "0"}, "--length must be at least 1"},
         {{"read", "a", "--chip-offset", "0x800"},
          "--chip-offset 0x800 is past the chip's last byte 0x7FF"},
@@ -303,31 +308,98 @@ TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
     EXPECT_EQ("x2816 " X2816_VERSION "\n", version.out);
 }
 
+// The long options of a help text's entries, in order.
+std::vector<std::string> HelpOptions(const std::string &help) {
+    std::vector<std::string> names;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("  --", 0) == 0 || line.rfind("  -", 0) == 0)
+            for (size_t at = line.find("--"); at != std::string::npos && at < line.find("  ", 2);
+                 at = line.find("--", at + 2))
+                names.push_back(line.substr(at, line.find_first_of(" ,", at) - at));
+    return names;
+}
+
+// "x2816 COMMAND --help" lists exactly the options the command takes (the
+// completions offer these): each option of the help, given to each command,
+// is refused as not applying to it exactly when that help leaves it out; and
+// the Russian help leaves out the same.
+TEST(OptionsTest, EachCommandsHelpListsExactlyTheOptionsItTakes) {
+    const std::vector<std::string> all = HelpOptions(Parse({"--help"}).out);
+    ASSERT_NE(all.end(), std::find(all.begin(), all.end(), "--skip-same"));
+    const std::map<std::string, const char *> values{
+        {"--port", "sim"},   {"--chip-offset", "0"}, {"--file-offset", "0"}, {"--length", "1"},
+        {"--chip", nullptr}, {"--delay", "5"},       {"--format", "raw"},    {"--log", "logs"}};
+    for (const char *command : {"read", "write", "verify", "blank", "erase", "checksum", "chips",
+                                "unlock", "lock", "test-board"}) {
+        SCOPED_TRACE(command);
+        const std::string name = command;
+        const char *part = name == "test-board"             ? "6116"
+                           : name.find("lock") != name.npos ? "m28c16"
+                                                            : "x2816";
+        const bool file =
+            name == "read" || name == "write" || name == "verify" || name == "checksum";
+        const std::vector<std::string> listed = HelpOptions(Parse({command, "--help"}).out);
+        UseLanguage(Language::Russian);
+        const std::vector<std::string> russian = HelpOptions(Parse({command, "--help"}).out);
+        UseLanguage(Language::English);
+        EXPECT_EQ(listed, russian);
+        for (const std::string &option : all) {
+            SCOPED_TRACE(option);
+            // checksum takes some options only with a FILE (--format) and
+            // some only without (--log): its help lists what either takes.
+            std::vector<bool> forms{file};
+            if (name == "checksum")
+                forms.push_back(false);
+            bool refused = true;
+            std::string err;
+            for (const bool withFile : forms) {
+                std::vector<const char *> args{"--chip", part, command};
+                if (withFile)
+                    args.push_back("a.bin");
+                args.push_back(option.c_str());
+                const auto value = values.find(option);
+                if (value != values.end())
+                    args.push_back(value->second ? value->second : part);
+                const Parsed p = Parse(args);
+                err += p.err;
+                refused = refused && p.err.find("does not apply to " + name) != std::string::npos;
+            }
+            const bool inHelp = std::find(listed.begin(), listed.end(), option) != listed.end();
+            EXPECT_EQ(!inHelp, refused) << err;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
 
-TEST(OptionsTest, PartsSetTheDelayAndPollingUnlessGiven) {
+TEST(OptionsTest, PartsSetTheDelayPollingAndPagesUnlessGiven) {
     struct Case {
         std::vector<const char *> args;
         const char *part;
         uint32_t delayMs;
-        bool poll, sdp;
+        bool poll, sdp, pages;
     } cases[] = {
-        {{"write", "a"}, "x2816", 10, false, false},
-        {{"--chip", "x2816", "write", "a"}, "x2816", 10, false, false},
-        {{"--chip", "at28c16", "write", "a"}, "at28c16", 1, true, false},
-        {{"--chip", "at28c16e", "erase"}, "at28c16e", 1, true, false}, // 200 us, rounded up
-        {{"--chip", "28c16a", "write", "a"}, "28c16a", 1, true, false},
-        {{"--chip", "cat28c16a", "write", "a"}, "cat28c16a", 10, true, false},
-        {{"--chip", "m28c16", "write", "a"}, "m28c16", 3, true, true},
-        {{"--chip", "2816a", "write", "a"}, "2816a", 10, false, false},
-        {{"--chip", "6116", "write", "a"}, "6116", 0, false, false},
-        {{"--chip", "m28c16", "write", "a", "--no-poll"}, "m28c16", 3, false, true},
-        {{"--chip", "m28c16", "write", "a", "-d", "7"}, "m28c16", 7, true, true},
-        {{"--chip", "2816a", "write", "a", "--poll", "-d", "20"}, "2816a", 20, true, false},
-        {{"--chip", "m28c16", "verify", "a"}, "m28c16", 3, false, true}, // only writes poll
-        {{"--chip", "m28c16", "unlock", "-d", "5"}, "m28c16", 5, false, true},
+        {{"write", "a"}, "x2816", 10, false, false, false},
+        {{"--chip", "x2816", "write", "a"}, "x2816", 10, false, false, false},
+        {{"--chip", "at28c16", "write", "a"}, "at28c16", 1, true, false, false},
+        {{"--chip", "at28c16e", "erase"}, "at28c16e", 1, true, false, false}, // 200 us, rounded up
+        {{"--chip", "28c16a", "write", "a"}, "28c16a", 1, true, false, false},
+        {{"--chip", "cat28c16a", "write", "a"}, "cat28c16a", 10, true, false, false},
+        // 3 ms cycle and the 100 us byte-load window, rounded up
+        {{"--chip", "m28c16", "write", "a"}, "m28c16", 4, true, true, true},
+        {{"--chip", "2816a", "write", "a"}, "2816a", 10, false, false, false},
+        {{"--chip", "6116", "write", "a"}, "6116", 0, false, false, false},
+        {{"--chip", "m28c16", "write", "a", "--no-poll"}, "m28c16", 4, false, true, true},
+        {{"--chip", "m28c16", "erase", "--no-page"}, "m28c16", 4, true, true, false},
+        {{"--chip", "at28c16", "write", "a", "--no-page"}, "at28c16", 1, true, false, false},
+        {{"--chip", "m28c16", "write", "a", "-d", "7"}, "m28c16", 7, true, true, true},
+        {{"--chip", "2816a", "write", "a", "--poll", "-d", "20"}, "2816a", 20, true, false, false},
+        // only writes poll and load pages
+        {{"--chip", "m28c16", "verify", "a"}, "m28c16", 4, false, true, false},
+        {{"--chip", "m28c16", "unlock", "-d", "5"}, "m28c16", 5, false, true, false},
     };
     for (const Case &c : cases) {
         const Parsed p = Parse(c.args);
@@ -338,6 +410,7 @@ TEST(OptionsTest, PartsSetTheDelayAndPollingUnlessGiven) {
         EXPECT_EQ(c.delayMs, o.delayMs);
         EXPECT_EQ(c.poll, o.poll);
         EXPECT_EQ(c.sdp, o.part->sdp);
+        EXPECT_EQ(c.pages, o.pages);
         EXPECT_EQ(std::string(c.args[0]) == "--chip", o.partGiven);
     }
 }
@@ -383,6 +456,62 @@ TEST(OptionsTest, PartCommandsAndTheirUsageErrors) {
         EXPECT_EQ("x2816: " + c.message + "\nRun x2816 --help for the commands and options.\n",
                   p.err);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OptionsTest, APortListIsOneBoardEachAndNamesNoBoardTwice) {
+    const Parsed p = Parse({"write", "a", "-p", "/dev/parport1,0x278,sim:b.bin", "--log", "logs"});
+    ASSERT_TRUE(p.result.options) << p.err;
+    const ToolOptions &o = *p.result.options;
+    ASSERT_EQ(3u, o.ports.size());
+    EXPECT_EQ(PortChoice::IoBase, o.ports[1].kind);
+    EXPECT_EQ(0x278, o.ports[1].base);
+    EXPECT_EQ("b.bin", o.ports[2].chipFile);
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(i, o.ports[i].place);
+    EXPECT_EQ("0x278", o.ports[1].name);
+    EXPECT_EQ("/dev/parport1", o.port.name); // the first, for the single port's code
+    EXPECT_EQ("logs", o.logDir);
+
+    const struct {
+        std::vector<const char *> args;
+        std::string message;
+    } errors[] = {
+        {{"blank", "-p", "/dev/parport0,/dev/parport0"},
+         "--port: the list names one board twice: /dev/parport0 and /dev/parport0"},
+        {{"blank", "-p", "sim,sim:x2816sim-chip.bin"},
+         "--port: the list names one board twice: sim and sim:x2816sim-chip.bin"},
+        {{"blank", "-p", "sim:a.bin,sim:b.bin,sim:./a.bin"},
+         "--port: the list names one board twice: sim:a.bin and sim:./a.bin"},
+        {{"blank", "-p", "0x378,0X378"}, "--port: the list names one board twice: 0x378 and 0X378"},
+        {{"blank", "-p", "/dev/parport0,"},
+         "--port: '' is none of /dev/parportN, 0xHHHH, sim, sim:FILE"},
+        {{"read", "a", "-p", "sim:a,sim:b"},
+         "read takes one port: one FILE cannot hold the chips of several boards"},
+        {{"chips", "--log", "d"},
+         "--log does not apply to chips: only to the commands that reach the chip"},
+        {{"checksum", "f", "--log", "d"},
+         "--log does not apply to checksum FILE: only to the commands that reach the chip"},
+    };
+    for (const auto &e : errors) {
+        const Parsed bad = Parse(e.args);
+        EXPECT_EQ(EXIT_USAGE, bad.result.exitCode);
+        EXPECT_EQ("x2816: " + e.message + "\nRun x2816 --help for the commands and options.\n",
+                  bad.err);
+    }
+}
+
+TEST(OptionsTest, PortNamesMadeSafeForTheLogs) {
+    const std::pair<const char *, const char *> names[] = {
+        {"/dev/parport1", "dev_parport1"}, {"0x378", "0x378"},
+        {"sim:a.bin", "sim_a.bin"},        {"sim:../x y/c.bin", "sim_.._x_y_c.bin"},
+        {"sim:\xD0\xBF.bin", "sim_.bin"},  {"sim:/", "sim"},
+    };
+    for (const auto &n : names)
+        EXPECT_EQ(n.second, SafePortName(n.first)) << n.first;
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // The commands that depend on the part, in-process on the simulated board: the
 // board test over its table of faults, software data protection on a
-// protected m28c16 from the write that takes nothing to the lock, and the
-// table of parts.
+// protected m28c16 from the write that takes nothing to the lock, page writes
+// on the m28c16 with stalls forced into its pages, and the table of parts.
 #include "cli/messages.h"
 #include "cli/tool.h"
+#include "driver/chip_cycles.h"
 #include "sim/sim_settings.h"
 #include "tests/support/board_fault_rows.h"
+#include "tests/support/mask_times.h"
 #include "tests/support/pattern.h"
+#include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +23,20 @@
 namespace {
 
 // The simulated board behind the driver's two seams, with a fake clock that
-// moves a microsecond with each access and by every wait.
+// moves a microsecond with each access, by every wait and by a stall the
+// board saw; with record set, the accesses are kept.
 class BoardPort : public Port, public Clock {
   public:
     explicit BoardPort(const BoardSettings &settings) : board(settings) {}
 
-    void WriteData(uint32_t v) override { board.Out(Tick(), 0x378, static_cast<uint8_t>(v)); }
-    void WriteControl(uint32_t v) override { board.Out(Tick(), 0x37A, static_cast<uint8_t>(v)); }
-    uint8_t ReadStatus() override { return board.In(Tick(), 0x379); }
+    void WriteData(uint32_t v) override { Out(0x378, v); }
+    void WriteControl(uint32_t v) override { Out(0x37A, v); }
+    uint8_t ReadStatus() override {
+        const uint8_t v = board.In(Tick(), 0x379);
+        if (record)
+            accessLog.push_back({nowUs, 'R', 0x379, v});
+        return v;
+    }
     void WaitMilliseconds(uint32_t ms) override { nowUs += uint64_t{ms} * 1000; }
     uint64_t NowUs() override { return nowUs; }
     void SleepUntilUs(uint64_t deadlineUs) override {
@@ -41,8 +50,16 @@ class BoardPort : public Port, public Clock {
     // A Ctrl-C that arrives with this access (0: none).
     uint64_t interruptAt = 0;
     std::atomic<int> interrupted{0};
+    bool record = false;
+    std::vector<wire::PortAccess> accessLog;
 
   private:
+    void Out(uint16_t port, uint32_t v) {
+        board.Out(Tick(), port, static_cast<uint8_t>(v));
+        nowUs += board.TakeStallUs();
+        if (record)
+            accessLog.push_back({nowUs, 'W', port, static_cast<uint8_t>(v)});
+    }
     uint64_t Tick() {
         if (++accesses == interruptAt)
             interrupted = 2; // SIGINT
@@ -112,7 +129,7 @@ TEST(PartCommandsTest, BoardTestTellsAnEepromByItsWriteCycleAndLeavesIt) {
         uint8_t atZero;
         const char *busy;
     } rows[] = {
-        {L"m28c16", 0xFF, "3.0 ms"}, {L"x2816", 0x12, "10.0 ms"}, {L"at28c16", 0x5A, "1.0 ms"}};
+        {L"m28c16", 0xFF, "3.1 ms"}, {L"x2816", 0x12, "10.0 ms"}, {L"at28c16", 0x5A, "1.0 ms"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.part, row.part + wcslen(row.part)));
         BoardPort port(Simulated(row.part, "none"));
@@ -139,8 +156,9 @@ TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
     BoardPort shorted(Simulated(L"6116", "addrshort:7:8"));
     const RunResult failed = RunX2816(shorted, {"--chip", "6116", "test-board"});
     UseLanguage(Language::English);
-    const std::string writesAll = "test-board перезаписывает все байты микросхемы в панельке: "
-                                  "только для ОЗУ 6116 (содержимое ПЗУ в панельке будет потеряно)\n";
+    const std::string writesAll =
+        "test-board перезаписывает все байты микросхемы в панельке: "
+        "только для ОЗУ 6116 (содержимое ПЗУ в панельке будет потеряно)\n";
     EXPECT_EQ(writesAll +
                   "проверка платы пройдена: линии данных D0\u2013D7, адресные линии A0\u2013A10, "
                   "2048 ячеек\n",
@@ -160,6 +178,34 @@ TEST(PartCommandsTest, BoardTestOfASoundBoardMakesNoWaitAndHasAFixedLength) {
     // 16 walking bytes, 12 address bytes and March C- (10 operations a cell).
     EXPECT_GT(port.accesses, 10u * 2048 * 12);
     EXPECT_LT(port.accesses, 10u * 2048 * 24);
+}
+
+// March C-, the test's last ten accesses a cell: each element from its first
+// cell to its last, up, up, up, down, down, up, reading what the one before wrote.
+TEST(PartCommandsTest, BoardTestMarchesEachElementInItsDirection) {
+    BoardPort port(Simulated(L"6116", "none"));
+    port.record = true;
+    ASSERT_EQ(0, RunX2816(port, {"--chip", "6116", "test-board", "-q"}).exitCode);
+    const std::vector<wire::ChipAccess> chip = wire::ChipAccesses(port.accessLog);
+    const struct {
+        const char *element;
+        size_t accesses;
+        const char *firstAndLast;
+    } elements[] = {
+        {"up w55", CHIP_SIZE, "P 000=55, P 7FF=55"},
+        {"up r55 wAA", 2 * CHIP_SIZE, "R 000=55, P 7FF=AA"},
+        {"up rAA w55", 2 * CHIP_SIZE, "R 000=AA, P 7FF=55"},
+        {"down r55 wAA", 2 * CHIP_SIZE, "R 7FF=55, P 000=AA"},
+        {"down rAA w55", 2 * CHIP_SIZE, "R 7FF=AA, P 000=55"},
+        {"up r55", CHIP_SIZE, "R 000=55, R 7FF=55"},
+    };
+    ASSERT_GE(chip.size(), 10u * CHIP_SIZE);
+    size_t at = chip.size() - 10 * CHIP_SIZE;
+    for (const auto &e : elements) {
+        EXPECT_EQ(e.firstAndLast, wire::Format({chip[at], chip[at + e.accesses - 1]}))
+            << "March C- element " << e.element;
+        at += e.accesses;
+    }
 }
 
 TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {
@@ -222,7 +268,7 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "unlock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
               "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
               r.err);
     r = Write(0);
@@ -231,7 +277,7 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "lock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 3 ms\n"
+    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 4 ms\n"
               "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
               r.err);
     r = Write(1);
@@ -246,7 +292,7 @@ TEST(PartCommandsTest, UnlockOnAChipWithoutSdpSaysWhatItMayHaveWritten) {
     BoardPort port(Simulated(L"x2816", "none"));
     const RunResult r = RunX2816(port, {"--chip", "m28c16", "unlock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
               "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
               r.err);
     for (uint32_t a = 0; a < SIM_CHIP_SIZE; ++a)
@@ -290,8 +336,8 @@ TEST(PartCommandsTest, TheHintFollowsEveryWriteThatTookNothingAndNoOther) {
          {"--chip", "m28c16"},
          false,
          EXIT_OK,
-         "m28c16: wrote and verified 2048 bytes at 0x000 in T: busy per byte min 3.0 ms, "
-         "median 3.0 ms, max 3.0 ms",
+         "m28c16: wrote and verified 2048 bytes at 0x000 in T: 32 pages; busy per page min 3.1 ms, "
+         "median 3.1 ms, max 3.1 ms",
          true},
         {"a part without SDP that ignores writes",
          L"x2816",
@@ -329,6 +375,215 @@ TEST(PartCommandsTest, TheHintFollowsEveryWriteThatTookNothingAndNoOther) {
     std::remove(path.c_str());
 }
 
+// Page writes on the simulated m28c16: an image written whole, as a block,
+// or only where it differs, with stalls forced into a page.
+class PageWriteRun : public ::testing::Test {
+  protected:
+    PageWriteRun() : image(RandomBytes(CHIP_SIZE, 27)) {
+        path = ::testing::TempDir() + "x2816_pages_" + std::to_string(getpid()) + ".bin";
+        Save(path, image);
+    }
+    ~PageWriteRun() override { std::remove(path.c_str()); }
+
+    static void Save(const std::string &file, const std::vector<uint8_t> &bytes) {
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::vector<uint8_t> image;
+    std::string path;
+};
+
+// The load of a whole-chip write that loads byte `byte` of page `page`, counted from 1.
+uint32_t LoadOf(uint32_t page, uint32_t byte) {
+    return page * 64 + byte + 1;
+}
+
+std::string Stall(uint32_t load, uint32_t us) {
+    return "stall:" + std::to_string(load) + ":" + std::to_string(us);
+}
+
+// The program cycles the access log shows, and the loads of CTRL_WRITE among them.
+struct WriteStates {
+    size_t programmed = 0, writeStates = 0;
+};
+WriteStates CountWriteStates(const std::vector<wire::PortAccess> &log) {
+    WriteStates n;
+    n.programmed = wire::AddressesOf(wire::ChipAccesses(log), wire::ChipAccess::Program).size();
+    for (size_t i = 0; i + 2 < log.size(); ++i)
+        n.writeStates += log[i].port == 0x378 && log[i].value == CTRL_WRITE &&
+                                 log[i + 1].value == REG_CONTROL &&
+                                 log[i + 2].value == (REG_CONTROL | STROBE_BIT)
+                             ? 1
+                             : 0;
+    return n;
+}
+
+TEST_F(PageWriteRun, EachRowEndsWithTheChipAsTheImageAndTheMendedPagesCounted) {
+    struct Row {
+        std::string name;
+        std::string fault;
+        std::vector<const char *> options; // after --chip m28c16 write FILE
+        uint32_t from, to;                 // the block written; the rest stays erased
+        std::vector<uint16_t> wrong;       // with --skip-same: the chip holds the image but these
+        std::string summary;               // up to the busy times
+    };
+    const std::string whole = "wrote and verified 2048 bytes at 0x000 in T: ";
+    auto wholeChip = [&](const std::string &name, const std::string &fault,
+                         const std::string &pages) {
+        return Row{name, fault, {}, 0, CHIP_SIZE, {}, whole + pages};
+    };
+    std::vector<Row> rows = {
+        wholeChip("whole chip", "none", "32 pages"),
+        {"a block across a page boundary",
+         "none",
+         {"--chip-offset", "0x3F0", "--file-offset", "0x3F0", "--length", "0x20"},
+         0x3F0,
+         0x410,
+         {},
+         "wrote and verified 32 bytes at 0x3F0 in T: 2 pages"},
+        {"--skip-same, a few bytes in three pages",
+         "none",
+         {"--skip-same"},
+         0,
+         CHIP_SIZE,
+         {0x005, 0x007, 0x100, 0x13F, 0x7C0},
+         whole + "5 programmed, 2043 already right; 3 pages"},
+        // The mend of page 2 loads its last byte again: one load more before page 20.
+        wholeChip("stalls in two pages",
+                  Stall(LoadOf(2, 63), 500) + "," + Stall(LoadOf(20, 40) + 1, 500),
+                  "32 pages (2 mended after a stall)"),
+        // The rest of the page comes after the cycle: a partial page of its own.
+        wholeChip("a stall longer than the cycle: read back, nothing to mend",
+                  Stall(LoadOf(20, 40), 5000), "32 pages"),
+        wholeChip("a stall within the window: read back, nothing to mend", Stall(LoadOf(7, 3), 70),
+                  "32 pages"),
+        {"a stall with --skip-same",
+         "stall:3:500",
+         {"--skip-same"},
+         0,
+         CHIP_SIZE,
+         {0x201, 0x202, 0x203, 0x23F},
+         whole + "4 programmed, 2044 already right; 1 page (1 mended after a stall)"},
+    };
+    for (uint32_t byte : {1, 30, 63})
+        rows.push_back(wholeChip("a stall before byte " + std::to_string(byte) + " of a page",
+                                 Stall(LoadOf(5, byte), 500), "32 pages (1 mended after a stall)"));
+    ASSERT_NE(0xFF, image[2 * 64 + 63]);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        BoardPort port(Simulated(L"m28c16", row.fault));
+        std::vector<uint8_t> expected(CHIP_SIZE, 0xFF);
+        std::copy(image.begin() + row.from, image.begin() + row.to, expected.begin() + row.from);
+        if (!row.wrong.empty()) {
+            std::copy(image.begin(), image.end(), port.board.Chip().begin());
+            for (uint16_t a : row.wrong)
+                port.board.Chip()[a] ^= 0x5A;
+        }
+        std::vector<const char *> args = {"--chip", "m28c16", "write", path.c_str()};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        const RunResult r = RunX2816(port, args);
+        EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
+        EXPECT_EQ("m28c16: " + row.summary, MaskTimes(r.err.substr(0, r.err.find("; busy"))));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), port.board.Chip().begin()));
+    }
+}
+
+TEST_F(PageWriteRun, APageThatTriesCannotMendIsLeftToTheReadBack) {
+    // Every load of the last page, and of each try to mend it, comes after a
+    // pause that outlasts the window: each try lands a few bytes more, until
+    // only the last two cells remain, which hold a bit of their own and never take.
+    std::string faults;
+    for (uint32_t load = LoadOf(31, 1); load < LoadOf(31, 1) + 600; ++load)
+        faults += Stall(load, 500) + ",";
+    // Bit 0 held at the level the image's byte has not.
+    faults += std::string("cellstuck:0x7fe:0:") + ((image[0x7FE] & 1) ? "0" : "1");
+    faults += std::string(",cellstuck:0x7ff:0:") + ((image[0x7FF] & 1) ? "0" : "1");
+    BoardPort port(Simulated(L"m28c16", faults));
+    const RunResult r = RunX2816(port, {"--chip", "m28c16", "write", path.c_str()});
+    EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
+    char expected[160];
+    std::snprintf(expected, sizeof expected,
+                  "0x07FE: file %02X, chip %02X\n0x07FF: file %02X, chip %02X\n2 of 2048 bytes "
+                  "differ\n",
+                  image[0x7FE], image[0x7FE] ^ 1, image[0x7FF], image[0x7FF] ^ 1);
+    EXPECT_EQ(expected, r.err);
+    for (uint32_t a = 0; a < 0x7FE; ++a)
+        ASSERT_EQ(image[a], port.board.Chip()[a]) << a;
+}
+
+TEST_F(PageWriteRun, PagesStillBusyAfterThePollingLimitAreCountedAsPages) {
+    BoardSettings slow = Simulated(L"m28c16", "none");
+    slow.writeCycleUs = 9000;
+    BoardPort port(slow);
+    const RunResult r =
+        RunX2816(port, {"--chip", "m28c16", "write", path.c_str(), "--length", "64", "-d", "4"});
+    EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
+    const std::string first = "1 of 1 page was still busy after the 4 ms delay\n";
+    EXPECT_EQ(first, r.err.substr(0, first.size())) << r.err;
+}
+
+TEST_F(PageWriteRun, APartWithoutPagesIsWrittenByteByByteWhateverTheOptions) {
+    const struct {
+        const wchar_t *board;
+        std::vector<const char *> args;
+        size_t writeStates; // CTRL_WRITE loads: one a byte, or one a page
+    } rows[] = {
+        {L"x2816", {"write", path.c_str(), "--length", "128"}, 128},
+        {L"at28c16", {"--chip", "at28c16", "write", path.c_str(), "--length", "128"}, 128},
+        {L"at28c16",
+         {"--chip", "at28c16", "write", path.c_str(), "--length", "128", "--skip-same"},
+         128},
+        {L"2816a", {"--chip", "2816a", "erase", "--length", "128", "--poll"}, 128},
+        {L"m28c16",
+         {"--chip", "m28c16", "write", path.c_str(), "--length", "128", "--no-page"},
+         128},
+        {L"m28c16",
+         {"--chip", "m28c16", "write", path.c_str(), "--length", "128", "--no-page", "--no-poll"},
+         128},
+        {L"m28c16", {"--chip", "m28c16", "write", path.c_str(), "--length", "128"}, 2},
+    };
+    for (const auto &row : rows) {
+        std::string name;
+        for (const char *a : row.args)
+            name += std::string(a) + " ";
+        SCOPED_TRACE(name);
+        BoardPort port(Simulated(row.board, "none"));
+        if (row.args[2] == std::string("erase"))
+            std::fill(port.board.Chip().begin(), port.board.Chip().end(), 0x00);
+        port.record = true;
+        const RunResult r = RunX2816(port, row.args);
+        EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
+        const WriteStates n = CountWriteStates(port.accessLog);
+        EXPECT_EQ(128u, n.programmed);
+        EXPECT_EQ(row.writeStates, n.writeStates);
+        EXPECT_EQ(row.writeStates == 2, r.err.find(" 2 pages") != std::string::npos) << r.err;
+    }
+}
+
+TEST_F(PageWriteRun, AnErasedPagePartTakesNothingOfAnImageOfFFWithSkipSame) {
+    std::vector<uint8_t> ff(CHIP_SIZE, 0xFF);
+    Save(path, ff);
+    for (const std::vector<const char *> &args :
+         {std::vector<const char *>{"--chip", "m28c16", "write", path.c_str(), "--skip-same"},
+          std::vector<const char *>{"--chip", "m28c16", "erase", "--skip-same"}}) {
+        SCOPED_TRACE(args[2]);
+        BoardPort port(Simulated(L"m28c16", "none"));
+        port.record = true;
+        const RunResult r = RunX2816(port, args);
+        EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
+        EXPECT_EQ(0u, CountWriteStates(port.accessLog).programmed);
+        EXPECT_EQ(0u, port.board.ByteLoads());
+        EXPECT_EQ(args[2] == std::string("erase")
+                      ? "m28c16: erased and verified 2048 bytes at 0x000 in T: 0 programmed, 2048 "
+                        "already 0xFF\n"
+                      : "m28c16: wrote and verified 2048 bytes at 0x000 in T: 0 programmed, 2048 "
+                        "already right\n",
+                  MaskTimes(r.err));
+    }
+}
+
 TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
     BoardPort port(BoardSettings{});
     const RunResult r = RunX2816(port, {"chips", "-p", "/dev/nonexistent"});
@@ -342,10 +597,11 @@ TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
     EXPECT_EQ((std::vector<std::string>{"name", "x2816", "at28c16", "at28c16e", "28c16a",
                                         "cat28c16a", "m28c16", "2816a", "6116"}),
               names);
+    EXPECT_NE(
+        std::string::npos,
+        r.out.find("at28c16e   200 us       yes      no   no        1 ms   Atmel AT28C16E\n"));
     EXPECT_NE(std::string::npos,
-              r.out.find("at28c16e   200 us       yes      no   1 ms   Atmel AT28C16E\n"));
-    EXPECT_NE(std::string::npos,
-              r.out.find("m28c16     3 ms         yes      yes  3 ms   ST M28C16"));
+              r.out.find("m28c16     3 ms         yes      yes  64 bytes  4 ms   ST M28C16"));
 }
 
 } // namespace

@@ -108,3 +108,19 @@ TEST(ProgressTest, DrawsNothingWhenOff) {
 }
 
 } // namespace
+
+namespace {
+
+// Beside a board's name the line is narrower: the bar gives way first, then the end.
+TEST(ProgressTest, ANarrowerLineShrinksItsBarFirst) {
+    EXPECT_EQ("program    [##........]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, 64));
+    EXPECT_EQ("program    []  25%  512/2048 bytes  5.0 s, 12.",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, 46));
+    UseLanguage(Language::Russian);
+    const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000, 50);
+    UseLanguage(Language::English);
+    EXPECT_EQ(50u, LineWidth(line)) << line;
+}
+
+} // namespace

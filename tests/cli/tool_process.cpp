@@ -43,7 +43,8 @@ std::vector<std::string> ToolFolder::Names() const {
 std::unique_ptr<ChildProcess> ToolFolder::Start(const std::vector<std::string> &args,
                                                 const std::vector<std::string> &env,
                                                 const Streams &streams) {
-    std::vector<std::string> argv{X2816_PATH};
+    std::vector<std::string> argv = through_;
+    argv.push_back(X2816_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     // The simulated board's settings and the language are each test's own,
     // never the caller's: English unless the test says otherwise (the first of
@@ -58,7 +59,7 @@ std::unique_ptr<ChildProcess> ToolFolder::Start(const std::vector<std::string> &
     settings.inPath = streams.in;
     auto child = std::make_unique<ChildProcess>(argv, vars, Path(".run"), settings);
     if (!child->Started())
-        ADD_FAILURE() << "cannot start " << X2816_PATH;
+        ADD_FAILURE() << "cannot start " << argv[0];
     return child;
 }
 

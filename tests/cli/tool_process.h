@@ -52,6 +52,11 @@ class ToolFolder {
         return Wait(*Start(args, env, streams));
     }
 
+    // Later runs start the tool through this command, e.g. setpriv as
+    // another user, or prlimit.
+    void RunThrough(const std::vector<std::string> &command) { through_ = command; }
+
   private:
     std::string path_;
+    std::vector<std::string> through_;
 };

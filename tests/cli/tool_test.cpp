@@ -272,6 +272,7 @@ TEST_F(ToolTest, InterruptedReadLeavesTheFileAsItWas) {
     port.flag = SIGINT;
     EXPECT_EQ(EXIT_INTERRUPTED, Run(o));
     EXPECT_EQ("interrupted: 1 of 2048 bytes read; " + imagePath + " left as it was\n", err.str());
+    EXPECT_EQ(CTRL_IDLE, board.Register(REG_CONTROL)) << "a stopped read leaves the board at rest";
     std::ifstream in(imagePath, std::ios::binary);
     std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(image, kept);
@@ -363,8 +364,7 @@ TEST_F(ToolTest, CountsNameOnlyWholeBytesAndEachByteOnce) {
         EXPECT_EQ(row.err, said);
         EXPECT_FALSE(std::ifstream(outPath).good()); // no file from a failed read
         for (uint32_t a = 0; a < CHIP_SIZE; ++a)
-            ASSERT_EQ(a < row.programmed ? (polled ? high : image)[a] : 0xFF, board.Chip()[a])
-                << a;
+            ASSERT_EQ(a < row.programmed ? (polled ? high : image)[a] : 0xFF, board.Chip()[a]) << a;
     }
 }
 

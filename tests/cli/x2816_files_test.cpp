@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -54,6 +60,20 @@ std::string ReadLink(const std::string &path) {
     return n < 0 ? std::string() : std::string(target, static_cast<size_t>(n));
 }
 
+// Sets or clears a file's append-only attribute (chattr +a): false when
+// refused, for want of root or by a file system without it.
+bool SetAppendOnly(const std::string &path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    set = set && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return set;
+}
+
 // One target of read, what stood there, and what must be there afterwards.
 struct TargetRow {
     const char *name;
@@ -68,7 +88,7 @@ struct TargetRow {
 
 std::vector<TargetRow> TargetRows() {
     const std::string readInto = "read 2048 bytes at 0x000 into ";
-    return {
+    std::vector<TargetRow> rows = {
         {"a 600 file stays 600, a 755 one 755",
          false,
          [](const ToolFolder &f) {
@@ -239,6 +259,30 @@ std::vector<TargetRow> TargetRows() {
          [](const ToolFolder &) {},
          {}},
     };
+    // No file can be renamed over it: the temporary file goes again.
+    TargetRow appendOnly{"an append-only file, which no rename may replace, is left as it was",
+                         true,
+                         [](const ToolFolder &f) {
+                             f.Write("log.bin", OLD);
+                             ASSERT_TRUE(SetAppendOnly(f.Path("log.bin"), true));
+                         },
+                         {"read", "log.bin"},
+                         3,
+                         "x2816: cannot put the new log.bin in place: Operation not permitted\n",
+                         [](const ToolFolder &f) {
+                             EXPECT_TRUE(SetAppendOnly(f.Path("log.bin"), false)); // removable
+                             EXPECT_EQ(OLD, f.Read("log.bin"));
+                         },
+                         {"log.bin"}};
+    ToolFolder probe;
+    probe.Write("probe", OLD);
+    if (geteuid() != 0 ||
+        (SetAppendOnly(probe.Path("probe"), true) && SetAppendOnly(probe.Path("probe"), false)))
+        rows.push_back(appendOnly);
+    else
+        std::printf("skipped, the file system of %s refuses the append-only attribute: %s\n",
+                    probe.Path("").c_str(), appendOnly.name);
+    return rows;
 }
 
 TEST(X2816FilesTest, ReadIntoWhatStandsAtTheTarget) {
@@ -405,6 +449,210 @@ TEST(X2816FilesTest, ReadIntoARecordFileAtAFileOffsetPatchesIt) {
     EXPECT_EQ("x2816: bad.hex:1: checksum is 08, the record needs 09; bad.hex left as it was\n",
               r.err);
     EXPECT_EQ(Of(":02801000AABB08\n:00000001FF\n"), folder.Read("bad.hex"));
+}
+
+// The POSIX ACL of a file as getfacl writes it short ("u::rw-,u:65534:rw-,
+// g::r--,m::rw-,o::---"), from its system.posix_acl_access attribute; empty
+// without one.
+std::string AclText(const std::string &path) {
+    unsigned char acl[256];
+    const ssize_t size = getxattr(path.c_str(), "system.posix_acl_access", acl, sizeof acl);
+    std::string text;
+    for (ssize_t at = 4; size > 0 && at + 8 <= size; at += 8) {
+        const unsigned tag = acl[at] | acl[at + 1] << 8, perm = acl[at + 2];
+        const uint32_t id = acl[at + 4] | acl[at + 5] << 8 | acl[at + 6] << 16 |
+                            static_cast<uint32_t>(acl[at + 7]) << 24;
+        const char *kind = tag == 0x01 || tag == 0x02   ? "u"
+                           : tag == 0x04 || tag == 0x08 ? "g"
+                           : tag == 0x10                ? "m"
+                                                        : "o";
+        text += (text.empty() ? "" : ",") + std::string(kind) + ":" +
+                (tag == 0x02 || tag == 0x08 ? std::to_string(id) : "") + ":" +
+                (perm & 4 ? "r" : "-") + (perm & 2 ? "w" : "-") + (perm & 1 ? "x" : "-");
+    }
+    return text;
+}
+
+// Sets that ACL in the kernel's own form; false where the file system has none.
+bool SetAcl(const std::string &path, const std::vector<std::array<uint32_t, 3>> &entries) {
+    std::vector<unsigned char> acl{2, 0, 0, 0};
+    for (const auto &[tag, perm, id] : entries)
+        for (const uint32_t v : {tag | perm << 16, id})
+            for (int shift = 0; shift < 32; shift += 8)
+                acl.push_back(static_cast<unsigned char>(v >> shift));
+    return setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+}
+
+constexpr uint32_t NO_ID = 0xFFFFFFFF;
+
+std::string Attribute(const std::string &path, const char *name) {
+    char value[64];
+    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? std::string() : std::string(value, static_cast<size_t>(n));
+}
+
+// One file of read's and what stands around it: the file keeps what it had
+// (ACL, attributes, owner, links, set-user-ID bit) or, where a new file could
+// not stand for it, is written in place; what read cannot do at all fails
+// before the port is opened (no trace of the simulated board then).
+struct MetadataRow {
+    const char *name;
+    bool asNobody;                                         // else as root
+    mode_t folderMode;                                     // the folder of the target
+    std::function<std::string(const ToolFolder &)> before; // a reason to skip, or empty
+    std::string target;
+    const char *fileSizeLimit; // prlimit --fsize, or none
+    int exitCode;
+    std::string err; // times masked
+    std::function<void(const ToolFolder &)> check;
+};
+
+std::vector<MetadataRow> MetadataRows() {
+    const passwd *nobody = getpwnam("nobody");
+    const uid_t nobodyUid = nobody ? nobody->pw_uid : 65534;
+    const gid_t nobodyGid = nobody ? nobody->pw_gid : 65534;
+    auto rootFile = [](const char *name, mode_t mode) {
+        return [=](const ToolFolder &f) {
+            f.Write(name, OLD);
+            chmod(f.Path(name).c_str(), mode);
+            return std::string();
+        };
+    };
+    auto stays = [](const char *name, uid_t uid, const Bytes &bytes) {
+        return [=](const ToolFolder &f) {
+            EXPECT_EQ(bytes, f.Read(name));
+            EXPECT_EQ(uid, Lstat(f.Path(name)).st_uid);
+            EXPECT_EQ(1u, Lstat(f.Path(name)).st_nlink);
+        };
+    };
+    const std::string into = "read 2048 bytes at 0x000 into ";
+    const std::string longName(256, 'n');
+    return {
+        {"an ACL and an extended attribute stay, the group bits are not widened", false, 0755,
+         [](const ToolFolder &f) {
+             f.Write("acl.bin", OLD);
+             chmod(f.Path("acl.bin").c_str(), 0640);
+             if (!SetAcl(f.Path("acl.bin"), {{0x01, 6, NO_ID},
+                                             {0x02, 6, 65534},
+                                             {0x04, 4, NO_ID},
+                                             {0x10, 6, NO_ID},
+                                             {0x20, 0, NO_ID}}) ||
+                 setxattr(f.Path("acl.bin").c_str(), "user.note", "kept", 4, 0) != 0)
+                 return std::string("this file system keeps no ACL or no user attribute: ") +
+                        std::strerror(errno);
+             return std::string();
+         },
+         "acl.bin", nullptr, 0, into + "acl.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ(CHIP_BYTES, f.Read("acl.bin"));
+             EXPECT_EQ("u::rw-,u:65534:rw-,g::r--,m::rw-,o::---", AclText(f.Path("acl.bin")));
+             EXPECT_EQ("kept", Attribute(f.Path("acl.bin"), "user.note"));
+             EXPECT_EQ(0660u, Lstat(f.Path("acl.bin")).st_mode & 07777); // the mask's bits
+         }},
+        {"a writable file in a folder without write permission is written in place", true, 0755,
+         rootFile("f.bin", 0666), "f.bin", nullptr, 0, into + "f.bin in T\n",
+         stays("f.bin", 0, CHIP_BYTES)},
+        {"another user's 0666 file in a sticky folder is written in place", true, 01777,
+         rootFile("f.bin", 0666), "f.bin", nullptr, 0, into + "f.bin in T\n",
+         stays("f.bin", 0, CHIP_BYTES)},
+        {"a root-owned 0666 file written by another user stays root's", true, 0777,
+         rootFile("f.bin", 0666), "f.bin", nullptr, 0, into + "f.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ(CHIP_BYTES, f.Read("f.bin"));
+             EXPECT_EQ(0u, Lstat(f.Path("f.bin")).st_uid);
+             EXPECT_EQ(0u, Lstat(f.Path("f.bin")).st_gid);
+         }},
+        {"hard links stay one file", false, 0755,
+         [](const ToolFolder &f) {
+             f.Write("h1.bin", OLD);
+             link(f.Path("h1.bin").c_str(), f.Path("h2.bin").c_str());
+             return std::string();
+         },
+         "h1.bin", nullptr, 0, into + "h1.bin in T\n",
+         [](const ToolFolder &f) {
+             EXPECT_EQ(CHIP_BYTES, f.Read("h2.bin"));
+             EXPECT_EQ(2u, Lstat(f.Path("h1.bin")).st_nlink);
+         }},
+        {"a user's own set-user-ID file keeps the bit", true, 0755,
+         [=](const ToolFolder &f) {
+             f.Write("own/su.bin", OLD);
+             chown(f.Path("own/su.bin").c_str(), nobodyUid, nobodyGid);
+             chmod(f.Path("own/su.bin").c_str(), 04755);
+             return std::string();
+         },
+         "own/su.bin", nullptr, 0, into + "own/su.bin in T\n",
+         [=](const ToolFolder &f) {
+             EXPECT_EQ(CHIP_BYTES, f.Read("own/su.bin"));
+             EXPECT_EQ(04755u, Lstat(f.Path("own/su.bin")).st_mode & 07777);
+             EXPECT_EQ(nobodyUid, Lstat(f.Path("own/su.bin")).st_uid);
+         }},
+        {"in place, too little room fails before a byte changes", true, 0755,
+         rootFile("f.bin", 0666), "f.bin", "1024", 3, "x2816: cannot write f.bin: File too large\n",
+         stays("f.bin", 0, OLD)},
+        {"a link loop fails before the port is opened", false, 0755,
+         [](const ToolFolder &f) {
+             symlink("loop.bin", f.Path("loop.bin").c_str());
+             return std::string();
+         },
+         "loop.bin", nullptr, 3,
+         "x2816: cannot write loop.bin: Too many levels of symbolic links\n",
+         [](const ToolFolder &f) { EXPECT_FALSE(f.Exists("own/trace.txt")); }},
+        {"a link into a folder not there fails before the port is opened", false, 0755,
+         [](const ToolFolder &f) {
+             symlink("gone/f.bin", f.Path("dangling.bin").c_str());
+             return std::string();
+         },
+         "dangling.bin", nullptr, 3,
+         "x2816: cannot create a temporary file in gone for dangling.bin: No such file or "
+         "directory\n",
+         [](const ToolFolder &f) { EXPECT_FALSE(f.Exists("own/trace.txt")); }},
+        {"a name of 256 bytes fails before the port is opened", false, 0755,
+         [](const ToolFolder &) { return std::string(); }, longName, nullptr, 3,
+         "x2816: cannot write " + longName + ": File name too long\n",
+         [](const ToolFolder &f) { EXPECT_FALSE(f.Exists("own/trace.txt")); }},
+    };
+}
+
+TEST(X2816FilesTest, ReadKeepsWhatTheFileHadOrWritesItInPlace) {
+    const passwd *nobody = getpwnam("nobody");
+    for (const MetadataRow &row : MetadataRows()) {
+        SCOPED_TRACE(row.name);
+        if (row.asNobody && (geteuid() != 0 || !nobody)) {
+            std::printf("skipped, needs root and the user nobody: %s\n", row.name);
+            continue;
+        }
+        ToolFolder folder;
+        // The simulated chip and its trace in a folder of the user's own.
+        mkdir(folder.Path("own").c_str(), 0755);
+        folder.Write("own/chip.bin", CHIP_BYTES);
+        if (row.asNobody) {
+            chown(folder.Path("own").c_str(), nobody->pw_uid, nobody->pw_gid);
+            chown(folder.Path("own/chip.bin").c_str(), nobody->pw_uid, nobody->pw_gid);
+        }
+        const std::string skip = row.before(folder);
+        if (!skip.empty()) {
+            std::printf("skipped, %s: %s\n", skip.c_str(), row.name);
+            continue;
+        }
+        std::vector<std::string> through;
+        if (row.asNobody)
+            through = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+        if (row.fileSizeLimit)
+            through.insert(through.begin(),
+                           {"/usr/bin/prlimit", std::string("--fsize=") + row.fileSizeLimit, "--"});
+        folder.RunThrough(through);
+        chmod(folder.Path(".").c_str(), row.folderMode);
+        const ToolResult r = folder.Run({"-p", "sim:own/chip.bin", "read", row.target},
+                                        {"X2816SIM_TRACE=own/trace.txt"});
+        chmod(folder.Path(".").c_str(), 0700);
+        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+        EXPECT_EQ(row.err, MaskTimes(r.err));
+        row.check(folder);
+        for (const std::string &name : folder.Names())
+            EXPECT_NE(0u, name.rfind(".x2816-", 0)) << "a temporary file left: " << name;
+        EXPECT_EQ(CHIP_BYTES, folder.Read("own/chip.bin"));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // table of command x situation: the exit code, what it printed, and the chip
 // and image files afterwards, byte for byte. Then Ctrl-C from outside.
 #include "core/checksum.h"
+#include "core/chip_parts.h"
+#include "tests/cli/sim_trace.h"
 #include "tests/cli/tool_process.h"
 #include "tests/support/lines.h"
 #include "tests/support/pattern.h"
@@ -11,14 +13,22 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -217,12 +227,24 @@ std::vector<Row> Rows() {
              "x2816 --chip m28c16 unlock\n",
          "",
          CHIP_BEFORE},
+        // An erased chip holds 0xFF already: such a byte proves nothing either way.
+        {"write, a protected m28c16 on an erased chip: its 0xFF byte does not count as taken",
+         {"--chip", "m28c16", "write", "img.bin", "--file-offset", "230", "--length", "4",
+          "--no-poll"},
+         {"X2816SIM_PART=m28c16", "X2816SIM_FAULT=protected"},
+         Row::Erased,
+         1,
+         Differences(erased, 0, 4, 230) + // IMAGE[232] is 0xFF
+             "not one of the 4 programmed bytes took; the chip may be write-protected: try "
+             "x2816 --chip m28c16 unlock\n",
+         "",
+         erased},
         {"unlock an m28c16: the command bytes never reach the cells",
          {"--chip", "m28c16", "unlock"},
          {"X2816SIM_PART=m28c16"},
          Row::Pattern,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
          "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
          "",
          CHIP_BEFORE},
@@ -352,6 +374,47 @@ TEST(X2816RunTest, CommandsOnTheSimulatedBoard) {
         EXPECT_EQ(IMAGE, folder.Read("img.bin"));
         const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
         EXPECT_EQ(files, folder.Names()); // nothing left behind
+    }
+}
+
+// --chip sets up the simulated socket too, unless the board's own variables
+// say otherwise: a write at the part's default delay then succeeds as on that
+// part, and nothing hints at a protected chip.
+TEST(X2816RunTest, ChipSetsTheSimulatedPartUnlessTheEnvironmentDoes) {
+    struct PartRow {
+        std::string name, part, port;
+        std::vector<std::string> env;
+        int exitCode;
+    };
+    std::vector<PartRow> rows;
+    for (const ChipPart *p = ChipPartsBegin(); p != ChipPartsEnd(); ++p)
+        rows.push_back({p->name, p->name, "sim:chip.bin", {}, 0});
+    rows.push_back({"-p sim, no file named", "at28c16", "sim", {}, 0});
+    // A 10 ms part answers a 1 ms delay with bytes still busy.
+    rows.push_back(
+        {"X2816SIM_PART wins over --chip", "at28c16", "sim:chip.bin", {"X2816SIM_PART=x2816"}, 1});
+    rows.push_back({"X2816SIM_WRITE_CYCLE_US wins over --chip",
+                    "at28c16",
+                    "sim:chip.bin",
+                    {"X2816SIM_WRITE_CYCLE_US=5000"},
+                    1});
+    for (const PartRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolFolder folder;
+        folder.Write("img.bin", IMAGE);
+        const std::string chipFile = row.port == "sim" ? "x2816sim-chip.bin" : "chip.bin";
+        folder.Write(chipFile, CHIP_BEFORE);
+        const ToolResult r = folder.Run(
+            {"-p", row.port, "--chip", row.part, "write", "img.bin", "--length", "16"}, row.env);
+        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("protect")) << r.err;
+        if (row.exitCode != 0)
+            continue;
+        const std::string summary = row.part + ": wrote and verified 16 bytes at 0x000 in T";
+        EXPECT_EQ(summary, MaskTimes(r.err).substr(0, summary.size())) << r.err;
+        EXPECT_EQ(1u, Lines(r.err).size()) << r.err;
+        const bool ram = FindChipPart(row.part)->kind == PartKind::Ram; // never touches the file
+        EXPECT_EQ(ram ? CHIP_BEFORE : Programmed(CHIP_BEFORE, 0, 16, 0), folder.Read(chipFile));
     }
 }
 
@@ -506,8 +569,9 @@ TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
 }
 
 // A limit on the size of the files written by the children started meanwhile
-// (they inherit it), with SIGXFSZ ignored: a write past it fails with EFBIG
-// instead of killing the writer.
+// (they inherit it), with SIGXFSZ at its default, as a shell leaves it: the
+// tool ignores it itself, so that a write past the limit fails with EFBIG
+// instead of killing it.
 class FileSizeLimit {
   public:
     explicit FileSizeLimit(rlim_t bytes) {
@@ -515,7 +579,7 @@ class FileSizeLimit {
         rlimit limited = old_;
         limited.rlim_cur = bytes;
         holds_ = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_DFL);
     }
     ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &old_);
@@ -568,8 +632,37 @@ TEST(X2816RunTest, ASimChipFileThatCannotBeSavedIsAPortError) {
     }
     EXPECT_EQ(4, r.exitCode);
     EXPECT_EQ("wrote and verified 4 bytes at 0x000 in T\n"
-              "x2816: sim: cannot save the chip to chip.bin: File too large\n",
+              "x2816: sim: the chip is not saved: cannot write chip.bin: File too large\n",
               MaskTimes(r.err));
+    // Saved by way of a temporary file: the old chip file stays whole.
+    EXPECT_EQ(CHIP_BEFORE, folder.Read("chip.bin"));
+    {
+        FileSizeLimit limit(1024);
+        r = folder.Run({"-p", "sim:new.bin", "blank"});
+    }
+    EXPECT_EQ(4, r.exitCode);
+    EXPECT_EQ("x2816: sim: new.bin cannot be created: nothing done\n", r.err);
+    const std::vector<std::string> files{"chip.bin", "img.bin"};
+    EXPECT_EQ(files, folder.Names()) << "no chip file cut short, no temporary file";
+}
+
+// The chip goes to its file only when a byte was programmed: a verify leaves
+// the file itself, not only its bytes, as it was.
+TEST(X2816RunTest, VerifyLeavesTheSimChipFileUntouched) {
+    ToolFolder folder;
+    folder.Write("img.bin", IMAGE);
+    folder.Write("chip.bin", Bytes(IMAGE.begin(), IMAGE.begin() + CHIP));
+    const std::string chip = folder.Path("chip.bin");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}}; // any rewrite shows
+    ASSERT_EQ(0, utimensat(AT_FDCWD, chip.c_str(), old, 0));
+    struct stat before {};
+    struct stat after {};
+    ASSERT_EQ(0, stat(chip.c_str(), &before));
+    EXPECT_EQ(0, folder.Run({"-p", "sim:chip.bin", "verify", "img.bin"}).exitCode);
+    ASSERT_EQ(0, stat(chip.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino) << "verify replaced the chip file";
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec) << "verify rewrote the chip file";
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << "verify rewrote the chip file";
 }
 
 TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
@@ -590,49 +683,34 @@ TEST(X2816RunTest, PortErrorsBeforeAnythingIsDone) {
     EXPECT_EQ(Bytes(100, 0), folder.Read("bad-chip.bin"));
 }
 
-// The simulated board's live trace, decoded: the bytes programmed so far, and
-// how the run left the board's registers.
-struct TraceSoFar {
-    uint32_t programmed = 0;
-    std::vector<uint16_t> programmedAt; // in the order programmed
-    wire::Registers registers;
-    std::string lastLine;
-    explicit TraceSoFar(const std::string &path) {
-        std::ifstream in(path);
-        std::vector<wire::PortAccess> trace;
-        std::string line;
-        while (std::getline(in, line)) {
-            unsigned long long us;
-            char kind;
-            unsigned port, value;
-            if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) != 4)
-                continue;
-            trace.push_back({us, kind, static_cast<uint16_t>(port), static_cast<uint8_t>(value)});
-            lastLine = line.substr(line.find(' ') + 1);
-        }
-        const wire::Decoded decoded = wire::Decode(trace);
-        programmedAt = wire::AddressesOf(decoded.chip, wire::ChipAccess::Program);
-        programmed = static_cast<uint32_t>(programmedAt.size());
-        registers = decoded.registers;
-    }
-};
+// img.bin written onto sim:chipFile, slowly (4 s for the whole image), the
+// board traced into trace.txt; once `bytes` bytes are programmed.
+std::unique_ptr<ChildProcess> StartSlowWrite(ToolFolder &folder, const std::string &chipFile,
+                                             uint32_t bytes) {
+    folder.Write("img.bin", IMAGE);
+    auto child =
+        folder.Start({"-p", "sim:" + chipFile, "write", "img.bin", "-d", "2"},
+                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
+    EXPECT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= bytes; },
+                        std::chrono::seconds(20)));
+    return child;
+}
+
+// The chip file is a running tool's: a second one touches nothing. (From a
+// folder of its own: each folder keeps one run's output.)
+void ExpectInUse(const std::string &chip, const char *rule) {
+    ToolFolder elsewhere;
+    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
+    EXPECT_EQ(4, second.exitCode) << rule;
+    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err)
+        << rule;
+}
 
 TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     ToolFolder folder;
-    folder.Write("img.bin", IMAGE);
     folder.Write("chip.bin", Bytes(CHIP, 0xFF));
-    const auto child =
-        folder.Start({"-p", "sim:chip.bin", "write", "img.bin", "-d", "2"},
-                     {"X2816SIM_WRITE_CYCLE_US=500", "X2816SIM_TRACE=" + folder.Path("trace.txt")});
-    ASSERT_TRUE(WaitFor([&] { return TraceSoFar(folder.Path("trace.txt")).programmed >= 100; },
-                        std::chrono::seconds(20)));
-    // Meanwhile the chip file is the running tool's: a second one touches nothing.
-    // (From a folder of its own: each folder keeps one run's output.)
-    ToolFolder elsewhere;
-    const std::string chip = folder.Path("chip.bin");
-    const ToolResult second = elsewhere.Run({"-p", "sim:" + chip, "erase", "-d", "0"});
-    EXPECT_EQ(4, second.exitCode);
-    EXPECT_EQ("x2816: sim: " + chip + " is in use by another program: nothing done\n", second.err);
+    const auto child = StartSlowWrite(folder, "chip.bin", 100);
+    ExpectInUse(folder.Path("chip.bin"), "the lock on the chip file of a running tool");
     child->Signal(SIGINT);
     const ToolResult r = folder.Wait(*child);
     EXPECT_EQ(130, r.exitCode);
@@ -649,6 +727,100 @@ TEST(X2816RunTest, CtrlCDuringAWriteStopsAfterTheCurrentByte) {
     Bytes want(CHIP, 0xFF);
     std::copy(IMAGE.begin(), IMAGE.begin() + n, want.begin());
     EXPECT_EQ(want, folder.Read("chip.bin"));
+}
+
+// Whether the process sleeps in that system call now, by /proc/PID/syscall.
+bool BlockedIn(pid_t pid, long call) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(in >> number) && number == call;
+}
+
+// A stop while the tool waits on input or output ends the wait: a terminal
+// nobody types on, a FIFO with nobody at its other end. Nothing is left
+// behind, and the chip is as it was.
+TEST(X2816RunTest, AStopEndsAWaitOnInputOrOutput) {
+    const std::string loadingStdin =
+        "interrupted: while loading stdin, before the port was opened; nothing done on the chip\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        bool fromTerminal; // else the FIFO "fifo" in the folder
+        long call;         // where it waits
+        int signal;
+        int exitCode;
+        std::string err;
+    } rows[] = {
+        {"write - from a terminal, Ctrl-C",
+         {"write", "-"},
+         true,
+         SYS_read,
+         SIGINT,
+         130,
+         loadingStdin},
+        {"write - from a terminal, Ctrl-\\",
+         {"write", "-"},
+         true,
+         SYS_read,
+         SIGQUIT,
+         131,
+         loadingStdin},
+        {"read into a FIFO nobody reads",
+         {"read", "fifo"},
+         false,
+         SYS_openat,
+         SIGINT,
+         130,
+         "interrupted: 2048 of 2048 bytes read; fifo left as it was\n"},
+        {"verify a FIFO nobody writes",
+         {"verify", "fifo"},
+         false,
+         SYS_openat,
+         SIGTERM,
+         143,
+         "interrupted: while loading fifo, before the port was opened; nothing done on the "
+         "chip\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolFolder folder;
+        folder.Write("chip.bin", CHIP_BEFORE);
+        ToolFolder::Streams streams;
+        int master = -1;
+        if (row.fromTerminal) {
+            master = posix_openpt(O_RDWR | O_NOCTTY);
+            ASSERT_GE(master, 0);
+            ASSERT_EQ(0, grantpt(master));
+            ASSERT_EQ(0, unlockpt(master));
+            streams.in = ptsname(master);
+        } else {
+            ASSERT_EQ(0, mkfifo(folder.Path("fifo").c_str(), 0600));
+        }
+        const auto child = folder.Start({"-p", "sim:chip.bin", row.args[0], row.args[1]},
+                                        {"X2816SIM_WRITE_CYCLE_US=0"}, streams);
+        ASSERT_TRUE(
+            WaitFor([&] { return BlockedIn(child->Pid(), row.call); }, std::chrono::seconds(20)));
+        child->Signal(row.signal);
+        const ToolResult r = folder.Wait(*child);
+        if (master >= 0)
+            close(master);
+        EXPECT_EQ(row.exitCode, r.exitCode);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_EQ(CHIP_BEFORE, folder.Read("chip.bin"));
+        std::vector<std::string> names{"chip.bin"};
+        if (!row.fromTerminal)
+            names.push_back("fifo");
+        EXPECT_EQ(names, folder.Names());
+    }
+}
+
+// A chip file the run makes anew is held from the start too.
+TEST(X2816RunTest, ANewSimChipFileIsInUseWhileTheRunThatMadeItGoesOn) {
+    ToolFolder folder;
+    const auto child = StartSlowWrite(folder, "new.bin", 1);
+    ExpectInUse(folder.Path("new.bin"), "the lock on a chip file made anew");
+    child->Signal(SIGINT);
+    EXPECT_EQ(130, folder.Wait(*child).exitCode);
 }
 
 } // namespace
@@ -790,17 +962,18 @@ class X2816WatchTest : public testing::Test {
                                     "X2816SIM_TRACE=" + folder_.Path("trace.txt")});
     }
     std::string Err() const { return Text(folder_.Read(".stderr")); }
-    // Waits for the n-th line of stderr that starts with `start`.
+    // The n-th line of stderr that starts with `start` (from 1), or "" while there is none.
+    std::string Line(const std::string &start, size_t n) const {
+        std::istringstream lines(Err());
+        size_t seen = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(start, 0) == 0 && ++seen == n)
+                return line;
+        return std::string();
+    }
+    // Waits for that line.
     bool WaitForLine(const std::string &start, size_t n) const {
-        return WaitFor(
-            [&] {
-                std::istringstream lines(Err());
-                size_t seen = 0;
-                for (std::string line; std::getline(lines, line);)
-                    seen += line.rfind(start, 0) == 0;
-                return seen >= n;
-            },
-            std::chrono::seconds(20));
+        return WaitFor([&] { return !Line(start, n).empty(); }, std::chrono::seconds(20));
     }
     // The file changed at the given addresses, written in place or renamed over.
     void Change(const std::vector<uint16_t> &at, bool inPlace) {
@@ -815,6 +988,18 @@ class X2816WatchTest : public testing::Test {
         }
         folder_.Write("rom.new", rom_);
         ASSERT_EQ(0, std::rename(folder_.Path("rom.new").c_str(), folder_.Path("rom.bin").c_str()));
+    }
+    // The same in place, as a save that writes the file in two halves 5 ms apart.
+    void ChangeInTwoWrites(const std::vector<uint16_t> &at) {
+        for (const uint16_t a : at)
+            rom_[a] = static_cast<uint8_t>(~rom_[a]);
+        const int fd = open(folder_.Path("rom.bin").c_str(), O_WRONLY);
+        ASSERT_LE(0, fd);
+        const size_t half = rom_.size() / 2;
+        EXPECT_EQ(static_cast<ssize_t>(half), write(fd, rom_.data(), half));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the save's own pause
+        EXPECT_EQ(static_cast<ssize_t>(half), write(fd, rom_.data() + half, half));
+        close(fd);
     }
 
     ToolFolder folder_;
@@ -842,8 +1027,32 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
         programmed.insert(programmed.end(), c.at.begin(), c.at.end());
         EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt)
             << (c.inPlace ? "in place" : "renamed over");
-        EXPECT_NE(std::string::npos, Err().find(c.summary)) << Err();
+        EXPECT_NE(std::string::npos, Err().find(c.summary))
+            << "a later version programs only the bytes that changed\n"
+            << Err();
     }
+    // A save that pauses between its writes is still one change once it is quiet.
+    ChangeInTwoWrites({0x100, 0x500});
+    ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+    EXPECT_NE(std::string::npos,
+              Line("wrote and verified", writes).find(": 2 programmed, 2046 already right"))
+        << "a save in two writes 5 ms apart is one change, written once it is quiet\n"
+        << Err();
+    programmed.insert(programmed.end(), {0x100, 0x500});
+    EXPECT_EQ(programmed, TraceSoFar(folder_.Path("trace.txt")).programmedAt);
+
+    // A save under way, the file cut short for a moment past the quiet period:
+    // read again, not an error, and written once whole.
+    folder_.Write("rom.bin", Bytes(rom_.begin(), rom_.begin() + 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the save's own pause
+    Change({0x200}, true);
+    ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
+    EXPECT_NE(std::string::npos,
+              Line("wrote and verified", writes).find(": 1 programmed, 2047 already right"))
+        << Err();
+    EXPECT_EQ(std::string::npos, Err().find("x2816: rom.bin is 100 bytes"))
+        << "a version that cannot be read is read again before it counts as an error\n"
+        << Err();
 
     // A version cut short (a save under way that never ends) is reported once
     // it stays so; the next good version is written.
@@ -877,9 +1086,147 @@ TEST_F(X2816WatchTest, ASimChipFileThatCannotBeSavedEndsTheWatchWithAPortError) 
         r = folder_.Wait(*child);
     }
     EXPECT_EQ(4, r.exitCode) << r.err;
-    EXPECT_NE(std::string::npos,
-              r.err.find("\nx2816: sim: cannot save the chip to chip.bin: File too large\n"))
+    EXPECT_NE(
+        std::string::npos,
+        r.err.find("\nx2816: sim: the chip is not saved: cannot write chip.bin: File too large\n"))
         << r.err;
+}
+
+// Intel HEX lines of 16 bytes from address 0, without the end record.
+std::vector<std::string> HexLines(const Bytes &data) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < data.size(); at += 16) {
+        const size_t n = std::min<size_t>(16, data.size() - at);
+        unsigned sum = static_cast<unsigned>(n + (at >> 8) + (at & 0xFF));
+        std::string line = Hex(":%02X%04X00", static_cast<unsigned>(n), static_cast<unsigned>(at));
+        for (size_t i = 0; i < n; ++i) {
+            line += Hex("%02X", data[at + i]);
+            sum += data[at + i];
+        }
+        lines.push_back(line + Hex("%02X\n", (0x100 - (sum & 0xFF)) & 0xFF));
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string> &lines, size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < to && i < lines.size(); ++i)
+        text += lines[i];
+    return text;
+}
+
+// What builds and editors do around a watched file, each followed by exactly
+// one write of the new version: a folder removed and made again (make clean),
+// a file reached through a link, a record file saved in two steps.
+TEST(X2816WatchCases, EachNewVersionIsWrittenOnceWhole) {
+    const Bytes first = Pattern(64, 7, 3), second = Pattern(64, 13, 5);
+    const std::string endRecord = ":00000001FF\n";
+    struct Case {
+        const char *name;
+        std::string watched; // the name given to --watch
+        std::string file;    // where the file's bytes are
+        bool hex;
+        // The new version put in place; waitForLine waits for stderr's line.
+        std::function<void(ToolFolder &, const std::function<bool(const std::string &)> &)> change;
+        std::string told; // a line between the two writes
+    };
+    const auto writeNew = [&](ToolFolder &f, const std::string &name) {
+        f.Write(name + ".new", second);
+        ASSERT_EQ(0, std::rename(f.Path(name + ".new").c_str(), f.Path(name).c_str()));
+    };
+    const Case cases[] = {
+        {"the folder removed and made again", "out/rom.bin", "out/rom.bin", false,
+         [&](ToolFolder &f, const std::function<bool(const std::string &)> &waitForLine) {
+             std::filesystem::remove_all(f.Path("out"));
+             ASSERT_TRUE(waitForLine("x2816: warning: the folder of"));
+             mkdir(f.Path("out").c_str(), 0755);
+             f.Write("out/rom.bin", second);
+         },
+         "x2816: warning: the folder of out/rom.bin is gone; waiting for it to come back"},
+        {"a link to a file in another folder, saved there", "rom.bin", "real/rom.bin", false,
+         [&](ToolFolder &f, const std::function<bool(const std::string &)> &) {
+             writeNew(f, "real/rom.bin");
+         },
+         ""},
+        {"a record file saved in two steps, cut at a line end", "rom.hex", "rom.hex", true,
+         [&](ToolFolder &f, const std::function<bool(const std::string &)> &) {
+             // The second step comes once the tool has read the first.
+             const int notify = inotify_init1(IN_CLOEXEC);
+             ASSERT_LE(0, notify);
+             inotify_add_watch(notify, f.Path(".").c_str(), IN_CLOSE_NOWRITE);
+             const std::vector<std::string> lines = HexLines(second);
+             f.Write("rom.hex", Of(Joined(lines, 0, 2)));
+             bool read = false;
+             while (!read) {
+                 pollfd ready{notify, POLLIN, 0};
+                 ASSERT_EQ(1, poll(&ready, 1, 20000)) << "the tool never read the first step";
+                 alignas(inotify_event) char events[4096];
+                 const ssize_t size = ::read(notify, events, sizeof events);
+                 for (ssize_t at = 0; at < size;) {
+                     const auto *e = reinterpret_cast<const inotify_event *>(events + at);
+                     read = read || (e->len > 0 && std::string(e->name) == "rom.hex");
+                     at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                 }
+             }
+             close(notify);
+             std::ofstream(f.Path("rom.hex"), std::ios::app)
+                 << Joined(lines, 2, lines.size()) << endRecord;
+         },
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolFolder folder;
+        folder.Write("chip.bin", Bytes(CHIP, 0xFF));
+        mkdir(folder.Path("out").c_str(), 0755);
+        mkdir(folder.Path("real").c_str(), 0755);
+        if (c.hex)
+            folder.Write(c.file, Of(Joined(HexLines(first), 0, 4) + endRecord));
+        else
+            folder.Write(c.file, first);
+        if (c.watched != c.file)
+            symlink(c.file.c_str(), folder.Path(c.watched).c_str());
+        std::vector<std::string> args{"-p",      "sim:chip.bin", "write", c.watched,
+                                      "--watch", "-d",           "0"};
+        if (!c.hex)
+            args.insert(args.end(), {"--length", "64"});
+        const auto child = folder.Start(args, {"X2816SIM_WRITE_CYCLE_US=0"});
+        const auto err = [&] { return Text(folder.Read(".stderr")); };
+        const auto waitForLines = [&](const std::string &start, size_t n) {
+            return WaitFor(
+                [&] {
+                    size_t seen = 0;
+                    for (const std::string &line : Lines(err()))
+                        seen += line.rfind(start, 0) == 0;
+                    return seen >= n;
+                },
+                std::chrono::seconds(20));
+        };
+        ASSERT_TRUE(waitForLines("wrote and verified", 1)) << err();
+        c.change(folder, [&](const std::string &start) { return waitForLines(start, 1); });
+        if (!waitForLines("wrote and verified", 2)) {
+            ADD_FAILURE() << "no second write: " << err();
+            continue; // the next case all the same
+        }
+        child->Signal(SIGINT);
+        const ToolResult r = folder.Wait(*child);
+        EXPECT_EQ(0, r.exitCode) << r.err;
+        Bytes want(CHIP, 0xFF);
+        std::copy(second.begin(), second.end(), want.begin());
+        EXPECT_EQ(want, folder.Read("chip.bin"));
+        const std::vector<std::string> lines = Lines(MaskTimes(r.err));
+        std::vector<std::string> expected{"wrote and verified 64 bytes at 0x000 in T"};
+        if (c.hex)
+            expected[0] = "wrote and verified 64 bytes at 0x000 in T: 64 of the image's bytes in "
+                          "the block, 0 outside it";
+        if (!c.told.empty())
+            expected.push_back(c.told);
+        ASSERT_EQ(expected.size() + 1, lines.size()) << r.err;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(expected[i], lines[i]);
+        EXPECT_EQ(0u, lines.back().rfind("wrote and verified 64 bytes at 0x000 in T", 0))
+            << lines.back();
+    }
 }
 
 TEST_F(X2816WatchTest, CtrlCDuringALaterWriteIsAnInterrupt) {
@@ -964,22 +1311,25 @@ TEST(X2816RunTest, FieldFilesAreTakenWithAWarningNamingTheFileOnlyWithoutTheirEn
     ToolFolder folder;
     const std::string s19 = "S1058100EEEE9D\n", hex = ":0281000011115B\n";
     const struct {
+        const char *rule;
         const char *file;
         std::string text;
         int exitCode;
         std::string err;
     } cases[] = {
-        {"noend.s19", s19, 0,
+        {"a file without its end record is read, with a warning naming it", "noend.s19", s19, 0,
          "x2816: warning: noend.s19: no end record (S7, S8 or S9), read up to the end of the "
          "file\n"},
-        {"noend.hex", "\xEF\xBB\xBF" + hex, 0,
+        {"a UTF-8 byte-order mark is skipped", "noend.hex", "\xEF\xBB\xBF" + hex, 0,
          "x2816: warning: noend.hex: no end record (:00000001FF), read up to the end of the "
          "file\n"},
-        {"dos.hex", "\xEF\xBB\xBF" + hex + ":00000001FF\r\n\x1A", 0, ""},
-        {"cut.s19", s19 + "S1058102EE", 3,
+        {"a byte-order mark, CRLF and a ^Z after the end record are taken without a word",
+         "dos.hex", "\xEF\xBB\xBF" + hex + ":00000001FF\r\n\x1A", 0, ""},
+        {"a record cut inside its line is still an error", "cut.s19", s19 + "S1058102EE", 3,
          "x2816: cut.s19:2: the length byte says 5 bytes follow, the line holds 3 bytes\n"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.rule);
         folder.Write(c.file, Of(c.text));
         const std::vector<std::string> args{"checksum", c.file, "--file-offset", "0x8100"};
         ToolResult r = folder.Run(args);

@@ -4,7 +4,8 @@
 # completion_cases.txt is typed and completed by a widget that runs
 # complete-word and prints the matches every compadd added. Then the commands
 # and the long options that "x2816 --help" prints and the parts of "x2816
-# chips", which the completion must offer exactly.
+# chips", which the completion must offer exactly, and after each command the
+# long options of "x2816 COMMAND --help".
 # Usage: zsh_completion_test.zsh X2816 COMPLETION_FOLDER   (holding _x2816)
 emulate -L zsh
 setopt err_return pipe_fail
@@ -57,6 +58,9 @@ source $here/help_words.sh
 check 'x2816 ' "$(help_commands | sort | xargs)"
 check 'x2816 --' "$(help_long_options | sort | xargs)"
 check 'x2816 --chip ' "$(chips_names | sort | xargs)"
+for command in $(help_commands); do
+    check "x2816 $command --" "$(help_long_options $command | sort | xargs)"
+done
 
 (( status_ )) || print "zsh completion: all cases pass"
 exit $status_

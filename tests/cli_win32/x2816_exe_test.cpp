@@ -227,7 +227,7 @@ std::vector<Row> Rows() {
          {{L"X2816SIM_PART", L"m28c16"}},
          CHIP_BEFORE,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 3 ms\n"
+         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
          "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
          "",
          {},
@@ -598,8 +598,17 @@ INSTANTIATE_TEST_SUITE_P(Events, X2816ExeStop,
 
 // write --watch on Windows: a folder watch sees a new version renamed over the
 // file, the write programs only the changed bytes, and Ctrl-C while it waits
-// ends it with 0.
-TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
+// ends it with 0. The name as given, ASCII or not: the watch looks at the
+// file by its wide name.
+struct WatchedName {
+    const char *name;
+    const wchar_t *file;
+};
+
+class X2816ExeWatch : public testing::TestWithParam<WatchedName> {};
+
+TEST_P(X2816ExeWatch, WritesEachNewVersionAndEndsWithZeroWhileWaiting) {
+    const std::wstring file = GetParam().file;
     FreeConsole();
     if (!AllocConsole())
         GTEST_SKIP() << "no console to send Ctrl-C through (AllocConsole: " << GetLastError()
@@ -607,10 +616,10 @@ TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
     ToolFolder folder(Library::Simulated);
     Bytes rom = IMAGE;
     rom.resize(CHIP);
-    folder.Write(L"rom.bin", rom);
+    folder.Write(file, rom);
     folder.Write(L"chip.bin", ERASED);
     const auto child = folder.Start(
-        L"-p 0x378 write rom.bin --watch --poll",
+        L"-p 0x378 write " + file + L" --watch --poll",
         {{L"X2816SIM_WRITE_CYCLE_US", L"0"}, {L"X2816SIM_CHIP", folder.Path(L"chip.bin")}},
         CREATE_NEW_PROCESS_GROUP);
     ASSERT_TRUE(child);
@@ -628,7 +637,7 @@ TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
     rom[0x10] ^= 0xFF;
     rom[0x7FF] ^= 0xFF;
     folder.Write(L"rom.new", rom);
-    ASSERT_TRUE(MoveFileExW(folder.Path(L"rom.new").c_str(), folder.Path(L"rom.bin").c_str(),
+    ASSERT_TRUE(MoveFileExW(folder.Path(L"rom.new").c_str(), folder.Path(file).c_str(),
                             MOVEFILE_REPLACE_EXISTING))
         << GetLastError();
     ASSERT_TRUE(writes(2)) << child->ErrSoFar();
@@ -651,6 +660,13 @@ TEST(X2816ExeCtrlC, WatchWritesEachNewVersionAndEndsWithZeroWhileWaiting) {
     EXPECT_FALSE(std::getline(lines, more)) << *err;
     FreeConsole();
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, X2816ExeWatch,
+                         testing::Values(WatchedName{"Ascii", L"rom.bin"},
+                                         WatchedName{"Cyrillic", L"прошивка.bin"}),
+                         [](const testing::TestParamInfo<WatchedName> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // What read does to what stands at its target on Windows, and "-" as stdin
 // and stdout, all on -p sim:chip.bin (no DLL needed).
@@ -793,6 +809,32 @@ TEST_F(X2816ExeFiles, DashIsStdinAndStdoutInBinary) {
     r = Run(L"checksum - -f srec", L"patch.s19");
     const uint8_t patch[] = {0xA1, 0xB2, 0xC3};
     EXPECT_EQ(Hex("sum16 0x%04X crc32 0x%08X\r\n", Sum16(patch, 3), Crc32(patch, 3)), r.out);
+}
+
+// Two simulated boards at once: a thread each and one console under Windows
+// too, each line naming its board, the logs written, the tally at the end.
+TEST_F(X2816ExeFiles, TwoBoardsAtOnceEachNamedInItsLines) {
+    folder.Write(L"b.bin", CHIP_BEFORE);
+    const ToolResult r =
+        folder.Run(L"-p sim:chip.bin,sim:b.bin write img.bin -d 0 --length 16 --log logs",
+                   {{L"X2816SIM_WRITE_CYCLE_US", L"0"}, {L"X2816SIM_FAULT_1", L"stuckbit:0:0"}});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(1u, r.exitCode) << r.err;
+    const std::optional<std::string> err = FromCrlf(r.err);
+    ASSERT_TRUE(err) << r.err;
+    const std::string masked = MaskTimes(*err);
+    EXPECT_NE(std::string::npos,
+              masked.find("sim:chip.bin: wrote and verified 16 bytes at 0x000 in T\n"))
+        << masked;
+    const std::string tally = "1 of 2 boards written and verified; sim:b.bin: differs\n";
+    ASSERT_GE(masked.size(), tally.size());
+    EXPECT_EQ(tally, masked.substr(masked.size() - tally.size()));
+    Bytes want = CHIP_BEFORE;
+    std::copy(IMAGE.begin(), IMAGE.begin() + 16, want.begin());
+    EXPECT_EQ(want, folder.Read(L"chip.bin"));
+    const auto log = folder.Read(L"logs\\sim_b.bin.log");
+    ASSERT_TRUE(log);
+    EXPECT_NE(std::string::npos, std::string(log->begin(), log->end()).find("differ"));
 }
 
 } // namespace

@@ -317,4 +317,149 @@ TEST_F(CycleTest, PollingGivesUpAfterTheDelayAndLeavesTheByteToTheReadBack) {
     }
 }
 
+// --- page writes ----------------------------------------------------------------
+
+BoardSettings PagePart(std::vector<LoadStall> stalls = {}) {
+    BoardSettings s{3000};
+    s.pageSize = 64;
+    s.byteLoadWindowUs = 100;
+    s.stalls = std::move(stalls);
+    return s;
+}
+
+// The fixed wait of 4 ms (window and cycle), no polling: the trace is the driver's alone.
+constexpr ProgramPacing PAGES{4, false, 100, 64};
+
+// One byte of a page load after its address and data: /WE low and high again.
+std::vector<PortEvent> Strobe(uint8_t high) {
+    return Trace({Load(REG_ADDR_HIGH, high), Load(REG_ADDR_HIGH, high | 0x08)});
+}
+
+// A page load's start: its first byte's data, the write state, its pulse.
+std::vector<PortEvent> PageStart(uint8_t first, uint8_t high = 0x00) {
+    return Trace({Load(REG_DATA, first), Load(REG_CONTROL, CTRL_WRITE), Strobe(high)});
+}
+
+// A later byte of the page: the address advanced, the data, the pulse.
+std::vector<PortEvent> NextInPage(uint32_t at, uint8_t value, uint8_t high = 0x00) {
+    return Trace({Load(REG_ADDR_LOW, at & 0xFF), Load(REG_DATA, value), Strobe(high)});
+}
+
+// Back to rest, the fixed wait, the counter past the last byte.
+std::vector<PortEvent> PageEnd(uint32_t last) {
+    return Trace({Load(REG_CONTROL, CTRL_IDLE), {Wait(4)}, Advance(last)});
+}
+
+// The reads of a trace take the board's answers: the driver chose only where they go.
+std::vector<PortEvent> WithReadsOf(std::vector<PortEvent> expected,
+                                   const std::vector<PortEvent> &actual) {
+    for (size_t i = 0; i < expected.size() && i < actual.size(); ++i)
+        if (expected[i].kind == PortEvent::Read && actual[i].kind == PortEvent::Read)
+            expected[i].value = actual[i].value;
+    return expected;
+}
+
+std::vector<PortEvent> ReadRound(uint32_t at) {
+    return Trace({ByteRead(0, 0), Load(REG_CONTROL, CTRL_IDLE), Advance(at)});
+}
+
+TEST_F(CycleTest, APageIsOneLoadInTheWriteStateWithTheAddressAdvanced) {
+    UseBoard(PagePart());
+    // 0x042 repeats the byte before it: the data register keeps it. 0x045
+    // comes past a gap: only the low address register is loaded.
+    const ProgramStep steps[] = {{0x040, 0x11}, {0x041, 0x22}, {0x042, 0x22}, {0x045, 0x33}};
+    PageRecord pages;
+    EXPECT_EQ(4u, cycles.ProgramPages(steps, 4, PAGES, nullptr, &pages));
+    EXPECT_TRACE(
+        Trace({Start(0x040), PageStart(0x11), NextInPage(0x041, 0x22), Load(REG_ADDR_LOW, 0x42),
+               Strobe(0x00), NextInPage(0x045, 0x33), PageEnd(0x045)}),
+        port.events);
+    for (const ProgramStep &s : steps)
+        EXPECT_EQ(s.value, board.Chip()[s.address]);
+    EXPECT_EQ(0xFF, board.Chip()[0x043]);
+    EXPECT_EQ(1u, pages.pages);
+    EXPECT_EQ(0u, pages.stalled);
+    EXPECT_EQ(0u, board.WritesLost());
+}
+
+TEST_F(CycleTest, NoPageLoadCrossesAPageBoundary) {
+    UseBoard(PagePart());
+    const ProgramStep steps[] = {{0x07E, 0x01}, {0x07F, 0x02}, {0x080, 0x03}, {0x0C0, 0x04}};
+    PageRecord pages;
+    EXPECT_EQ(4u, cycles.ProgramPages(steps, 4, PAGES, nullptr, &pages));
+    EXPECT_TRACE(Trace({Start(0x07E), PageStart(0x01), NextInPage(0x07F, 0x02), PageEnd(0x07F),
+                        // the next page follows at the counter's address
+                        PageStart(0x03), PageEnd(0x080),
+                        // one elsewhere loads its address as a cycle starts
+                        Start(0x0C0), PageStart(0x04), PageEnd(0x0C0)}),
+                 port.events);
+    EXPECT_EQ(3u, pages.pages);
+    for (const ProgramStep &s : steps)
+        EXPECT_EQ(s.value, board.Chip()[s.address]);
+}
+
+TEST_F(CycleTest, APageCutByAStallIsReadBackAndOnlyItsLostBytesLoadedAgain) {
+    // The board pauses 200 us before the third load: the window runs out after
+    // the second, the chip programs the two bytes and ignores the rest.
+    UseBoard(PagePart({{3, 200}}));
+    const ProgramStep steps[] = {{0x040, 0x11}, {0x041, 0x22}, {0x042, 0x33}, {0x043, 0x44}};
+    PageRecord pages;
+    EXPECT_EQ(4u, cycles.ProgramPages(steps, 4, PAGES, nullptr, &pages));
+    const std::vector<PortEvent> expected =
+        Trace({Start(0x040),
+               PageStart(0x11),
+               NextInPage(0x041, 0x22),
+               NextInPage(0x042, 0x33), // the stall
+               NextInPage(0x043, 0x44),
+               Load(REG_CONTROL, CTRL_IDLE),
+               {Wait(4)}, // the cycle waited out, not polled: the last byte may never have loaded
+               Start(0x040),
+               ReadRound(0x040),
+               ReadRound(0x041),
+               ReadRound(0x042),
+               ReadRound(0x043),
+               // the two bytes the chip dropped, as a page load of their own
+               Start(0x042),
+               PageStart(0x33),
+               NextInPage(0x043, 0x44),
+               PageEnd(0x043)});
+    EXPECT_TRACE(WithReadsOf(expected, port.events), port.events);
+    EXPECT_EQ(2u, board.WritesLost());
+    for (const ProgramStep &s : steps)
+        EXPECT_EQ(s.value, board.Chip()[s.address]);
+    EXPECT_EQ(1u, pages.pages);
+    EXPECT_EQ(1u, pages.stalled);
+    EXPECT_EQ(1u, pages.mended);
+    EXPECT_EQ(0u, pages.givenUp);
+}
+
+TEST_F(CycleTest, AStallTheWindowCoversIsReadBackAndTrusted) {
+    // 70 us more between two loads: past the safe 60 %, within the window.
+    UseBoard(PagePart({{2, 70}}));
+    const ProgramStep steps[] = {{0x100, 0x5A}, {0x101, 0xA5}};
+    PageRecord pages;
+    EXPECT_EQ(2u, cycles.ProgramPages(steps, 2, PAGES, nullptr, &pages));
+    EXPECT_EQ(0u, board.WritesLost());
+    EXPECT_EQ(0xA5, board.Chip()[0x101]);
+    EXPECT_EQ(1u, pages.stalled);
+    EXPECT_EQ(0u, pages.mended);
+}
+
+TEST_F(CycleTest, PollingAPageStartsAfterTheWindowAndEndsWithTheCycle) {
+    UseBoard(PagePart());
+    std::vector<ProgramStep> steps;
+    for (uint16_t a = 0x200; a < 0x240; ++a)
+        steps.push_back({a, static_cast<uint8_t>(a * 7)});
+    PollRecord polled;
+    ProgramPacing pacing = PAGES;
+    pacing.poll = true;
+    EXPECT_EQ(64u, cycles.ProgramPages(steps.data(), steps.size(), pacing, &polled));
+    ASSERT_EQ(1u, polled.busyUs.size());
+    EXPECT_GE(polled.busyUs[0], 3000u);
+    EXPECT_LE(polled.busyUs[0], 3150u);
+    EXPECT_EQ(0u, polled.timedOut);
+    for (const ProgramStep &s : steps)
+        EXPECT_EQ(s.value, board.Chip()[s.address]);
+}
+
 } // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package of the release build: made by CPack, it holds exactly the
 # install rules' files (and what Debian asks of every package), its control
-# fields are set, lintian finds no error, and the x2816 unpacked from it runs:
+# fields are set, lintian finds no error and no warning, its README is the
+# users' one, and the x2816 unpacked from it runs:
 # its version, then a whole-chip write and verify on the simulated board.
 # Usage: deb_test.sh BUILD_DIR VERSION
 set -uo pipefail
@@ -26,10 +27,11 @@ expected=$(sort <<'EOF_FILES'
 ./usr/share/man/man1/x2816.1.gz
 ./usr/share/bash-completion/completions/x2816
 ./usr/share/zsh/vendor-completions/_x2816
-./usr/share/doc/x2816/README.md
+./usr/share/doc/x2816/README
 ./usr/share/doc/x2816/NEWS
 ./usr/share/doc/x2816/copyright
 ./usr/share/doc/x2816/changelog.Debian.gz
+./usr/share/lintian/overrides/x2816
 EOF_FILES
 )
 [ "$files" = "$expected" ] || fail "the package's files differ from the expected ones:"$'\n'"$(diff <(echo "$expected") <(echo "$files"))"
@@ -51,7 +53,7 @@ done
 
 lint=$(lintian "$deb" 2>&1 | grep -v '^running with root privileges')
 [ -z "$lint" ] || echo "lintian:"$'\n'"$lint"
-grep -q '^E:' <<<"$lint" && fail "lintian reports errors"
+grep -q '^[EW]:' <<<"$lint" && fail "lintian reports errors or warnings"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,6 +63,10 @@ x2816=$work/root/usr/bin/x2816
 zcat "$work/root/usr/share/doc/x2816/changelog.Debian.gz" | head -1 | grep -q "^x2816 ($version-1) " ||
     fail "changelog.Debian.gz does not begin with version $version-1"
 man -l "$work/root/usr/share/man/man1/x2816.1.gz" 2>&1 | grep -q '^COMMANDS' || fail "man -l cannot show the packaged page"
+# The users' README, with the version, not the developers' (./test.sh, the screenshots).
+readme=$work/root/usr/share/doc/x2816/README
+grep -q "^x2816 $version: a programmer" "$readme" || fail "the README is not the users' README of x2816 $version"
+grep -Eq 'test\.sh|docs/|\.png' "$readme" && fail "the README speaks of the source tree: $(grep -E 'test\.sh|docs/|\.png' "$readme")"
 
 # A short write cycle: the whole chip with --poll in well under a second.
 cd "$work" && head -c 2048 /dev/urandom >rom.bin

@@ -1,10 +1,12 @@
-// A stand-in for the kernel's ppdev driver behind /dev/parport0, loaded with
-// LD_PRELOAD: open, ioctl and close of that device are answered here by the
-// simulated board, so the real ppdev adapter runs unchanged above it. Every
-// other call goes on to the C library.
+// A stand-in for the kernel's ppdev driver behind /dev/parport0 to
+// /dev/parport3, loaded with LD_PRELOAD: open, ioctl and close of those
+// devices are answered here by simulated boards, one each, so the real ppdev
+// adapter runs unchanged above it. Every other call goes on to the C library.
 //
-// Its settings are read when the device is opened while none of its
-// descriptors is open:
+// Each device's settings are read when it is opened while none of its
+// descriptors is open; FAKE_PARPORT_<NAME>_<N> for /dev/parportN where it is
+// set, else FAKE_PARPORT_<NAME>, so the boards share what they do not set
+// apart (give each its own chip, trace and log):
 //   FAKE_PARPORT_OPEN_ERROR      an errno name (ENOENT, EACCES, EBUSY, ...): open fails
 //                                with it (EIO for a name it does not know)
 //   FAKE_PARPORT_CLAIM_ERROR     EBUSY: PPCLAIM refused; ENXIO: refused as ppdev does
@@ -23,7 +25,8 @@
 //                                than a register access ("PPCLAIM ok", "open ENOENT"),
 //                                and per register access that failed; "close claimed"
 //                                is a close without PPRELEASE (the kernel releases
-//                                then), "exit open" an exit with the device still open
+//                                then), "exit open" an exit with the device still open,
+//                                "open ok as fd 1" a device opened as a standard stream
 // The trace and the log are appended line by line with plain write(2), so a
 // process that is killed leaves them complete up to its last call.
 //
@@ -52,7 +55,8 @@
 
 namespace {
 
-constexpr char DEVICE[] = "/dev/parport0";
+constexpr char DEVICE[] = "/dev/parport"; // and the board's number, 0 to 3
+constexpr int BOARDS = 4;
 
 // The board model answers at LPT1's port numbers, and the trace names them so.
 // The model's own, not the driver's: the fake stands for the board, so a test
@@ -105,6 +109,14 @@ std::string ErrnoText(int value) {
 std::string Env(const char *name) {
     const char *value = std::getenv(name);
     return value ? value : "";
+}
+
+// The board's own setting, else the one all boards share.
+std::string BoardEnv(const char *name, int board) {
+    const std::string own = std::string(name) + "_" + std::to_string(board);
+    if (std::getenv(own.c_str()))
+        return Env(own.c_str());
+    return Env(name);
 }
 
 std::wstring Widen(const std::string &text) {
@@ -161,6 +173,8 @@ enum class ClaimAnswer { Grant, Busy, Refused, NoPort };
 
 class FakeParport {
   public:
+    void SetNumber(int number) { number_ = number; }
+
     int Open(int flags) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (handles_.empty())
@@ -185,7 +199,9 @@ class FakeParport {
             return -1;
         }
         handles_[fd];
-        Log("open ok");
+        // A program that let the device become stdin, stdout or stderr would
+        // send its text out of the port.
+        Log(fd <= 2 ? "open ok as fd " + std::to_string(fd) : "open ok");
         return fd;
     }
 
@@ -226,6 +242,12 @@ class FakeParport {
                 const uint8_t v = *static_cast<unsigned char *>(arg);
                 Access('W', CONTROL, v);
                 board_->Out(Now(), CONTROL, v);
+                // A stall the board saw is one the program sees: the call takes that long.
+                if (const uint32_t stallUs = board_->TakeStallUs()) {
+                    const uint64_t end = Now() + stallUs;
+                    while (Now() < end) {
+                    }
+                }
             });
         case PPRSTATUS:
             return Register(h, "PPRSTATUS", [&] {
@@ -263,6 +285,8 @@ class FakeParport {
     }
 
   private:
+    std::string Env(const char *name) const { return BoardEnv(name, number_); }
+
     void Start() {
         log_.Open(Env("FAKE_PARPORT_LOG"));
         trace_.Open(Env("FAKE_PARPORT_TRACE"));
@@ -364,6 +388,7 @@ class FakeParport {
         return -1;
     }
 
+    int number_ = 0; // of /dev/parportN
     std::mutex mutex_;
     std::map<int, Handle> handles_;
     std::unique_ptr<SimBoard> board_;
@@ -375,17 +400,36 @@ class FakeParport {
     LineFile trace_, log_;
 };
 
-FakeParport &Fake() {
-    static FakeParport *fake = new FakeParport; // outlives every static destructor
-    return *fake;
+FakeParport *Boards() {
+    static FakeParport *boards = [] { // outlive every static destructor
+        auto *made = new FakeParport[BOARDS];
+        for (int i = 0; i < BOARDS; ++i)
+            made[i].SetNumber(i);
+        return made;
+    }();
+    return boards;
 }
 
 __attribute__((destructor)) void AtExit() {
-    Fake().Exit();
+    for (int i = 0; i < BOARDS; ++i)
+        Boards()[i].Exit();
 }
 
-bool IsDevice(const char *path) {
-    return path && std::strcmp(path, DEVICE) == 0;
+// The board behind path, or null for any other file.
+FakeParport *Device(const char *path) {
+    const size_t length = sizeof DEVICE - 1;
+    if (!path || std::strncmp(path, DEVICE, length) != 0 || path[length] < '0' ||
+        path[length] >= '0' + BOARDS || path[length + 1] != '\0')
+        return nullptr;
+    return &Boards()[path[length] - '0'];
+}
+
+// The board that owns fd, or null.
+FakeParport *Owner(int fd) {
+    for (int i = 0; i < BOARDS; ++i)
+        if (Boards()[i].Owns(fd))
+            return &Boards()[i];
+    return nullptr;
 }
 
 mode_t ModeArgument(int flags, va_list args) {
@@ -401,8 +445,8 @@ mode_t ModeArgument(int flags, va_list args) {
 extern "C" {
 
 FAKE_EXPORT int open(const char *path, int flags, ...) {
-    if (IsDevice(path))
-        return Fake().Open(flags);
+    if (FakeParport *board = Device(path))
+        return board->Open(flags);
     va_list args;
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
@@ -411,8 +455,8 @@ FAKE_EXPORT int open(const char *path, int flags, ...) {
 }
 
 FAKE_EXPORT int open64(const char *path, int flags, ...) {
-    if (IsDevice(path))
-        return Fake().Open(flags);
+    if (FakeParport *board = Device(path))
+        return board->Open(flags);
     va_list args;
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
@@ -422,8 +466,8 @@ FAKE_EXPORT int open64(const char *path, int flags, ...) {
 }
 
 FAKE_EXPORT int openat(int dir, const char *path, int flags, ...) {
-    if (IsDevice(path))
-        return Fake().Open(flags);
+    if (FakeParport *board = Device(path))
+        return board->Open(flags);
     va_list args;
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
@@ -433,8 +477,8 @@ FAKE_EXPORT int openat(int dir, const char *path, int flags, ...) {
 }
 
 FAKE_EXPORT int openat64(int dir, const char *path, int flags, ...) {
-    if (IsDevice(path))
-        return Fake().Open(flags);
+    if (FakeParport *board = Device(path))
+        return board->Open(flags);
     va_list args;
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
@@ -444,15 +488,15 @@ FAKE_EXPORT int openat64(int dir, const char *path, int flags, ...) {
 }
 
 FAKE_EXPORT int __open_2(const char *path, int flags) {
-    if (IsDevice(path))
-        return Fake().Open(flags);
+    if (FakeParport *board = Device(path))
+        return board->Open(flags);
     static const auto fn = Next<int (*)(const char *, int)>("__open_2");
     return fn(path, flags);
 }
 
 FAKE_EXPORT int __open64_2(const char *path, int flags) {
-    if (IsDevice(path))
-        return Fake().Open(flags);
+    if (FakeParport *board = Device(path))
+        return board->Open(flags);
     static const auto fn = Next<int (*)(const char *, int)>("__open64_2");
     return fn(path, flags);
 }
@@ -462,15 +506,15 @@ FAKE_EXPORT int ioctl(int fd, unsigned long request, ...) {
     va_start(args, request);
     void *arg = va_arg(args, void *);
     va_end(args);
-    if (Fake().Owns(fd))
-        return Fake().Ioctl(fd, request, arg);
+    if (FakeParport *board = Owner(fd))
+        return board->Ioctl(fd, request, arg);
     static const auto fn = Next<IoctlFn>("ioctl");
     return fn(fd, request, arg);
 }
 
 FAKE_EXPORT int close(int fd) {
-    if (Fake().Owns(fd))
-        return Fake().Close(fd);
+    if (FakeParport *board = Owner(fd))
+        return board->Close(fd);
     return RealClose(fd);
 }
 

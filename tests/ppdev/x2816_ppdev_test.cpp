@@ -157,6 +157,24 @@ TEST_F(X2816PpdevTest, EachCommandOnPpdevMakesTheSimsTrace) {
     }
 }
 
+TEST_F(X2816PpdevTest, APagePartIsWrittenInPagesAndACutPageMended) {
+    // A stall before byte 30 of page 3. The machine's own stalls may mend
+    // more pages, and on the fake device the trace is real time: so the
+    // chip and the count, not the trace, are compared.
+    WriteBytes(Image(), IMAGE);
+    WriteBytes(folder_.Path("chip"), Bytes(CHIP, 0xFF));
+    const ToolRun run =
+        Run("ppdev", {"-p", "/dev/parport0", "--chip", "m28c16", "write", "IMG"},
+            Preload({"FAKE_PARPORT_PART=m28c16",
+                     "FAKE_PARPORT_FAULT=stall:" + std::to_string(3 * 64 + 31) + ":500"}));
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    const std::string head = "m28c16: wrote and verified 2048 bytes at 0x000 in T: 32 pages (";
+    EXPECT_EQ(head, run.err.substr(0, head.size()));
+    EXPECT_GE(std::atoi(run.err.c_str() + head.size()), 1) << run.err;
+    EXPECT_EQ(std::string(IMAGE.begin(), IMAGE.end()), ReadFile(folder_.Path("chip")));
+    EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+}
+
 TEST_F(X2816PpdevTest, BoardTestNamesEachFaultOnPpdevToo) {
     // All rows at once, each process with a log of its own; a RAM needs no chip file.
     Lines env;
@@ -238,18 +256,19 @@ TEST_F(X2816PpdevTest, APortFailureDuringAWriteSaysHowFarItGot) {
 }
 
 // A chip that stays busy past the part's limit: each byte counted once, on
-// this port as on the simulated one. Bytes 0x80-0xBF: while the first is
-// programmed every poll reads bit 7 as 0, so each of the 64 times out.
+// this port as on the simulated one (byte writes: pages are counted as pages). Bytes 0x80-0xBF:
+// while the first is programmed every poll reads bit 7 as 0, so each of the 64 times out.
 TEST_F(X2816PpdevTest, BytesStillBusyAreCountedOnceEach) {
     Bytes high(64);
     for (size_t i = 0; i < high.size(); ++i)
         high[i] = static_cast<uint8_t>(0x80 | i);
     WriteBytes(Image(), high);
-    const ToolRun r =
-        Run("ppdev", {"-p", "/dev/parport0", "--chip", "m28c16", "write", "IMG", "--length", "64"},
-            Preload({"FAKE_PARPORT_PART=m28c16", "FAKE_PARPORT_WRITE_CYCLE_US=1000000"}));
+    const ToolRun r = Run(
+        "ppdev",
+        {"-p", "/dev/parport0", "--chip", "m28c16", "write", "IMG", "--length", "64", "--no-page"},
+        Preload({"FAKE_PARPORT_PART=m28c16", "FAKE_PARPORT_WRITE_CYCLE_US=1000000"}));
     EXPECT_EQ(1, r.exitCode);
-    EXPECT_EQ("64 of 64 bytes were still busy after the 3 ms delay\n",
+    EXPECT_EQ("64 of 64 bytes were still busy after the 4 ms delay\n",
               r.err.substr(0, r.err.find('\n') + 1));
 }
 
@@ -327,7 +346,7 @@ TEST_F(X2816PpdevTest, StopWhileTheFileLoadsEndsBeforeThePortOpens) {
 }
 
 // Output that cannot be written: stderr on a pipe nobody reads ends nothing,
-// a checksum line that cannot be written is the command's failure.
+// a result on stdout that cannot be written is the command's failure.
 TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
     WriteBytes(Image(), IMAGE);
     int pipeEnds[2];
@@ -340,21 +359,135 @@ TEST_F(X2816PpdevTest, LostOutputOnStderrIsDroppedAndOnStdoutIsAnError) {
             {X2816_PATH, "-p", "/dev/parport0", "write", Image(), "--length", "0x100", "-d", "1"},
             Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}), folder_.Path("pipe"), toPipe);
         close(pipeEnds[1]);
-        EXPECT_EQ(0, tool.Wait());
+        EXPECT_EQ(0, tool.Wait()) << "SIGPIPE ends nothing: text a closed stderr cannot take is "
+                                     "dropped";
     }
     EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
     std::string programmed(CHIP, '\xFF');
     std::copy(IMAGE.begin(), IMAGE.begin() + 0x100, programmed.begin());
     EXPECT_EQ(programmed, ReadFile(folder_.Path("chip")));
 
-    folder_.Remove("log");
+    // Every result on stdout; the port, when one is opened, released all the same.
+    const struct {
+        Lines args;
+        bool opensPort;
+    } results[] = {
+        {{"checksum"}, true},   {{"read", "-"}, true}, {{"read", "-f", "ihex", "-"}, true},
+        {{"--version"}, false}, {{"--help"}, false},   {{"chips"}, false},
+    };
     ChildSettings toFull;
     toFull.outPath = "/dev/full";
-    ChildProcess full({X2816_PATH, "-p", "/dev/parport0", "checksum"}, Preload({}),
-                      folder_.Path("full"), toFull);
-    EXPECT_EQ(4, full.Wait());
-    EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n", full.Err());
-    EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log")));
+    for (const auto &result : results) {
+        Lines argv = {X2816_PATH, "-p", "/dev/parport0"};
+        std::string command;
+        for (const std::string &arg : result.args) {
+            argv.push_back(arg);
+            command += " " + arg;
+        }
+        SCOPED_TRACE("x2816" + command + ": a result that cannot be written is exit 4");
+        folder_.Remove("log");
+        ChildProcess full(argv, Preload({}), folder_.Path("full"), toFull);
+        EXPECT_EQ(4, full.Wait());
+        EXPECT_EQ("x2816: cannot write the result to stdout: No space left on device\n",
+                  full.Err());
+        EXPECT_EQ(result.opensPort ? CLEAN_RUN : Lines{}, ReadLines(folder_.Path("log")));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A standard stream the caller left closed: the device never takes its
+// number, so the tool's text never goes out of the port. What is written to
+// the closed stream is lost: the result's loss is exit 4, the messages' loss
+// ends nothing.
+TEST_F(X2816PpdevTest, ClosedStandardStreamsNeverBecomeThePort) {
+    WriteBytes(Image(), IMAGE);
+    const std::string lostOut = "x2816: cannot write the result to stdout: Bad file descriptor\n";
+    const struct {
+        const char *name;
+        Lines args;
+        int closed;
+        int exitCode;
+        std::string err; // when stderr is open
+    } rows[] = {
+        {"write 2>&-", {"write", Image(), "--length", "0x10", "-d", "1"}, 2, 0, ""},
+        {"checksum >&-", {"checksum"}, 1, 4, lostOut},
+        {"read - -f ihex >&-", {"read", "-", "-f", "ihex"}, 1, 4, lostOut},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char *file : {"log", "trace", "chip"})
+            folder_.Remove(file); // an erased chip to start with
+        ChildSettings closed;
+        closed.closed = {row.closed};
+        Lines argv{X2816_PATH, "-p", "/dev/parport0"};
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        ChildProcess tool(argv, Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500"}),
+                          folder_.Path("closed"), closed);
+        EXPECT_EQ(row.exitCode, tool.Wait());
+        if (row.closed != 2) {
+            EXPECT_EQ(row.err, tool.Err());
+        }
+        EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log"))) << "the device as a standard stream";
+        std::string chip(CHIP, '\xFF');
+        if (row.args[0] == "write")
+            std::copy(IMAGE.begin(), IMAGE.begin() + 0x10, chip.begin());
+        EXPECT_EQ(chip, ReadFile(folder_.Path("chip")));
+    }
+}
+
+// Four fake devices at once, each its own board with its own faults: the
+// sound one makes the trace of its run alone, each is released and closed,
+// and the tally names the others.
+TEST_F(X2816PpdevTest, FourDevicesAtOnceEachWithItsOwnBoard) {
+    WriteBytes(Image(), IMAGE);
+    Lines env = Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500", "FAKE_PARPORT_FAULT_1=stuckbit:3:1",
+                         "FAKE_PARPORT_FAIL_AFTER_2=" + std::to_string(29 + 24 * 9 + 5),
+                         "FAKE_PARPORT_OPEN_ERROR_3=ENOENT"});
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        folder_.Remove("log" + n);
+        folder_.Remove("trace" + n);
+        WriteBytes(folder_.Path("chip" + n), CHIP_BEFORE);
+        env.insert(env.end(), {"FAKE_PARPORT_LOG_" + n + "=" + folder_.Path("log" + n),
+                               "FAKE_PARPORT_TRACE_" + n + "=" + folder_.Path("trace" + n),
+                               "FAKE_PARPORT_CHIP_" + n + "=" + folder_.Path("chip" + n)});
+    }
+    const Lines args{"write", "IMG", "--length", "0x40", "-d", "1"};
+    Lines gang{"-p", "/dev/parport0,/dev/parport1,/dev/parport2,/dev/parport3"};
+    gang.insert(gang.end(), args.begin(), args.end());
+    const ToolRun r = Run("gang", gang, env);
+    EXPECT_EQ(1, r.exitCode) << r.err;
+    ASSERT_GE(r.err.size(), 2u);
+    EXPECT_EQ("1 of 4 boards written and verified; /dev/parport1: differs; /dev/parport2: port "
+              "failed; /dev/parport3: could not open (no such device (are the parport_pc and "
+              "ppdev modules loaded? modprobe -a parport_pc ppdev))\n",
+              r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1));
+    EXPECT_NE(std::string::npos, r.err.find("/dev/parport2: stopped: 9 of 64 bytes programmed"))
+        << r.err;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log" + std::to_string(i)))) << i;
+    Lines lost = CLEAN_RUN;
+    lost.insert(lost.begin() + 3, "PPWCONTROL EIO");
+    EXPECT_EQ(lost, ReadLines(folder_.Path("log2")));
+    EXPECT_EQ(Lines{"open ENOENT"}, ReadLines(folder_.Path("log3")));
+    EXPECT_EQ(ReadFile(folder_.Path("chip3")),
+              std::string(CHIP_BEFORE.begin(), CHIP_BEFORE.end())); // never opened
+
+    // /dev/parport0 alone: the same trace and chip.
+    WriteBytes(folder_.Path("alone"), CHIP_BEFORE);
+    Lines alone{"-p", "/dev/parport0"};
+    alone.insert(alone.end(), args.begin(), args.end());
+    const ToolRun solo = Run(
+        "alone", alone,
+        Preload({"FAKE_PARPORT_WRITE_CYCLE_US=500", "FAKE_PARPORT_CHIP_0=" + folder_.Path("alone"),
+                 "FAKE_PARPORT_TRACE_0=" + folder_.Path("alone-trace")}));
+    EXPECT_EQ(0, solo.exitCode) << solo.err;
+    EXPECT_EQ("", CompareTrace(ReadTraceFile(folder_.Path("alone-trace")),
+                               ReadTraceFile(folder_.Path("trace0"))));
+    EXPECT_EQ(ReadFile(folder_.Path("alone")), ReadFile(folder_.Path("chip0")));
 }
 
 } // namespace

@@ -39,6 +39,14 @@ uint8_t ReadBack(SimBoard &b, uint64_t t, uint16_t addr) {
     return high | low;
 }
 
+// Programs the bytes gapUs apart, then lets restUs pass.
+void ProgramEach(SimBoard &b, uint64_t &t, uint64_t gapUs, uint64_t restUs,
+                 std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
+    for (const auto &w : bytes)
+        Program(b, t += gapUs, w.first, w.second);
+    t += restUs;
+}
+
 TEST(SimBoardTest, RegistersLoadOnlyOnTheStrobe) {
     SimBoard b;
     b.Out(0, DATA, 0x5A);
@@ -114,9 +122,7 @@ TEST(SimBoardTest, SoftwareDataProtectionFollowsTheCommandSequences) {
     SimBoard b(settings);
     uint64_t t = 0;
     auto command = [&](std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
-        for (const auto &w : bytes)
-            Program(b, t += 10, w.first, w.second);
-        t += 1000;
+        ProgramEach(b, t, 10, 1000, bytes);
     };
     Program(b, t, 0x010, 0x42); // starts a write cycle, keeps the cell
     EXPECT_EQ(0xFF, ReadBack(b, t += 1000, 0x010));
@@ -135,6 +141,97 @@ TEST(SimBoardTest, SoftwareDataProtectionFollowsTheCommandSequences) {
     // Unprotected, the command bytes went in as plain writes and were taken back.
     EXPECT_EQ(0xFF, b.Chip()[0x555]);
     EXPECT_EQ(0xFF, b.Chip()[0x2AA]);
+}
+
+BoardSettings PagePart() {
+    BoardSettings s{3000};
+    s.pageSize = 64;
+    s.byteLoadWindowUs = 100;
+    return s;
+}
+
+TEST(SimBoardTest, APagePartProgramsTheLoadsOfOneWindowInOneCycle) {
+    SimBoard b(PagePart());
+    // Each load within 100 us of the one before, fall to fall.
+    Program(b, 0, 0x040, 0x01);
+    Program(b, 90, 0x041, 0x02);
+    Program(b, 180, 0x07F, 0x03);
+    // Until the window runs out, and through the cycle, reads poll: bit 7 of
+    // the last byte loaded inverted.
+    EXPECT_EQ(0xFF, ReadBack(b, 279, 0x07F));
+    EXPECT_EQ(0xFF, b.Chip()[0x040]);
+    EXPECT_EQ(0x83, ReadBack(b, 280 + 2999, 0x07F));
+    // A load in the cycle is ignored.
+    Program(b, 2000, 0x042, 0x04);
+    EXPECT_EQ(1u, b.WritesLost());
+    EXPECT_EQ(0x03, ReadBack(b, 280 + 3000, 0x07F));
+    EXPECT_EQ(0x01, b.Chip()[0x040]);
+    EXPECT_EQ(0x02, b.Chip()[0x041]);
+    EXPECT_EQ(0xFF, b.Chip()[0x042]); // only the loaded bytes
+    EXPECT_EQ(3u, b.BytesProgrammed());
+
+    // A lone byte is busy for the window and the cycle.
+    Program(b, 10000, 0x100, 0x55);
+    EXPECT_NE(0x55, ReadBack(b, 10000 + 3099, 0x100));
+    EXPECT_EQ(0x55, ReadBack(b, 10000 + 3100, 0x100));
+}
+
+TEST(SimBoardTest, ALoadThatChangesPageTakesTheEarlierBytesWithIt) {
+    SimBoard b(PagePart());
+    Program(b, 0, 0x03E, 0x01);
+    Program(b, 20, 0x03F, 0x02);
+    Program(b, 40, 0x040, 0x03); // the next page: its address is latched for all three
+    ReadBack(b, 5000, 0x040);
+    EXPECT_EQ(0x03, b.Chip()[0x040]);
+    EXPECT_EQ(0x01, b.Chip()[0x07E]);
+    EXPECT_EQ(0x02, b.Chip()[0x07F]);
+    EXPECT_EQ(0xFF, b.Chip()[0x03E]);
+    EXPECT_EQ(0xFF, b.Chip()[0x03F]);
+}
+
+TEST(SimBoardTest, AStallBeforeALoadCutsThePageAndIsOwedToTheCaller) {
+    BoardSettings settings = PagePart();
+    settings.stalls = {{2, 150}};
+    SimBoard b(settings);
+    Program(b, 0, 0x040, 0x01);
+    EXPECT_EQ(0u, b.TakeStallUs());
+    Program(b, 20, 0x041, 0x02); // seen at 170: past the window, in the cycle
+    EXPECT_EQ(150u, b.TakeStallUs());
+    EXPECT_EQ(0u, b.TakeStallUs());
+    EXPECT_EQ(1u, b.WritesLost());
+    EXPECT_EQ(2u, b.ByteLoads());
+    // The board's clock never runs back behind the stall's end.
+    EXPECT_EQ(0x81, ReadBack(b, 30, 0x040));
+    EXPECT_EQ(0x01, ReadBack(b, 3100, 0x040));
+    EXPECT_EQ(0xFF, b.Chip()[0x041]);
+}
+
+TEST(SimBoardTest, OnAPagePartTheCommandSequencesArePageLoadsThatNeverReachTheCells) {
+    BoardSettings settings = PagePart();
+    settings.sdp = true;
+    settings.protectedAtStart = true;
+    SimBoard b(settings);
+    uint64_t t = 0;
+    auto load = [&](std::initializer_list<std::pair<uint16_t, uint8_t>> bytes) {
+        ProgramEach(b, t, 30, 4000, bytes);
+    };
+    load({{0x010, 0x42}}); // protected: the cycle runs, the cell stays
+    EXPECT_EQ(0xFF, ReadBack(b, t, 0x010));
+    load(
+        {{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0x80}, {0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0x20}});
+    EXPECT_FALSE(b.Protected());
+    load({{0x010, 0x42}, {0x011, 0x43}});
+    EXPECT_EQ(0x43, ReadBack(b, t, 0x011));
+    // The lock with bytes in its window: they are written, later ones are not.
+    load({{0x555, 0xAA}, {0x2AA, 0x55}, {0x555, 0xA0}, {0x012, 0x44}, {0x013, 0x45}});
+    EXPECT_TRUE(b.Protected());
+    EXPECT_EQ(0x45, ReadBack(b, t, 0x013));
+    EXPECT_EQ(0x44, b.Chip()[0x012]);
+    load({{0x014, 0x46}});
+    EXPECT_EQ(0xFF, ReadBack(b, t, 0x014));
+    EXPECT_EQ(0xFF, b.Chip()[0x555]);
+    EXPECT_EQ(0xFF, b.Chip()[0x2AA]);
+    EXPECT_EQ(0xFF, b.Chip()[0x015]); // 0x555's offset in the page of the bytes after the lock
 }
 
 TEST(SimBoardTest, StatusLowBitsAreNoiseAndChipIsOffOutsideReadMode) {

@@ -114,6 +114,9 @@ TEST(SimSettingsTest, PartsSetTheWriteCycleAndWhatTheChipHas) {
         EXPECT_EQ(c.polling, s.board.dataPolling) << c.part;
         EXPECT_EQ(c.sdp, s.board.sdp) << c.part;
         EXPECT_EQ(c.ram, s.board.ram) << c.part;
+        const bool pages = std::wstring(c.part) == L"m28c16";
+        EXPECT_EQ(pages ? 64u : 0u, s.board.pageSize) << c.part;
+        EXPECT_EQ(pages ? 100u : 0u, s.board.byteLoadWindowUs) << c.part;
         EXPECT_TRUE(s.problems.empty()) << c.part;
     }
     SimEnvironment env{L"", L"", L"", L"", MODULE};
@@ -128,7 +131,7 @@ TEST(SimSettingsTest, SeveralFaultsSeparatedByCommas) {
     const SimSettings s = ParseSimSettings(
         {L"", L"", L"",
          L"stuckbit:3:0,stuckbit:5:1,protected,addrstuck:10:1,addrstuck:0:0,addrshort:7:8,"
-         L"cellstuck:0x2a5:6:1",
+         L"cellstuck:0x2a5:6:1,stall:30:500,stall:1:0",
          MODULE});
     EXPECT_TRUE(s.problems.empty());
     EXPECT_EQ(BoardFault::StuckDataBit, s.board.fault);
@@ -145,6 +148,11 @@ TEST(SimSettingsTest, SeveralFaultsSeparatedByCommas) {
     EXPECT_EQ(0x2A5, s.board.cellFaults[0].address);
     EXPECT_EQ(6, s.board.cellFaults[0].bit);
     EXPECT_TRUE(s.board.cellFaults[0].high);
+    ASSERT_EQ(2u, s.board.stalls.size());
+    EXPECT_EQ(30u, s.board.stalls[0].load);
+    EXPECT_EQ(500u, s.board.stalls[0].us);
+    EXPECT_EQ(1u, s.board.stalls[1].load);
+    EXPECT_EQ(0u, s.board.stalls[1].us);
 
     // One bad fault rejects the whole value.
     const wchar_t *invalid[] = {L"addrstuck:11:0",    L"addrstuck:3",
@@ -152,7 +160,9 @@ TEST(SimSettingsTest, SeveralFaultsSeparatedByCommas) {
                                 L"addrshort:4:11",    L"cellstuck:0x800:0:0",
                                 L"cellstuck:2a5:0:0", L"noboard,ignorewrites",
                                 L"protected,",        L",",
-                                L"protected,melted"};
+                                L"protected,melted",  L"stall:0:100",
+                                L"stall:5",           L"stall:5:-1",
+                                L"stall:0x10:5"};
     for (const wchar_t *text : invalid) {
         const SimSettings bad = ParseSimSettings({L"", L"", L"", text, MODULE});
         EXPECT_FALSE(bad.board.protectedAtStart) << text;

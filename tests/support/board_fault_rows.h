@@ -51,6 +51,12 @@ inline std::vector<BoardFaultRow> BoardFaultRows() {
                     "board test failed: 2 faults" +
                         noCells,
                     1});
+    // The address stage leaves the bad data line out: no cell is blamed for it.
+    rows.push_back({"stuckbit:5:1,addrstuck:6:0",
+                    "data line D5 stuck at 1\naddress line A6 stuck or open\n"
+                    "board test failed: 2 faults" +
+                        noCells,
+                    1});
     rows.push_back({"cellstuck:0x2a5:0:0", "cell 0x2A5 does not hold 0x55\n" + one, 1});
     // A bad bit in a cell where the data lines are walked is no line fault.
     rows.push_back({"cellstuck:0x000:0:1", "cell 0x000 does not hold 0xAA\n" + one, 1});

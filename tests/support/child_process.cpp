@@ -64,6 +64,8 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv,
             &actions, STDERR_FILENO,
             (settings.errPath.empty() ? outputBase + ".err" : settings.errPath).c_str(),
             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const int fd : settings.closed)
+        posix_spawn_file_actions_addclose(&actions, fd);
     std::vector<char *> argp = Pointers(args);
     std::vector<char *> envp = Pointers(vars);
     pid_t pid;

@@ -13,9 +13,10 @@ struct ChildSettings {
     std::string workDir;                   // the child's working folder; empty: this process's
     std::vector<std::string> dropPrefixes; // our variables starting so are not passed on
     std::string inPath;                    // stdin opened from there instead of /dev/null
-    std::string outPath; // stdout opened for writing there instead, e.g. /dev/full
-    std::string errPath; // stderr likewise
-    int errFd = -1;      // stderr onto this descriptor instead, e.g. a pipe's write end
+    std::string outPath;     // stdout opened for writing there instead, e.g. /dev/full
+    std::string errPath;     // stderr likewise
+    int errFd = -1;          // stderr onto this descriptor instead, e.g. a pipe's write end
+    std::vector<int> closed; // left closed in the child, as a shell's >&- does (1, 2)
 };
 
 class ChildProcess {
@@ -31,6 +32,7 @@ class ChildProcess {
     ChildProcess &operator=(const ChildProcess &) = delete;
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     void Signal(int signal);
     // The exit code, 128 + the signal's number when a signal ended it, or -1
     // when it still runs after timeout (it is killed then). Returns the moment

@@ -46,6 +46,8 @@ void RecordingPort::Write(uint16_t port, uint32_t value) {
     if (board) // the model answers at LPT1's port numbers
         board->Out(nowUs, static_cast<uint16_t>(0x378 + (port - base)), v);
     nowUs += accessUs;
+    if (board) // a stall the board saw: the access took that long
+        nowUs += board->TakeStallUs();
 }
 
 uint8_t RecordingPort::ReadStatus() {

@@ -5,9 +5,9 @@
 // script of status values while one is queued, and otherwise by the SimBoard
 // attached to it (or 0xFF with none). Its clock is fake: it moves with the waits
 // and by a microsecond with every port access (about what an ISA port access
-// takes), so the simulated chip's write cycle runs on the delays the driver asks
-// for, and polling a chip that never finishes still ends. A sleep ends exactly
-// at its deadline.
+// takes), and by a stall the board saw, so the simulated chip's write cycle runs
+// on the delays the driver asks for, and polling a chip that never finishes
+// still ends. A sleep ends exactly at its deadline.
 #pragma once
 
 #include "driver/clock.h"

@@ -6,12 +6,19 @@
 // changed, and --skip-same on a chip already right, against the plain write;
 // beside each wall time the CPU time the tool used (user and system).
 // Then `--chip 6116 test-board` on a sound board with a RAM in the socket: its
-// time, and its length in port accesses (from the board's trace).
-//   build/host/tools/bench/x2816_bench [sim|ppdev]
+// time, and its length in port accesses (from the board's trace). Then page
+// writes on an m28c16 (3 ms cycle, 64-byte pages): a whole chip in pages
+// against the same chip polled byte by byte (--no-page), and the pages mended
+// after a stall over several writes on the idle machine and with every core
+// kept busy by spinning threads of this process. Last, a whole chip on four
+// boards at once (-p PORT,PORT,...) against one board, on four simulated
+// boards and on four fake devices, with the CPU per board.
+//   build/host/tools/bench/x2816_bench [sim|ppdev|pages|gang]
 #include "tests/support/child_process.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +26,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,8 +55,11 @@ struct RunTimes {
     double cpuS;  // user and system time of the child
 };
 
-RunTimes Run(const PortUnderTest &port, const std::vector<std::string> &args, int &rc) {
-    std::vector<std::string> argv{X2816_PATH, "-q"};
+RunTimes Run(const PortUnderTest &port, const std::vector<std::string> &args, int &rc,
+             bool quiet = true) {
+    std::vector<std::string> argv{X2816_PATH};
+    if (quiet)
+        argv.push_back("-q");
     argv.insert(argv.end(), port.args.begin(), port.args.end());
     argv.insert(argv.end(), args.begin(), args.end());
     const auto start = std::chrono::steady_clock::now();
@@ -62,12 +73,15 @@ RunTimes Run(const PortUnderTest &port, const std::vector<std::string> &args, in
     return {std::chrono::duration<double>(end - start).count(), child.CpuSeconds()};
 }
 
-// Prints the wall time, the CPU time and its share of the wall time; returns the wall time.
-double Timed(const PortUnderTest &port, const char *what, const std::vector<std::string> &args) {
+// Prints the wall time, the CPU time and its share of the wall time (per
+// board, for several); returns the wall time.
+double Timed(const PortUnderTest &port, const char *what, const std::vector<std::string> &args,
+             int boards = 1) {
     int rc = 0;
     const RunTimes t = Run(port, args, rc);
-    std::printf("  %-40s %8.3f s  CPU %7.3f s (%5.1f %%)%s\n", what, t.wallS, t.cpuS,
-                100.0 * t.cpuS / t.wallS, rc ? "  FAILED" : "");
+    std::printf("  %-40s %8.3f s  CPU %7.3f s (%5.1f %%%s)%s\n", what, t.wallS, t.cpuS,
+                100.0 * t.cpuS / t.wallS / boards, boards > 1 ? " a board" : "",
+                rc ? "  FAILED" : "");
     return t.wallS;
 }
 
@@ -120,6 +134,94 @@ void MeasureBoardTest(const PortUnderTest &port) {
     std::remove(trace.c_str());
 }
 
+// Four boards at once against one: the whole chip, write cycle 5 ms, delay 10 ms.
+void MeasureGang(bool sim, const std::vector<std::string> &preload) {
+    constexpr int BOARDS = 4;
+    auto chip = [](int i) { return "gang" + std::to_string(i) + ".bin"; };
+    auto port = [&](int i) {
+        return sim ? "sim:" + folder + "/" + chip(i) : "/dev/parport" + std::to_string(i);
+    };
+    std::vector<std::string> env{"X2816SIM_WRITE_CYCLE_US=5000"};
+    if (!sim) {
+        env = preload;
+        env.push_back("FAKE_PARPORT_WRITE_CYCLE_US=5000");
+        for (int i = 0; i < BOARDS; ++i)
+            env.push_back("FAKE_PARPORT_CHIP_" + std::to_string(i) + "=" + folder + "/" + chip(i));
+    }
+    std::string all;
+    for (int i = 0; i < BOARDS; ++i)
+        all += (i ? "," : "") + port(i);
+    const PortUnderTest one{"", {"-p", port(0)}, env}, four{"", {"-p", all}, env};
+    std::printf("x2816 -p PORT,PORT,PORT,PORT (%s), write cycle 5 ms, delay 10 ms:\n",
+                sim ? "sim:FILE" : "fake /dev/parport0-3");
+    const std::string img = folder + "/img.bin";
+    const Bytes erased(CHIP, 0xFF);
+    WriteFile(chip(0), erased);
+    const double alone = Timed(one, "write, whole chip, one board", {"write", img});
+    for (int i = 0; i < BOARDS; ++i)
+        WriteFile(chip(i), erased);
+    Ratio("  against one board",
+          Timed(four, "write, whole chip, four boards", {"write", img}, BOARDS) / alone);
+    for (int i = 0; i < BOARDS; ++i)
+        std::remove((folder + "/" + chip(i)).c_str());
+}
+
+// "(3 mended after a stall)" in the summary, else 0.
+int MendedIn(const std::string &summary) {
+    const size_t at = summary.find(" mended after a stall");
+    if (at == std::string::npos)
+        return 0;
+    const size_t open = summary.rfind('(', at);
+    return std::atoi(summary.c_str() + open + 1);
+}
+
+void MeasurePages(const PortUnderTest &base) {
+    const bool sim = base.args[1] != "/dev/parport0";
+    const std::string prefix = sim ? "X2816SIM_" : "FAKE_PARPORT_";
+    PortUnderTest port = base;
+    // The first of a name wins: the part's 3 ms cycle over the 5 ms of the other rows.
+    port.env.insert(port.env.begin(), {prefix + "PART=m28c16", prefix + "WRITE_CYCLE_US=3000"});
+    const std::string img = folder + "/img.bin";
+    const Bytes erased(CHIP, 0xFF);
+    std::printf("x2816 -p %s --chip m28c16 (write cycle 3 ms, 64-byte pages):\n", base.name);
+    WriteFile("chip.bin", erased);
+    const double pages =
+        Timed(port, "write, whole chip in pages", {"--chip", "m28c16", "write", img});
+    WriteFile("chip.bin", erased);
+    const double bytes = Timed(port, "write --no-page, polled byte by byte",
+                               {"--chip", "m28c16", "write", img, "--no-page"});
+    Ratio("  pages against bytes", pages / bytes);
+    // The CPU every run spends whatever it writes: the start, the file, the read-back.
+    Timed(port, "verify, whole chip (the fixed part)", {"--chip", "m28c16", "verify", img});
+
+    constexpr int WRITES = 20;
+    auto mended = [&](const char *what) {
+        int total = 0, failed = 0;
+        double wall = 0;
+        for (int i = 0; i < WRITES; ++i) {
+            WriteFile("chip.bin", erased);
+            int rc = 0;
+            wall += Run(port, {"--chip", "m28c16", "write", img}, rc, false).wallS;
+            total += MendedIn(ReadFile(folder + "/run.err"));
+            failed += rc != 0;
+        }
+        std::printf("  %-40s %8d of %d pages, %.3f s a write%s\n", what, total, WRITES * 32,
+                    wall / WRITES, failed ? "  FAILED" : "");
+    };
+    mended("mended, 20 writes, idle");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < 2 * std::thread::hardware_concurrency(); ++i)
+        load.emplace_back([&stop] {
+            while (!stop) {
+            }
+        });
+    mended("mended, 20 writes, 2 spinners a core");
+    stop = true;
+    for (std::thread &t : load)
+        t.join();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -137,22 +239,34 @@ int main(int argc, char **argv) {
     WriteFile("img.bin", image);
 
     const char *asan = std::getenv("ASAN_OPTIONS");
+    // The sanitizer runtime need not come first when the fake is preloaded.
+    const std::vector<std::string> preload{"LD_PRELOAD=" FAKE_PARPORT_LIBRARY,
+                                           std::string("ASAN_OPTIONS=") +
+                                               (asan ? asan + std::string(":") : "") +
+                                               "verify_asan_link_order=0"};
+    std::vector<std::string> fake = preload;
+    fake.insert(fake.end(), {"FAKE_PARPORT_CHIP=" + chip, "FAKE_PARPORT_WRITE_CYCLE_US=5000"});
     const PortUnderTest ports[] = {
         {"sim:FILE", {"-p", "sim:" + chip}, {"X2816SIM_WRITE_CYCLE_US=5000"}},
-        // The sanitizer runtime need not come first when the fake is preloaded.
-        {"/dev/parport0 (fake)",
-         {"-p", "/dev/parport0"},
-         {"LD_PRELOAD=" FAKE_PARPORT_LIBRARY, "FAKE_PARPORT_CHIP=" + chip,
-          "FAKE_PARPORT_WRITE_CYCLE_US=5000",
-          std::string("ASAN_OPTIONS=") + (asan ? asan + std::string(":") : "") +
-              "verify_asan_link_order=0"}},
+        {"/dev/parport0 (fake)", {"-p", "/dev/parport0"}, fake},
+    };
+    auto wanted = [&](const PortUnderTest &port) {
+        const bool sim = port.args[1] != "/dev/parport0";
+        return only.empty() || (only == "sim" && sim) || (only == "ppdev" && !sim);
     };
     for (const PortUnderTest &port : ports)
-        if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
+        if (wanted(port))
             Measure(port, image);
     for (const PortUnderTest &port : ports)
-        if (only.empty() || (only == "sim") == (port.args[1] != "/dev/parport0"))
+        if (wanted(port))
             MeasureBoardTest(port);
+    for (const PortUnderTest &port : ports)
+        if (wanted(port) || only == "pages")
+            MeasurePages(port);
+    if (only.empty() || only == "gang") {
+        MeasureGang(true, {});
+        MeasureGang(false, preload);
+    }
 
     for (const char *name : {"img.bin", "chip.bin", "out.bin", "run.out", "run.err"})
         std::remove((folder + "/" + name).c_str());
