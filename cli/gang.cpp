@@ -80,8 +80,8 @@ class BarBuffer : public std::streambuf {
 // Windows console takes too once asked).
 class Screen {
   public:
-    Screen(std::ostream &err, bool live, std::vector<std::string> names)
-        : err_(err), live_(live), lines_(std::move(names)) {}
+    Screen(std::ostream &err, bool live, std::vector<std::string> names, size_t width)
+        : err_(err), live_(live), width_(width), lines_(std::move(names)) {}
 
     // A whole line to `to` (stderr or stdout) above the progress lines.
     bool Put(std::ostream &to, const std::string &line) {
@@ -101,7 +101,7 @@ class Screen {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!live_)
             return;
-        lines_[board] = CutLine(line, LINE_WIDTH);
+        lines_[board] = CutLine(line, width_);
         if (!drawn_) {
             Draw();
             return;
@@ -144,6 +144,7 @@ class Screen {
     std::mutex mutex_;
     std::ostream &err_;
     bool live_;
+    size_t width_; // of a line
     bool drawn_ = false; // the progress lines are on the screen, the cursor on the last
     std::vector<std::string> lines_;
 };
@@ -306,7 +307,7 @@ int RunGang(const ToolOptions &o, const BoardOpener &openPort, const ClockMaker 
         names.push_back(name);
     }
     const bool live = io.errIsTerminal && io.errMovesCursor && !o.quiet;
-    Screen screen(io.err, live, names);
+    Screen screen(io.err, live, names, io.progressWidth); // the terminal's width
     LineBuffer startBuffer([&](const std::string &line) {
         for (auto &b : boards)
             LogLine(b->log, line);
@@ -341,7 +342,8 @@ int RunGang(const ToolOptions &o, const BoardOpener &openPort, const ClockMaker 
         b.out = std::make_unique<std::ostream>(b.outBuffer.get());
         b.bar = std::make_unique<std::ostream>(b.barBuffer.get());
     }
-    const size_t barWidth = LINE_WIDTH > nameWidth + 2 + 20 ? LINE_WIDTH - nameWidth - 2 : 20;
+    const size_t width = io.progressWidth;
+    const size_t barWidth = width > nameWidth + 2 + 20 ? width - nameWidth - 2 : 20;
     std::vector<std::thread> threads;
     for (auto &board : boards) {
         threads.emplace_back([&, b = board.get()] {

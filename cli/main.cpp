@@ -71,8 +71,9 @@ int Run(const std::vector<std::string> &args) {
                         return WriteStandardOutput(bytes);
                     },
                     nullptr,
-                    LINE_WIDTH,
-                    console.ErrMovesCursor()};
+                    LineWidthFor(console.ErrColumns()),
+                    console.ErrMovesCursor(),
+                    console.OutColumns()};
     // Several boards, or a log: each board in a thread with a clock of its own.
     const bool gang = options.ports.size() > 1 || !options.logDir.empty();
     const int exitCode =

@@ -5,6 +5,30 @@
 // A text names its values {1}, {2}, ... in any order. {N:one|few|many} is not
 // a value but the word form that agrees with the number in value N: English
 // has one|other, Russian one|few|many (1 байт, 3 байта, 5 байт).
+//
+// The Russian terms, one word for one thing (read every entry with 1, 3 and 21):
+//   ПЗУ           the memory read or programmed ("блок ПЗУ", "ПЗУ FF");
+//   микросхема    a part type (--chip, chips, "микросхема в панельке");
+//   запись, записать      program; the first phase of a write is "чтение";
+//   чтение, прочитать     read;
+//   сравнение, сравнить   verify;
+//   проверка      the read-back after a write ("записано и проверено"), and
+//                 the board test ("проверка платы");
+//   "Писать", "Читать"    only the dialog's button names, never here;
+//   пауза         the fixed wait after a byte (-d without polling);
+//   время ожидания, наибольшее ожидание   the poll limit, never "пауза";
+//   время цикла записи    a duration; "цикл записи" only as a column heading;
+//   программная защита от записи   switched with включить/выключить; what is
+//                 sent is a последовательность;
+//   плата         the programmer board only; a PCI card is "плата расширения";
+//   панелька      the socket;
+//   байт          never "байтов" (байт|байта|байт, genitive байта|байт|байт);
+//   ФАЙЛ          in the help; plain "файл" in errors and summaries;
+//   запись (of a HEX or S-record file)   a record: "тип записи", "завершающая
+//                 запись", clear from its context;
+//   units         мкс, мс, с, мин, ч, КБ, ГБ; durations "34:08", "11:22 ч";
+//   punctuation   «» quotes, — between subject and predicate, – for ranges.
+// English: plain and short; µs, ms, s; no "1 bytes".
 #pragma once
 
 #include <cstdint>
@@ -49,6 +73,8 @@ enum class Msg {
     OnlyWithFile,
     RawStdoutOffset,
     WatchNotStdin,
+    FlagTakesNoValue,
+    BadCommandLine,
     // Port choice and opening
     SimNeedsFile,
     NotAParallelPortBase,
@@ -176,6 +202,7 @@ enum class Msg {
     MinutesSeconds,
     HoursMinutes,
     OverHours,
+    ProgressSteps,
     // Differences
     DifferenceLine,
     DifferenceTotal,

@@ -3,6 +3,7 @@
 #include "base/hex_digits.h"
 #include "cli/messages.h"
 #include "cli/number_text.h"
+#include "cli/report.h"
 #include "core/transfer.h"
 
 #include <CLI/CLI.hpp>
@@ -159,12 +160,126 @@ std::string DefaultPortName() {
     return choice.kind == PortChoice::Device ? choice.device : HexNumber(choice.base);
 }
 
-// What CLI11 itself still refuses: an option without its value.
-std::string ParseErrorText(const CLI::ParseError &e) {
-    const std::string text = e.what();
-    const size_t colon = text.find(':');
-    if (e.get_name() == "ArgumentMismatch" && colon != std::string::npos && text[0] == '-')
-        return Say(Msg::OptionNeedsValue, text.substr(0, colon));
+// The options by name, as CLI11 is told them below.
+struct OptionName {
+    char letter; // 0: no short name
+    const char *name;
+    bool takesValue;
+};
+
+constexpr OptionName OPTION_NAMES[] = {
+    {'p', "port", true},      {'f', "format", true}, {0, "chip-offset", true},
+    {0, "file-offset", true}, {0, "length", true},   {'d', "delay", true},
+    {0, "chip", true},        {0, "poll", false},    {0, "no-poll", false},
+    {0, "skip-same", false},  {0, "watch", false},   {'q', "quiet", false},
+    {'h', "help", false},     {0, "version", false},     {0, "log", true},
+    {0, "no-page", false},
+};
+
+const OptionName *FindOption(const std::string &name, char letter) {
+    for (const OptionName &o : OPTION_NAMES)
+        if (letter ? o.letter == letter : name == o.name)
+            return &o;
+    return nullptr;
+}
+
+// The words for CLI11, read once before it: what it would take otherwise than
+// meant, or answer in its own English words, is the table's usage error here.
+// A value given to a flag (--quiet=x), an empty value after "=" (--port=,
+// where CLI11 takes the next word), an option that ends the line without its
+// value; "-p=sim" is "-p sim" (CLI11 would take "=sim"). The first of --help,
+// --version and such an error answers; the help of the command given.
+struct PreparedWords {
+    std::vector<std::string> words; // argv[0] first
+    std::string error;
+    bool help = false, version = false;
+    std::string command; // the first word that is neither an option nor its value
+};
+
+PreparedWords PrepareWords(int argc, const char *const *argv) {
+    PreparedWords p;
+    p.words.emplace_back(argc > 0 ? argv[0] : "x2816");
+    auto answered = [&] { return !p.error.empty() || p.help || p.version; };
+    auto fail = [&](const std::string &error) {
+        if (!answered())
+            p.error = error;
+    };
+    auto flag = [&](const OptionName &o) {
+        if (answered())
+            return;
+        p.help = std::string(o.name) == "help";
+        p.version = std::string(o.name) == "version";
+    };
+    bool options = true; // until "--"
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (!options || word.size() < 2 || word[0] != '-') {
+            if (p.command.empty())
+                p.command = word;
+            p.words.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options = false;
+            p.words.push_back(word);
+            continue;
+        }
+        // The option's value from the next word; the next word is never an option then.
+        auto valueFollows = [&](const OptionName &o) {
+            if (i + 1 == argc)
+                fail(Say(Msg::OptionNeedsValue, std::string("--") + o.name));
+            else
+                p.words.push_back(argv[++i]);
+        };
+        if (word[1] == '-') {
+            const size_t equals = word.find('=');
+            const OptionName *o = FindOption(word.substr(2, equals - 2), 0);
+            p.words.push_back(word);
+            if (!o) // left to CLI11, which keeps it for the unknown options
+                continue;
+            const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
+            if (!o->takesValue && equals != std::string::npos)
+                fail(Say(Msg::FlagTakesNoValue, std::string("--") + o->name, value));
+            else if (!o->takesValue)
+                flag(*o);
+            else if (equals != std::string::npos && value.empty())
+                fail(Say(Msg::EmptyValue, std::string("--") + o->name));
+            else if (equals == std::string::npos)
+                valueFollows(*o);
+            continue;
+        }
+        // Short options, one or more in a word (-qp sim): flags, then perhaps one with a value.
+        size_t at = 1;
+        const OptionName *o = nullptr;
+        bool bad = false;
+        for (; at < word.size() && (o = FindOption("", word[at])) && !o->takesValue; ++at) {
+            if (at + 1 < word.size() && word[at + 1] == '=') {
+                fail(Say(Msg::FlagTakesNoValue, std::string("--") + o->name, word.substr(at + 2)));
+                bad = true;
+                break;
+            }
+            flag(*o);
+        }
+        if (!o || !o->takesValue || bad) {
+            p.words.push_back(word); // an unknown letter is CLI11's to keep among the unknown
+            continue;
+        }
+        p.words.push_back(word.substr(0, at + 1));
+        const std::string value = word.substr(at + 1);
+        if (value.empty())
+            valueFollows(*o);
+        else if (value == "=")
+            fail(Say(Msg::EmptyValue, std::string("--") + o->name));
+        else
+            p.words.push_back(value[0] == '=' ? value.substr(1) : value);
+    }
+    return p;
+}
+
+std::string Lower(std::string text) {
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
@@ -284,10 +399,10 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     case BlockCheck::Ok:
         break;
     case BlockCheck::EmptyBlock:
-        return Fail{length.empty() ? Say(Msg::ChipOffsetPastEnd, HexNumber(o.chipOffset))
+        return Fail{length.empty() ? Say(Msg::ChipOffsetPastEnd, BlockAddress(o.chipOffset))
                                    : Say(Msg::LengthZero)};
     case BlockCheck::PastChipEnd:
-        return Fail{Say(Msg::BlockPastEnd, HexNumber(o.length), HexNumber(o.chipOffset))};
+        return Fail{Say(Msg::BlockPastEnd, HexNumber(o.length), BlockAddress(o.chipOffset))};
     }
     // The block may end at the last 32-bit address, 0xFFFFFFFF, and no further.
     if (uint64_t{o.fileOffset} + o.length > uint64_t{UINT32_MAX} + 1)
@@ -297,7 +412,7 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::RawStdoutOffset)};
 
     if (!given.chip.empty()) {
-        o.part = FindChipPart(given.chip);
+        o.part = FindChipPart(Lower(given.chip)); // as printed on the chip, AT28C16 too
         if (!o.part)
             return Fail{Say(Msg::UnknownPart, given.chip, ChipPartNames())};
         o.partGiven = true;
@@ -348,14 +463,34 @@ std::string ToolCommandName(ToolCommand command) {
 
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
                                    std::ostream &err) {
+    ParsedCommandLine result;
+    auto usageError = [&](const std::string &message) {
+        err << "x2816: " << message << '\n' << Say(Msg::RunHelp) << '\n';
+        result.exitCode = EXIT_USAGE;
+        return result;
+    };
+    const PreparedWords prepared = PrepareWords(argc, argv);
+    if (!prepared.error.empty())
+        return usageError(prepared.error);
+    if (prepared.help) {
+        const CommandName *command = FindCommand(prepared.command);
+        const std::string text = Say(Msg::Help, DefaultPortName());
+        out << (command ? CommandHelp(text, *command) : text);
+        return result;
+    }
+    if (prepared.version) {
+        out << VERSION << '\n';
+        return result;
+    }
+
     CLI::App app{"", "x2816"};
     // A Windows-style "/x" would take file names and /dev paths for options.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", VERSION);
     // The help is the table's, in the user's language; CLI11's own would be English.
     app.set_help_flag();
-    bool help = false;
+    bool help = false, version = false; // answered above
     app.add_flag("-h,--help", help);
+    app.add_flag("--version", version);
     // Unknown options are reported in the table's words, not CLI11's.
     app.allow_extras();
     // An option given twice: the last one counts, as in most tools.
@@ -378,31 +513,20 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     app.add_flag("--watch", given.watch);
     app.add_flag("-q,--quiet", given.quiet);
 
-    // CLI11 answers version and its own parse errors with exceptions; they end here.
-    ParsedCommandLine result;
+    // CLI11 answers its own parse errors with exceptions, in its English; they
+    // end here, and the words checked above leave it none to raise. Its text
+    // is never shown.
+    std::vector<const char *> words;
+    for (const std::string &word : prepared.words)
+        words.push_back(word.c_str());
     try {
-        app.parse(argc, argv);
-        if (help) {
-            const CommandName *command =
-                given.words.empty() ? nullptr : FindCommand(given.words[0]);
-            const std::string text = Say(Msg::Help, DefaultPortName());
-            out << (command ? CommandHelp(text, *command) : text);
-            return result;
-        }
-    } catch (const CLI::CallForVersion &) {
-        out << VERSION << '\n';
-        return result;
-    } catch (const CLI::ParseError &e) {
-        err << "x2816: " << ParseErrorText(e) << '\n' << Say(Msg::RunHelp) << '\n';
-        result.exitCode = EXIT_USAGE;
-        return result;
+        app.parse(static_cast<int>(words.size()), words.data());
+    } catch (const CLI::ParseError &) {
+        return usageError(Say(Msg::BadCommandLine));
     }
     Result<ToolOptions> checked = CheckedOptions(app, given);
-    if (!checked) {
-        err << "x2816: " << checked.Error() << '\n' << Say(Msg::RunHelp) << '\n';
-        result.exitCode = EXIT_USAGE;
-        return result;
-    }
+    if (!checked)
+        return usageError(checked.Error());
     result.options = std::move(*checked);
     return result;
 }

@@ -1,9 +1,12 @@
 #include "cli/part_report.h"
 
 #include "cli/messages.h"
+#include "cli/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -22,12 +25,20 @@ std::string Lines(char prefix, const std::vector<uint8_t> &lines) {
     return head.empty() ? last : Say(Msg::ListAnd, head, last);
 }
 
-// Pads text to width characters; a UTF-8 character is one however many bytes.
-std::string Pad(const std::string &text, size_t width) {
-    size_t characters = 0;
-    for (unsigned char c : text)
-        characters += (c & 0xC0) != 0x80 ? 1 : 0;
-    return text + std::string(characters < width ? width - characters : 0, ' ') + ' ';
+// text cut at spaces into lines of at most width characters (a longer word
+// stands alone).
+std::vector<std::string> Wrapped(const std::string &text, size_t width) {
+    std::vector<std::string> lines(1);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t space = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, space - start);
+        if (!lines.back().empty() && LineWidth(lines.back()) + 1 + LineWidth(word) > width)
+            lines.emplace_back();
+        lines.back() += (lines.back().empty() ? "" : " ") + word;
+        start = space + 1;
+    }
+    return lines;
 }
 
 std::string Description(const ChipPart &p) {
@@ -42,32 +53,45 @@ std::string Description(const ChipPart &p) {
 
 } // namespace
 
-void PrintChipParts(std::ostream &out) {
-    // The columns' widths fit the longest entry in either language.
-    constexpr size_t WIDTHS[] = {10, 12, 8, 4, 9, 6};
-    std::vector<std::string> heading;
+void PrintChipParts(std::ostream &out, size_t columns) {
+    std::vector<std::vector<std::string>> rows(1);
     const std::string names = Say(Msg::PartsHeading);
     for (size_t start = 0;;) {
         const size_t bar = names.find('|', start);
-        heading.push_back(names.substr(start, bar - start));
+        rows[0].push_back(names.substr(start, bar - start));
         if (bar == std::string::npos)
             break;
         start = bar + 1;
     }
-    auto row = [&](const std::vector<std::string> &cells) {
-        std::string line;
-        for (size_t i = 0; i < cells.size(); ++i)
-            line += i < std::size(WIDTHS) ? Pad(cells[i], WIDTHS[i]) : cells[i];
-        out << line << '\n';
-    };
-    row(heading);
     for (const ChipPart *p = ChipPartsBegin(); p != ChipPartsEnd(); ++p) {
         const bool ram = p->kind == PartKind::Ram;
         const uint32_t delay = DefaultDelayMs(*p);
-        row({p->name, ram ? Say(Msg::NoWriteCycle) : Duration(p->writeCycleUs),
-             Say(p->dataPolling ? Msg::Yes : Msg::No), Say(p->sdp ? Msg::Yes : Msg::No),
-             p->pageSize ? Say(Msg::PageBytes, p->pageSize) : Say(Msg::No),
-             delay ? Say(Msg::Milliseconds, delay) : Say(Msg::NoWriteCycle), Description(*p)});
+        rows.push_back({p->name, ram ? Say(Msg::NoWriteCycle) : Duration(p->writeCycleUs),
+                        Say(p->dataPolling ? Msg::Yes : Msg::No), Say(p->sdp ? Msg::Yes : Msg::No),
+                        p->pageSize ? Say(Msg::PageBytes, p->pageSize) : Say(Msg::No),
+                        delay ? Say(Msg::Milliseconds, delay) : Say(Msg::NoWriteCycle),
+                        Description(*p)});
+    }
+    // Each column as wide as its longest cell in this language, two spaces apart.
+    const size_t last = rows[0].size() - 1;
+    std::vector<size_t> widths(last, 0);
+    for (const auto &cells : rows)
+        for (size_t i = 0; i < last; ++i)
+            widths[i] = std::max(widths[i], LineWidth(cells[i]) + 2);
+    size_t indent = 0;
+    for (const size_t w : widths)
+        indent += w;
+    // The last column of the terminal stays free, as the progress line leaves it.
+    constexpr size_t NARROWEST = 12; // below it the descriptions run on
+    const size_t room = std::max(columns > indent + 1 ? columns - 1 - indent : 0, NARROWEST);
+    for (const auto &cells : rows) {
+        std::string line;
+        for (size_t i = 0; i < last; ++i)
+            line += cells[i] + std::string(widths[i] - LineWidth(cells[i]), ' ');
+        const std::vector<std::string> description = Wrapped(cells[last], room);
+        out << line << description[0] << '\n';
+        for (size_t i = 1; i < description.size(); ++i)
+            out << std::string(indent, ' ') << description[i] << '\n';
     }
 }
 

@@ -10,8 +10,9 @@
 #include <iosfwd>
 #include <string>
 
-// One line a part, with a heading.
-void PrintChipParts(std::ostream &out);
+// One line a part, with a heading, fitted to a terminal of columns: the last
+// column, the part's description, carries on under itself where it is too long.
+void PrintChipParts(std::ostream &out, size_t columns);
 
 // Whether the read-back of a write or erase that differs shows that not one
 // programmed byte took: not one of those meant to change did. When the block

@@ -2,16 +2,18 @@
 
 #include "cli/messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
 namespace {
 
 constexpr uint64_t REDRAW_US = 100000; // 10 times a second
-constexpr int BAR_WIDTH = 16;          // so that the longest line fits in 79 columns
-constexpr size_t LABEL_WIDTH = 10;     // the longest label of both languages
+constexpr size_t BAR_MIN = 4;          // a shorter bar says nothing: the line goes without one
+constexpr size_t BAR_MAX = 50;
+constexpr uint32_t COUNT_MOST = 99999; // the widest count the bar makes room for
 
-// "12.3 s" up to 999.9 s, then "34m08s", "11h22m" and ">99h": the progress
+// "12.3 s" up to 999.9 s, then "34:08", "11:22 h" and "> 99 h": the progress
 // line keeps one form, so its width does not jump, and no value makes it wrap.
 std::string FormatTenths(double s) {
     const auto whole = static_cast<unsigned long long>(s);
@@ -42,39 +44,50 @@ void PadTo(std::string &text, size_t width) {
         text.append(width - now, ' ');
 }
 
-} // namespace
+// The widest time of either form, "999.9 s" or "11:22 h", however long.
+size_t TimeWidth() {
+    size_t widest = Width(Say(Msg::OverHours));
+    for (const std::string &t :
+         {Say(Msg::Seconds, DecimalText(999.9, 1)), Say(Msg::MinutesSeconds, 99, "59"),
+          Say(Msg::HoursMinutes, 99, "59")})
+        widest = std::max(widest, Width(t));
+    return widest;
+}
 
-namespace {
-
-std::string LineWithBar(const std::string &label, uint32_t done, uint32_t total, uint64_t elapsedUs,
-                        uint64_t phaseUs, int barWidth) {
-    const double fraction = total ? static_cast<double>(done) / total : 1.0;
-    const int filled = static_cast<int>(fraction * barWidth);
-    std::string line = label;
-    PadTo(line, LABEL_WIDTH);
-    line += " [";
-    line += std::string(static_cast<size_t>(filled), '#');
-    line += std::string(static_cast<size_t>(barWidth - filled), '.');
-    char numbers[96];
-    std::snprintf(numbers, sizeof numbers, "] %3d%%  ", static_cast<int>(fraction * 100));
-    line += numbers + Say(Msg::ProgressBytes, done, total) + "  ";
-    line += FormatTenths(static_cast<double>(elapsedUs) / 1e6);
-    if (done > 0 && done < total)
-        line += ", " + Say(Msg::TimeLeft, FormatTenths(static_cast<double>(phaseUs) / 1e6 / done *
-                                                       (total - done)));
-    return line;
+std::string Count(ProgressUnit unit, uint32_t done, uint32_t total) {
+    return Say(unit == ProgressUnit::Steps ? Msg::ProgressSteps : Msg::ProgressBytes, done, total);
 }
 
 } // namespace
 
 std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total,
-                         uint64_t elapsedUs, uint64_t phaseUs, size_t width) {
-    std::string line = LineWithBar(label, done, total, elapsedUs, phaseUs, BAR_WIDTH);
-    const size_t now = Width(line);
-    if (now <= width)
-        return line;
-    const int bar = now - width >= BAR_WIDTH ? 0 : BAR_WIDTH - static_cast<int>(now - width);
-    return CutLine(LineWithBar(label, done, total, elapsedUs, phaseUs, bar), width);
+                         uint64_t elapsedUs, uint64_t phaseUs, ProgressUnit unit, size_t width) {
+    const double fraction = total ? static_cast<double>(done) / total : 1.0;
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100));
+    // The line without its bar at its widest: a count of five digits (the
+    // board test's 20480 steps) in either unit, the longest times. The bar
+    // takes the room left, with " [" and "]", the same in every phase.
+    const uint32_t most = std::max(total, COUNT_MOST);
+    const size_t count = std::max(Width(Count(ProgressUnit::Bytes, most, most)),
+                                  Width(Count(ProgressUnit::Steps, most, most)));
+    const size_t time = TimeWidth();
+    const size_t widest = LABEL_WIDTH + 1 + Width(percent) + 2 + count + 2 + time + 2 +
+                          Width(Say(Msg::TimeLeft, std::string(time, '0')));
+    const size_t room = width > widest + 3 ? width - widest - 3 : 0;
+    const size_t bar = room < BAR_MIN ? 0 : std::min(room, BAR_MAX);
+    std::string line = label;
+    PadTo(line, LABEL_WIDTH);
+    if (bar > 0) {
+        const auto filled = static_cast<size_t>(fraction * static_cast<double>(bar));
+        line += " [" + std::string(filled, '#') + std::string(bar - filled, '.') + "]";
+    }
+    line += std::string(" ") + percent + "  " + Count(unit, done, total) + "  ";
+    line += FormatTenths(static_cast<double>(elapsedUs) / 1e6);
+    if (done > 0 && done < total)
+        line += ", " + Say(Msg::TimeLeft, FormatTenths(static_cast<double>(phaseUs) / 1e6 / done *
+                                                       (total - done)));
+    return CutLine(line, width); // a terminal too narrow even for the line without its bar
 }
 
 std::string CutLine(const std::string &line, size_t width) {
@@ -96,7 +109,8 @@ void ProgressBar::Start(uint64_t nowUs) {
     startUs_ = phaseStartUs_ = lastUpdateUs_ = nowUs;
 }
 
-void ProgressBar::Update(const std::string &label, uint32_t done, uint32_t total, uint64_t nowUs) {
+void ProgressBar::Update(const std::string &label, uint32_t done, uint32_t total, uint64_t nowUs,
+                         ProgressUnit unit) {
     if (!enabled_)
         return;
     const bool newPhase = label_ != label;
@@ -106,6 +120,7 @@ void ProgressBar::Update(const std::string &label, uint32_t done, uint32_t total
         // The phase began when the one before it ended: its first byte counts.
         phaseStartUs_ = lastUpdateUs_;
     }
+    unit_ = unit;
     done_ = done;
     total_ = total;
     lastUpdateUs_ = nowUs;
@@ -116,7 +131,7 @@ void ProgressBar::Update(const std::string &label, uint32_t done, uint32_t total
 
 void ProgressBar::Draw() {
     std::string line = ProgressLine(label_, done_, total_, lastUpdateUs_ - startUs_,
-                                    lastUpdateUs_ - phaseStartUs_, width_);
+                                    lastUpdateUs_ - phaseStartUs_, unit_, width_);
     // Spaces over what a longer line before it left behind.
     PadTo(line, width_);
     out_ << '\r' << line << std::flush;

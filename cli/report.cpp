@@ -21,21 +21,29 @@ std::string Ms(uint32_t us) {
 
 } // namespace
 
-void PrintDifferences(std::ostream &out, const Comparison &comparison) {
+namespace {
+
+// The first differences, a line each; the expected byte of erase and blank is 0xFF.
+void PrintFirst(std::ostream &out, const Comparison &comparison, bool erased) {
     const auto &d = comparison.differences;
     for (size_t i = 0; i < d.size() && i < SHOWN_DIFFERENCES; ++i)
-        out << Say(Msg::DifferenceLine, Format("0x%04X", d[i].address),
-                   Format("%02X", d[i].expected), Format("%02X", d[i].chip))
+        out << (erased
+                    ? Say(Msg::NotBlankLine, BlockAddress(d[i].address), Format("%02X", d[i].chip))
+                    : Say(Msg::DifferenceLine, BlockAddress(d[i].address),
+                          Format("%02X", d[i].expected), Format("%02X", d[i].chip)))
             << '\n';
-    out << Say(Msg::DifferenceTotal, d.size(), comparison.compared) << '\n';
+}
+
+} // namespace
+
+void PrintDifferences(std::ostream &out, const Comparison &comparison, bool erase) {
+    PrintFirst(out, comparison, erase);
+    out << Say(Msg::DifferenceTotal, comparison.differences.size(), comparison.compared) << '\n';
 }
 
 void PrintNotBlank(std::ostream &out, const Comparison &comparison) {
-    const auto &d = comparison.differences;
-    for (size_t i = 0; i < d.size() && i < SHOWN_DIFFERENCES; ++i)
-        out << Say(Msg::NotBlankLine, Format("0x%04X", d[i].address), Format("%02X", d[i].chip))
-            << '\n';
-    out << Say(Msg::NotBlankTotal, d.size(), comparison.compared) << '\n';
+    PrintFirst(out, comparison, true);
+    out << Say(Msg::NotBlankTotal, comparison.differences.size(), comparison.compared) << '\n';
 }
 
 std::string FormatDuration(uint64_t us) {

@@ -10,9 +10,10 @@
 // Lines of differences shown before the total; the rest are only counted.
 constexpr size_t SHOWN_DIFFERENCES = 8;
 
-// "0x01A3: file 5A, chip FF" for the first ones, then "37 of 2048 bytes differ".
-void PrintDifferences(std::ostream &out, const Comparison &comparison);
-// blank's form: "0x01A3: chip 5A" lines, then "37 of 2048 bytes are not 0xFF".
+// "0x1A3: file 5A, chip FF" for the first ones, then "37 of 2048 bytes differ";
+// erase, which has no file, says "0x1A3: expected FF, chip 5A".
+void PrintDifferences(std::ostream &out, const Comparison &comparison, bool erase = false);
+// blank's form: "0x1A3: expected FF, chip 5A" lines, then "37 of 2048 bytes are not 0xFF".
 void PrintNotBlank(std::ostream &out, const Comparison &comparison);
 
 // "20.6 s", or "31 ms" under a second

@@ -99,7 +99,8 @@ class ToolRun {
         return Tick(Label(phase), done, total);
     }
     // Told after every byte of any command: draws the line; false stops it.
-    bool Tick(const std::string &label, uint32_t done, uint32_t total);
+    bool Tick(const std::string &label, uint32_t done, uint32_t total,
+              ProgressUnit unit = ProgressUnit::Bytes);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &howFar);
     // The run's code once the port is closed: exit 4 when it could not keep its state.
@@ -223,7 +224,7 @@ std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
         return ChecksumOfFile(*image);
     if (o_.command == ToolCommand::Chips) {
         errno = 0;
-        PrintChipParts(io_.out);
+        PrintChipParts(io_.out, io_.outColumns);
         return ResultFlushed() ? EXIT_OK : EXIT_OUTPUT;
     }
     return std::nullopt;
@@ -370,9 +371,9 @@ int ToolRun::Watch(const PortOpener &openPort) {
     return port_ ? Closed(EXIT_OK) : EXIT_OK;
 }
 
-bool ToolRun::Tick(const std::string &label, uint32_t done, uint32_t total) {
+bool ToolRun::Tick(const std::string &label, uint32_t done, uint32_t total, ProgressUnit unit) {
     endUs_ = clock_.NowUs();
-    bar_.Update(label, done, total, endUs_);
+    bar_.Update(label, done, total, endUs_, unit);
     if (io_.interrupted && *io_.interrupted)
         return false;
     return port_->Failure().empty();
@@ -507,7 +508,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
                                  : Say(Msg::StillBusy, report.polled.timedOut, report.programmed,
                                        o_.delayMs))
                     << '\n';
-        PrintDifferences(io_.err, report.readBack);
+        PrintDifferences(io_.err, report.readBack, o_.command == ToolCommand::Erase);
         if (NothingTook(image, report))
             io_.err << NothingTookHint(*o_.part, report.programmed) << '\n';
         return EXIT_DIFFERS;
@@ -549,7 +550,7 @@ int ToolRun::Protection(ChipCycles &cycles) {
 int ToolRun::TestBoardLines(ChipCycles &cycles) {
     static const Msg LABELS[] = {Msg::LabelDataLines, Msg::LabelAddressLines, Msg::LabelCells};
     auto hook = [this](BoardTestStage stage, uint32_t done, uint32_t total) {
-        return Tick(Say(LABELS[static_cast<int>(stage)]), done, total);
+        return Tick(Say(LABELS[static_cast<int>(stage)]), done, total, ProgressUnit::Steps);
     };
     if (!o_.quiet)
         io_.err << Say(Msg::BoardTestWritesAll) << '\n';

@@ -34,6 +34,8 @@ struct ToolIo {
     // err is a terminal that takes cursor moves: several boards' lines are
     // redrawn in place.
     bool errMovesCursor = false;
+    // The width of the terminal stdout shows on, for the table of chips.
+    size_t outColumns = TERMINAL_COLUMNS;
 };
 
 // Called once the files are ready.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/messages.h"
+#include "cli/progress.h"
 
 #include <memory>
 #include <streambuf>
@@ -77,6 +78,10 @@ class ConsoleOutput {
     ConsoleOutput &operator=(const ConsoleOutput &) = delete;
 
     bool ErrIsTerminal() const { return errIsTerminal_; }
+    // The width of the terminal that stdout or stderr shows on, taken at
+    // start; TERMINAL_COLUMNS when it is not a terminal.
+    size_t OutColumns() const { return outColumns_; }
+    size_t ErrColumns() const { return errColumns_; }
     // A terminal that takes a VT100's cursor moves (Windows: a console that
     // was switched to them).
     bool ErrMovesCursor() const { return errMovesCursor_; }
@@ -85,5 +90,6 @@ class ConsoleOutput {
     struct Streams;
     std::unique_ptr<Streams> streams_;
     bool errIsTerminal_ = false;
+    size_t outColumns_ = TERMINAL_COLUMNS, errColumns_ = TERMINAL_COLUMNS;
     bool errMovesCursor_ = false;
 };

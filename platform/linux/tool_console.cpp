@@ -9,6 +9,7 @@
 #include <iostream>
 #include <langinfo.h>
 #include <libintl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,11 @@ class ConvertingBuffer : public Utf8TextBuffer {
     Converter converter_;
 };
 
+size_t Columns(int fd) {
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : TERMINAL_COLUMNS;
+}
+
 } // namespace
 
 void KeepStandardDescriptors() {
@@ -165,7 +171,9 @@ struct ConsoleOutput::Streams {
     std::streambuf *oldOut = nullptr, *oldErr = nullptr;
 };
 
-ConsoleOutput::ConsoleOutput() : errIsTerminal_(isatty(STDERR_FILENO)) {
+ConsoleOutput::ConsoleOutput()
+    : errIsTerminal_(isatty(STDERR_FILENO)), outColumns_(Columns(STDOUT_FILENO)),
+      errColumns_(Columns(STDERR_FILENO)) {
     const std::string term = Variable("TERM");
     errMovesCursor_ = errIsTerminal_ && !term.empty() && term != "dumb";
     const std::string codeset = OutputCodeset();

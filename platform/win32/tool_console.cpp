@@ -32,6 +32,14 @@ class HandleBuffer : public Utf8TextBuffer {
         console_ = GetConsoleMode(handle_, &mode) != 0;
     }
     bool IsConsole() const { return console_; }
+    // The console window's width; a console buffer is wider than its window.
+    size_t Columns() const {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (!console_ || !GetConsoleScreenBufferInfo(handle_, &info))
+            return TERMINAL_COLUMNS;
+        const int width = info.srWindow.Right - info.srWindow.Left + 1;
+        return width > 0 ? static_cast<size_t>(width) : TERMINAL_COLUMNS;
+    }
 
   protected:
     bool Put(const std::string &text) override { return console_ ? ToConsole(text) : ToFile(text); }
@@ -113,6 +121,8 @@ ConsoleOutput::ConsoleOutput() : streams_(std::make_unique<Streams>()) {
     streams_->oldOut = std::cout.rdbuf(&streams_->out);
     streams_->oldErr = std::cerr.rdbuf(&streams_->err);
     errIsTerminal_ = streams_->err.IsConsole();
+    outColumns_ = streams_->out.Columns();
+    errColumns_ = streams_->err.Columns();
     // Windows 10 and later take the cursor moves once asked; older ones refuse.
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;

@@ -104,9 +104,9 @@ TEST(GangScreenTest, EachBoardKeepsOneProgressLineUnderTheLinesThatTheBoardsPrin
     std::sort(rows.begin(), rows.begin() + 2); // the boards end in either order
     EXPECT_EQ("sim:a.bin: wrote and verified 64 bytes at 0x000 in T", rows[0]);
     EXPECT_EQ("sim:bb.bin: wrote and verified 64 bytes at 0x000 in T", rows[1]);
-    // Aligned, each as its board ended.
-    EXPECT_EQ("sim:a.bin:  read back  [################] 100%  64/64 bytes", UpToTheTime(rows[2]));
-    EXPECT_EQ("sim:bb.bin: read back  [################] 100%  64/64 bytes", UpToTheTime(rows[3]));
+    // Aligned, each as its board ended; the bar takes the room its name leaves.
+    EXPECT_EQ("sim:a.bin:  read back  [#######] 100%  64/64 bytes", UpToTheTime(rows[2]));
+    EXPECT_EQ("sim:bb.bin: read back  [#######] 100%  64/64 bytes", UpToTheTime(rows[3]));
     EXPECT_EQ("2 of 2 boards written and verified", rows[4]);
     std::filesystem::remove_all(dir);
 }

@@ -20,7 +20,8 @@ help_long_options() { # [COMMAND]
                        for (i = 1; i <= n; i++) if (w[i] ~ /^--[a-z]/) print w[i] }'
 }
 
-# One part name a line: the first column of "x2816 chips" under its heading.
+# One part name a line: the first column of "x2816 chips" under its heading
+# (a description carried on to the next line starts with spaces).
 chips_names() {
-    LC_ALL=C LANG=C "$x2816" chips | awk 'NR > 1 && NF { print $1 }'
+    LC_ALL=C LANG=C "$x2816" chips | awk 'NR > 1 && /^[^ ]/ { print $1 }'
 }

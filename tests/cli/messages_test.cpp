@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+
 namespace {
 
 size_t CountOf(const std::string &text, const std::string &what) {
@@ -113,6 +116,86 @@ TEST(MessagesTest, TheHelpNamesEveryOptionAndCommandInBothLanguages) {
         EXPECT_LT(0u, CountOf(help.english, name)) << name;
         EXPECT_EQ(CountOf(help.english, name), CountOf(help.russian, name)) << name;
     }
+}
+
+// The forms {N:one|few|many} of every Russian entry, each one of these
+// triples: a mistyped or a wrong form (a genitive where the nominative
+// belongs, "байтов") fails here at once. A new triple, read with 1, 3 and 21,
+// joins the list.
+TEST(MessagesTest, EveryRussianWordFormIsAKnownTriple) {
+    const std::set<std::string> triples{
+        // nouns: nominative (3 байта), genitive after "из N" or "не короче N" (байта|байт|байт)
+        "байт|байта|байт",
+        "байта|байт|байт",
+        "ячейка|ячейки|ячеек",
+        "неисправность|неисправности|неисправностей",
+        "шаг|шага|шагов",
+        "символа|символов|символов",
+        "платы|плат|плат",
+        "страница|страницы|страниц",
+        "страницы|страниц|страниц",
+        // verbs and participles that agree with the number: 21 байт прочитан, 3 байта прочитано
+        "прочитан|прочитано|прочитано",
+        "записан и проверен|записано и проверено|записано и проверено",
+        "стёрт и проверен|стёрто и проверено|стёрто и проверено",
+        "нужен|нужно|нужно",
+        "выходит|выходят|выходят",
+        "не совпадает|не совпадают|не совпадают",
+        "не равен|не равны|не равны",
+        "не успел|не успели|не успели",
+        "не успела|не успели|не успели",
+        "успел|успели|успели",
+        "совпадал|совпадали|совпадали",
+        "был|были|были",
+        "прошла|прошли|прошли",
+        "дописана|дописаны|дописано",
+    };
+    for (const MessageTexts &m : MESSAGES) {
+        const std::string text = m.russian;
+        for (size_t open = text.find('{'); open != std::string::npos;
+             open = text.find('{', open + 1)) {
+            const size_t colon = text.find(':', open), close = text.find('}', open);
+            if (colon == std::string::npos || close == std::string::npos || colon > close ||
+                text.find_first_not_of("0123456789", open + 1) != colon)
+                continue; // a value, not a form
+            const std::string forms = text.substr(colon + 1, close - colon - 1);
+            EXPECT_EQ(1u, triples.count(forms)) << forms << " in " << m.russian;
+        }
+    }
+}
+
+// Words the terms rule out, and English slips.
+TEST(MessagesTest, NoEntryUsesAWordTheTermsRuleOut) {
+    for (const MessageTexts &m : MESSAGES) {
+        for (const char *word : {"байтов", "Писать", "Читать", "КиБ", "ГиБ", "м{", "ч{"})
+            EXPECT_EQ(std::string::npos, std::string(m.russian).find(word)) << m.russian;
+        const std::string english = m.english;
+        EXPECT_EQ(std::string::npos, english.find("1 bytes")) << english;
+        for (size_t at = english.find(" us"); at != std::string::npos;
+             at = english.find(" us", at + 1))
+            EXPECT_FALSE(at + 3 == english.size() || !std::isalpha(english[at + 3])) << english;
+    }
+}
+
+// The review's cases, word for word, at 1 and 21: "нужен 1 байт", "не короче 21 байта".
+TEST(MessagesTest, FileTooShortAgreesAtOneAndTwentyOne) {
+    UseLanguage(Language::Russian);
+    const std::string one = Say(Msg::FileTooShort, "a.bin", 0u, 1u, "0x0", 1u);
+    const std::string twentyOne = Say(Msg::FileTooShort, "a.bin", 1u, 21u, "0x0", 21u);
+    const std::string three = Say(Msg::FileTooShort, "a.bin", 3u, 3u, "0x1", 4u);
+    UseLanguage(Language::English);
+    EXPECT_EQ("в a.bin 0 байт, а блоку со смещения 0x0 нужен 1 байт: файл должен быть не короче "
+              "1 байта (или укажите --length)",
+              one);
+    EXPECT_EQ("в a.bin 1 байт, а блоку со смещения 0x0 нужен 21 байт: файл должен быть не "
+              "короче 21 байта (или укажите --length)",
+              twentyOne);
+    EXPECT_EQ("в a.bin 3 байта, а блоку со смещения 0x1 нужно 3 байта: файл должен быть не "
+              "короче 4 байт (или укажите --length)",
+              three);
+    EXPECT_EQ("a.bin is 1 byte; the block needs 21 bytes from offset 0x0, a file of at least 21 "
+              "bytes (or give --length)",
+              Say(Msg::FileTooShort, "a.bin", 1u, 21u, "0x0", 21u));
 }
 
 TEST(MessagesTest, LanguageFromTheEnvironment) {

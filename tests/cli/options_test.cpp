@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -133,6 +134,49 @@ TEST(OptionsTest, BlockAndPortForms) {
     }
 }
 
+// Every long option of the help is known to the check before the parser: given
+// as "--name=" it is the table's error, never the parser's own reading.
+TEST(OptionsTest, EveryOptionOfTheHelpIsCheckedBeforeTheParser) {
+    std::istringstream help(MESSAGES[static_cast<size_t>(Msg::Help)].english);
+    std::set<std::string> names;
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  -", 0) != 0)
+            continue;
+        for (size_t at = line.find("--"); at != std::string::npos && at < 22;
+             at = line.find("--", at + 2))
+            names.insert(line.substr(at, line.find_first_of(" ,", at) - at));
+    }
+    EXPECT_EQ(16u, names.size()); // the parse of the help above still finds them all
+    for (const std::string &name : names) {
+        const std::string given = name + "=";
+        const Parsed p = Parse({given.c_str(), "blank"});
+        EXPECT_EQ(EXIT_USAGE, p.result.exitCode) << name;
+        EXPECT_TRUE(p.err.rfind("x2816: " + name + ": the value is empty\n", 0) == 0 ||
+                    p.err.rfind("x2816: " + name + " takes no value: ''\n", 0) == 0)
+            << p.err;
+    }
+}
+
+// "-p=X" is "-p X", as "--port=X" is; part names as printed on the chip.
+TEST(OptionsTest, ValueFormsAndPartNamesInCapitals) {
+    for (const std::vector<const char *> &args :
+         std::vector<std::vector<const char *>>{{"-p=sim:x.bin", "blank"},
+                                                {"-psim:x.bin", "blank"},
+                                                {"--port=sim:x.bin", "blank"},
+                                                {"-qp", "sim:x.bin", "blank"}}) {
+        const Parsed p = Parse(args);
+        ASSERT_TRUE(p.result.options) << args[0] << ": " << p.err;
+        EXPECT_EQ(PortChoice::Sim, p.result.options->port.kind);
+        EXPECT_EQ("x.bin", p.result.options->port.chipFile) << args[0];
+    }
+    for (const char *name : {"M28C16", "AT28C16", "At28c16E"}) {
+        const Parsed p = Parse({"--chip", name, "chips"});
+        ASSERT_TRUE(p.result.options) << name << ": " << p.err;
+        EXPECT_TRUE(p.result.options->partGiven);
+    }
+    EXPECT_STREQ("m28c16", Parse({"--chip", "M28C16", "unlock"}).result.options->part->name);
+}
+
 TEST(OptionsTest, AfterTwoDashesEveryWordIsTheCommandOrItsFile) {
     const Parsed p = Parse({"-q", "--", "read", "-a.bin"});
     ASSERT_TRUE(p.result.options) << p.err;
@@ -225,6 +269,17 @@ TEST(OptionsTest, UsageErrorsExitTwoWithTheReason) {
 
         {{"read", "a", "--bogus"}, "unknown option '--bogus'"},
         {{"read", "a", "-p"}, "--port needs a value"},
+        {{"blank", "--length"}, "--length needs a value"},
+        {{"blank", "-qp"}, "--port needs a value"},
+        // What the option parser would word in its own English, or take otherwise than meant.
+        {{"--quiet=x", "blank"}, "--quiet takes no value: 'x'"},
+        {{"blank", "--help=x"}, "--help takes no value: 'x'"},
+        {{"erase", "--skip-same=maybe"}, "--skip-same takes no value: 'maybe'"},
+        {{"erase", "--poll=true"}, "--poll takes no value: 'true'"},
+        {{"-q=x", "blank"}, "--quiet takes no value: 'x'"},
+        {{"--port=", "blank"}, "--port: the value is empty"}, // not the port "blank"
+        {{"-p=", "blank"}, "--port: the value is empty"},
+        {{"blank", "--chip="}, "--chip: the value is empty"},
         {{},
          "no command given: read, write, verify, blank, erase, checksum, chips, unlock, lock or "
          "test-board"},
@@ -306,6 +361,15 @@ TEST(OptionsTest, HelpAndVersionGoToStdoutWithExitZero) {
     EXPECT_FALSE(version.result.options);
     EXPECT_EQ(EXIT_OK, version.result.exitCode);
     EXPECT_EQ("x2816 " X2816_VERSION "\n", version.out);
+
+    // The first of the two answers; a malformed option before it is the error.
+    EXPECT_EQ(help.out, Parse({"--help", "--version"}).out);
+    EXPECT_EQ(help.out, Parse({"-qh", "--version"}).out);
+    EXPECT_EQ(help.out, Parse({"--help", "--quiet=x"}).out);
+    EXPECT_EQ(version.out, Parse({"--version", "--help"}).out);
+    const Parsed bad = Parse({"--quiet=x", "--help"});
+    EXPECT_EQ(EXIT_USAGE, bad.result.exitCode);
+    EXPECT_EQ("", bad.out);
 }
 
 // The long options of a help text's entries, in order.

@@ -3,6 +3,8 @@
 // protected m28c16 from the write that takes nothing to the lock, page writes
 // on the m28c16 with stalls forced into its pages, and the table of parts.
 #include "cli/messages.h"
+#include "cli/part_report.h"
+#include "cli/progress.h"
 #include "cli/tool.h"
 #include "driver/chip_cycles.h"
 #include "sim/sim_settings.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cwchar>
@@ -160,13 +163,13 @@ TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
         "test-board перезаписывает все байты микросхемы в панельке: "
         "только для ОЗУ 6116 (содержимое ПЗУ в панельке будет потеряно)\n";
     EXPECT_EQ(writesAll +
-                  "проверка платы пройдена: линии данных D0\u2013D7, адресные линии A0\u2013A10, "
+                  "проверка платы пройдена: линии данных D0\u2013D7, линии адреса A0\u2013A10, "
                   "2048 ячеек\n",
               passed.err);
     EXPECT_EQ(writesAll +
-                  "адресные линии A7 и A8 замкнуты между собой\n"
+                  "линии адреса A7 и A8 замкнуты между собой\n"
                   "проверка платы не пройдена: 1 неисправность; ячейки не проверялись (нужны все "
-                  "адресные линии)\n",
+                  "линии адреса)\n",
               failed.err);
 }
 
@@ -214,7 +217,7 @@ TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {
     const struct {
         uint64_t interruptAt;
         const char *stage;
-    } rows[] = {{10, "data lines"}, {1200, "address lines"}, {200000, "cells"}};
+    } rows[] = {{10, "D lines"}, {1200, "A lines"}, {200000, "cells"}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.stage);
         BoardPort port(Simulated(L"6116", "none"));
@@ -505,7 +508,7 @@ TEST_F(PageWriteRun, APageThatTriesCannotMendIsLeftToTheReadBack) {
     EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
     char expected[160];
     std::snprintf(expected, sizeof expected,
-                  "0x07FE: file %02X, chip %02X\n0x07FF: file %02X, chip %02X\n2 of 2048 bytes "
+                  "0x7FE: file %02X, chip %02X\n0x7FF: file %02X, chip %02X\n2 of 2048 bytes "
                   "differ\n",
                   image[0x7FE], image[0x7FE] ^ 1, image[0x7FF], image[0x7FF] ^ 1);
     EXPECT_EQ(expected, r.err);
@@ -589,19 +592,41 @@ TEST(PartCommandsTest, ChipsPrintsTheTableWithoutOpeningThePort) {
     const RunResult r = RunX2816(port, {"chips", "-p", "/dev/nonexistent"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
     EXPECT_EQ(0u, port.accesses);
-    std::istringstream lines(r.out);
-    std::string line;
-    std::vector<std::string> names;
-    while (std::getline(lines, line))
-        names.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ((std::vector<std::string>{"name", "x2816", "at28c16", "at28c16e", "28c16a",
-                                        "cat28c16a", "m28c16", "2816a", "6116"}),
-              names);
     EXPECT_NE(
         std::string::npos,
-        r.out.find("at28c16e   200 us       yes      no   no        1 ms   Atmel AT28C16E\n"));
+        r.out.find("at28c16e   200 µs       yes      no   no        1 ms   Atmel AT28C16E\n"));
     EXPECT_NE(std::string::npos,
               r.out.find("m28c16     3 ms         yes      yes  64 bytes  4 ms   ST M28C16"));
+}
+
+// At any width and in either language: a line a part (its description carried
+// on under itself), and no line that would wrap.
+TEST(PartCommandsTest, ChipsFitsTheTerminal) {
+    for (const Language language : {Language::English, Language::Russian}) {
+        for (const size_t columns : {size_t{80}, size_t{72}, size_t{200}}) {
+            SCOPED_TRACE(std::to_string(columns) + (language == Language::Russian ? " ru" : " en"));
+            UseLanguage(language);
+            std::ostringstream out;
+            PrintChipParts(out, columns);
+            UseLanguage(Language::English);
+            std::istringstream lines(out.str());
+            std::string line;
+            std::vector<std::string> names;
+            while (std::getline(lines, line)) {
+                EXPECT_GT(columns, LineWidth(line)) << line;
+                if (line[0] != ' ')
+                    names.push_back(line.substr(0, line.find(' ')));
+            }
+            EXPECT_EQ((std::vector<std::string>{language == Language::Russian ? "имя" : "name",
+                                                "x2816", "at28c16", "at28c16e", "28c16a",
+                                                "cat28c16a", "m28c16", "2816a", "6116"}),
+                      names);
+            const std::string text = out.str();
+            if (columns == 200) { // room for every description on its own line
+                EXPECT_EQ(9, std::count(text.begin(), text.end(), '\n'));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The progress line: its content, at most 10 redraws a second, a line per
-// phase, and nothing at all when it is off.
+// The progress line: its content, its width, at most 10 redraws a second, a
+// line per phase, and nothing at all when it is off.
 #include "cli/progress.h"
 
 #include "cli/messages.h"
@@ -17,29 +17,65 @@ size_t Count(const std::string &text, char c) {
 
 TEST(ProgressTest, LineShowsPercentBytesElapsedAndRemaining) {
     // 5 s into the command, 4 s of them in this phase: 12 s left at its pace.
-    EXPECT_EQ("program    [####............]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+    EXPECT_EQ("program    [####...............]  25%  512/2048 bytes  5.0 s, 12.0 s left",
               ProgressLine("program", 512, 2048, 5000000, 4000000));
-    EXPECT_EQ("read back  [################] 100%  2048/2048 bytes  0.1 s",
+    EXPECT_EQ("read back  [###################] 100%  2048/2048 bytes  0.1 s",
               ProgressLine("read back", 2048, 2048, 60000, 10000));
-    EXPECT_EQ("read       [................]   0%  0/3 bytes  0.0 s",
-              ProgressLine("read", 0, 3, 0, 0));
-    // No value makes the line wrap on an 80-column terminal.
-    for (uint64_t s : {1ull, 999ull, 1000ull, 5999ull, 6000ull, 359999ull, 360000ull, 1ull << 40})
-        EXPECT_GE(LINE_WIDTH, ProgressLine("read first", 1, 2048, s * 1000000, s * 1000000).size())
-            << s;
-    EXPECT_EQ("read first [................]   0%  1/2048 bytes  11h22m, >99h left",
+    EXPECT_EQ("read first [...................]   0%  1/2048 bytes  11:22 h, > 99 h left",
               ProgressLine("read first", 1, 2048, 40920000000, 40920000000));
-    EXPECT_EQ("program    [###############.]  99%  2047/2048 bytes  34m08s, 1.0 s left",
+    EXPECT_EQ("program    [##################.]  99%  2047/2048 bytes  34:08, 1.0 s left",
               ProgressLine("program", 2047, 2048, 2048000000, 2047000000));
+    // The board test counts its steps, with a bar as long as the transfers'.
+    EXPECT_EQ("cells      [#########..........]  50%  10240/20480 steps  0.5 s, 0.5 s left",
+              ProgressLine("cells", 10240, 20480, 500000, 500000, ProgressUnit::Steps));
+}
+
+// Whatever the value, the language and the terminal's width, no line wraps;
+// the bar keeps its length from phase to phase and goes where there is no room.
+TEST(ProgressTest, NoLineIsWiderThanTheTerminal) {
+    for (const Language language : {Language::English, Language::Russian}) {
+        UseLanguage(language);
+        for (const size_t width : {size_t{LINE_WIDTH}, size_t{39}, size_t{20}, size_t{199}}) {
+            size_t bar = std::string::npos;
+            for (const ProgressUnit unit : {ProgressUnit::Bytes, ProgressUnit::Steps}) {
+                const uint32_t total = unit == ProgressUnit::Steps ? 20480 : 2048;
+                for (uint64_t s :
+                     {1ull, 999ull, 1000ull, 5999ull, 6000ull, 359999ull, 360000ull, 1ull << 40}) {
+                    for (const uint32_t done : {0u, 1u, total / 2, total}) {
+                        const std::string line = ProgressLine(
+                            "read first", done, total, s * 1000000, s * 1000000, unit, width);
+                        SCOPED_TRACE(line);
+                        EXPECT_GE(width, LineWidth(line));
+                        const size_t open = line.find('['), close = line.find(']');
+                        const size_t length = open == std::string::npos ? 0 : close - open;
+                        if (bar == std::string::npos)
+                            bar = length;
+                        EXPECT_EQ(bar, length);
+                    }
+                }
+                EXPECT_EQ(width >= LINE_WIDTH, bar > 0) << width;
+            }
+        }
+    }
+    UseLanguage(Language::English);
 }
 
 TEST(ProgressTest, RussianLinesFitTooCountedInLetters) {
     UseLanguage(Language::Russian);
     const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000);
-    const std::string longest = ProgressLine("проверка", 1, 2048, 999900000, 999900000);
     UseLanguage(Language::English);
-    EXPECT_EQ("проверка   [................]   0%  1/2048 байт  999,0 с, осталось 11ч22м", line);
-    EXPECT_GE(LINE_WIDTH, LineWidth(longest)) << longest;
+    EXPECT_EQ("проверка   [...............]   0%  1/2048 байт  999,0 с, осталось 11:22 ч", line);
+}
+
+// Every label of both languages fits its column, so the bar starts in one place.
+TEST(ProgressTest, EveryLabelFitsTheLabelColumn) {
+    for (const Msg label :
+         {Msg::LabelRead, Msg::LabelReadFirst, Msg::LabelProgram, Msg::LabelReadBack,
+          Msg::LabelDataLines, Msg::LabelAddressLines, Msg::LabelCells}) {
+        const MessageTexts &texts = MESSAGES[static_cast<size_t>(label)];
+        EXPECT_GE(LABEL_WIDTH, LineWidth(texts.english)) << texts.english;
+        EXPECT_GE(LABEL_WIDTH, LineWidth(texts.russian)) << texts.russian;
+    }
 }
 
 TEST(ProgressTest, RedrawsAtMostTenTimesASecondAndEndsEachPhaseOnItsOwnLine) {
@@ -62,6 +98,23 @@ TEST(ProgressTest, RedrawsAtMostTenTimesASecondAndEndsEachPhaseOnItsOwnLine) {
     EXPECT_NE(std::string::npos, text.find("\rread back  ["));
     for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos; ++at)
         EXPECT_EQ(LINE_WIDTH, text.find_first_of("\r\n", at + 1) - at - 1) << text.substr(at);
+}
+
+// Each redraw covers the terminal's width but its last column, whatever it is.
+TEST(ProgressTest, TheLineFillsTheTerminalsWidth) {
+    for (const size_t columns : {size_t{120}, size_t{40}}) {
+        std::ostringstream out;
+        {
+            ProgressBar bar(out, true, LineWidthFor(columns));
+            bar.Start(0);
+            bar.Update("program", 1, 2048, 10000);
+            bar.Update("program", 2048, 2048, 20000000);
+        }
+        const std::string text = out.str();
+        EXPECT_EQ(1u, Count(text, '\n'));
+        for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos; ++at)
+            EXPECT_EQ(columns - 1, text.find_first_of("\r\n", at + 1) - at - 1) << text.substr(at);
+    }
 }
 
 // The clock runs from the command's start: the first byte's time counts, and
@@ -113,12 +166,15 @@ namespace {
 
 // Beside a board's name the line is narrower: the bar gives way first, then the end.
 TEST(ProgressTest, ANarrowerLineShrinksItsBarFirst) {
-    EXPECT_EQ("program    [##........]  25%  512/2048 bytes  5.0 s, 12.0 s left",
-              ProgressLine("program", 512, 2048, 5000000, 4000000, 64));
-    EXPECT_EQ("program    []  25%  512/2048 bytes  5.0 s, 12.",
-              ProgressLine("program", 512, 2048, 5000000, 4000000, 46));
+    const ProgressUnit bytes = ProgressUnit::Bytes;
+    EXPECT_EQ("program    [###.........]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, bytes, 72));
+    EXPECT_EQ("program    [#...]  25%  512/2048 bytes  5.0 s, 12.0 s left",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, bytes, 64));
+    EXPECT_EQ("program     25%  512/2048 bytes  5.0 s, 12.0 s",
+              ProgressLine("program", 512, 2048, 5000000, 4000000, bytes, 46));
     UseLanguage(Language::Russian);
-    const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000, 50);
+    const std::string line = ProgressLine("проверка", 1, 2048, 999000000, 20000000, bytes, 50);
     UseLanguage(Language::English);
     EXPECT_EQ(50u, LineWidth(line)) << line;
 }

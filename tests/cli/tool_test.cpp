@@ -214,7 +214,9 @@ TEST_F(ToolTest, BlankLooksAtEveryByteOfTheBlock) {
     board.Chip()[0x123] = 0x5A;
     board.Chip()[0x7FF] = 0x00;
     EXPECT_EQ(EXIT_DIFFERS, Run(Block(ToolCommand::Blank, 0, CHIP_SIZE)));
-    EXPECT_EQ("0x0123: chip 5A\n0x07FF: chip 00\n2 of 2048 bytes are not 0xFF\n", err.str());
+    EXPECT_EQ(
+        "0x123: expected FF, chip 5A\n0x7FF: expected FF, chip 00\n2 of 2048 bytes are not 0xFF\n",
+        err.str());
     EXPECT_EQ("R000-7FF", Cycles(port.events));
 }
 
@@ -248,7 +250,7 @@ TEST_F(ToolTest, PollOnAChipThatNeverFinishesTimesOutEachByteAndReportsIt) {
     o.delayMs = 1;
     EXPECT_EQ(EXIT_DIFFERS, Run(o));
     EXPECT_EQ("3 of 3 bytes were still busy after the 1 ms delay\n"
-              "0x0100: file 03, chip FF\n0x0101: file 0A, chip FF\n0x0102: file 11, chip FF\n"
+              "0x100: file 03, chip FF\n0x101: file 0A, chip FF\n0x102: file 11, chip FF\n"
               "3 of 3 bytes differ\nnot one of the 3 programmed bytes took\n",
               err.str());
 }

@@ -53,7 +53,7 @@ std::string Differences(const Bytes &chip, size_t first, size_t length, size_t f
         if (want == got)
             continue;
         if (++count <= 8)
-            lines += Hex("0x%04X: file %02X, chip %02X\n", first + i, want, got);
+            lines += Hex("0x%03X: file %02X, chip %02X\n", first + i, want, got);
     }
     return lines + std::to_string(count) + " of " + std::to_string(length) + " bytes differ\n";
 }
@@ -288,7 +288,8 @@ std::vector<Row> Rows() {
          {},
          Row::Pattern,
          1,
-         "0x0000: chip 01\n0x0001: chip 06\n0x0002: chip 0B\n3 of 3 bytes are not 0xFF\n",
+         "0x000: expected FF, chip 01\n0x001: expected FF, chip 06\n0x002: expected FF, chip 0B\n3 "
+         "of 3 bytes are not 0xFF\n",
          "",
          CHIP_BEFORE},
         {"erase --skip-same --poll, a block",
@@ -430,12 +431,13 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
         {"write, 3 bytes over the 0x200 boundary",
          "записано и проверено 3 байта с адреса 0x1FE за T\n"},
         {"write, a file too short for the block",
-         "x2816: в short.bin 100 байт, а блоку нужно 2048 байт со смещения 0x0, то есть файл не "
-         "короче 2048 байт (или укажите --length)\n"},
+         "x2816: в short.bin 100 байт, а блоку со смещения 0x0 нужно 2048 байт: файл должен быть "
+         "не короче 2048 байт (или укажите --length)\n"},
         {"verify, a block that differs, more than 8 bytes",
-         "0x0107: файл AC, ПЗУ 24\n31 из 32 байт не совпадает\n"},
+         "0x107: файл AC, ПЗУ 24\n31 из 32 байт не совпадает\n"},
         {"blank, a block with data",
-         "0x0000: ПЗУ 01\n0x0001: ПЗУ 06\n0x0002: ПЗУ 0B\n3 из 3 байт не равны 0xFF\n"},
+         "0x000: ожидалось FF, ПЗУ 01\n0x001: ожидалось FF, ПЗУ 06\n0x002: ожидалось FF, ПЗУ 0B\n3 "
+         "из 3 байт не равны 0xFF\n"},
         {"a usage error", "Команды и параметры: x2816 --help\n"},
     };
     for (const Row &row : Rows()) {
@@ -533,6 +535,28 @@ TEST(X2816RunTest, LocalesGetTheirCharacterSetAndLinesInOneLanguage) {
     EXPECT_EQ(0, r.exitCode) << r.err;
     EXPECT_EQ(std::string(chip.begin(), chip.end()), r.out);
     EXPECT_EQ(whole, folder.Read("chip.bin"));
+}
+
+// A bad option in Russian: the table's words, never the option parser's English.
+TEST(X2816RunTest, BadOptionsAreWordedByTheTableInRussian) {
+    const std::vector<std::vector<std::string>> uses{
+        {"blank", "--quiet=x"}, {"blank", "--help=x"}, {"erase", "--skip-same=maybe"},
+        {"blank", "--bogus"},   {"blank", "-p"},       {"blank", "--length"},
+        {"--port=", "blank"},   {"-q=1", "blank"},     {"write", "a", "-d"},
+    };
+    for (const std::vector<std::string> &args : uses) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        ToolFolder folder;
+        const ToolResult r = folder.Run(args, {"LANG=ru_RU.UTF-8"});
+        EXPECT_EQ(2, r.exitCode);
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(2u, lines.size()) << r.err;
+        EXPECT_EQ(0u, lines[0].rfind("x2816: ", 0)) << lines[0];
+        EXPECT_TRUE(HasCyrillic(lines[0])) << lines[0];
+        for (const char *word : {"Could", "convert", "required", "missing", "xtras", "following",
+                                 "argument", "Expected", "needs", "value"})
+            EXPECT_EQ(std::string::npos, r.err.find(word)) << r.err;
+    }
 }
 
 TEST(X2816RunTest, ReadMakesTheFileExactlyTheBlockOrFillsItInPlace) {
@@ -1254,8 +1278,8 @@ TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
     EXPECT_EQ("x2816: bad.hex:1: checksum is D8, the record needs D7\n", r.err);
     r = folder.Run({"-p", "sim:chip.bin", "verify", "far.s19"});
     EXPECT_EQ(3, r.exitCode);
-    EXPECT_EQ("x2816: far.s19: no byte of the image falls in the block, image addresses "
-              "0x0-0x7FF; its data lies at 0x8100-0x8101 (give --file-offset)\n",
+    EXPECT_EQ("x2816: far.s19: no byte of the image falls in the block, which takes the image's "
+              "addresses 0x0-0x7FF; its data lies at 0x8100-0x8101 (give --file-offset)\n",
               r.err);
     EXPECT_FALSE(folder.Exists("chip.bin"));
 }

@@ -38,7 +38,7 @@ grep -q '866' screen || fail "the console's code page is not 866: $(cat screen)"
 head -c 2048 /dev/urandom >chip.bin
 in_terminal "X2816SIM_WRITE_CYCLE_US=0 wine x2816.exe -p sim:chip.bin read $name --length 16 2>err.txt"
 # Redirected: UTF-8 with the Windows line end.
-expected="прочитано 16 байт с адреса 0x000 в файл $name за T"
+expected="прочитано 16 байт с адреса 0x000 в $name за T"
 got=$(sed 's/за [0-9,]* м\{0,1\}с/за T/' err.txt)
 [ "$got" = "$(printf '%s\r' "$expected")" ] || fail "redirected stderr: $(od -c err.txt | head -20)"
 [ -f "$name" ] || fail "no file named $name: $(ls)"
@@ -47,7 +47,7 @@ got=$(sed 's/за [0-9,]* м\{0,1\}с/за T/' err.txt)
 # console wraps at 80 columns; the words checked fit in them.)
 in_terminal "X2816SIM_WRITE_CYCLE_US=0 wine x2816.exe -p sim:chip.bin verify $name"
 iconv -f UTF-8 -t UTF-8 screen >/dev/null || fail "the terminal got bytes that are not UTF-8: $(od -c typescript | head)"
-grep -qF "данные совпадают: 16 байт с адреса 0x000 и файл $name" screen ||
+grep -qF "блок совпадает с $name: 16 байт с адреса 0x000" screen ||
   fail "verify in the terminal: $(cat screen)"
 echo "what reached the terminal:"
 od -c typescript

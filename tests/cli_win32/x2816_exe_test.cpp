@@ -36,7 +36,7 @@ const std::string PATCH_HEX = ":03001000A1B2C3D7\n:00000001FF\n";
 const std::string PATCH_S19 = "S1060010A1B2C3D3\r\nS9030000FC\r\n";
 
 std::string Hex(const char *format, unsigned a, unsigned b = 0, unsigned c = 0) {
-    char text[80];
+    char text[160];
     std::snprintf(text, sizeof text, format, a, b, c);
     return text;
 }
@@ -48,7 +48,7 @@ std::string Differences(const Bytes &want, const Bytes &chip, size_t first, size
     for (size_t i = 0; i < length; ++i) {
         const uint8_t w = want[wantOffset + i], got = chip[first + i];
         if (w != got && ++count <= 8)
-            lines += Hex("0x%04X: file %02X, chip %02X\n", first + i, w, got);
+            lines += Hex("0x%03X: file %02X, chip %02X\n", first + i, w, got);
     }
     return lines + std::to_string(count) + " of " + std::to_string(length) + " bytes differ\n";
 }
@@ -300,8 +300,9 @@ std::vector<Row> Rows() {
          {},
          CHIP_BEFORE,
          1,
-         Hex("0x07FD: chip %02X\n0x07FE: chip %02X\n0x07FF: chip %02X\n", CHIP_BEFORE[0x7FD],
-             CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
+         Hex("0x7FD: expected FF, chip %02X\n0x7FE: expected FF, chip %02X\n0x7FF: expected FF, "
+             "chip %02X\n",
+             CHIP_BEFORE[0x7FD], CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
              "3 of 3 bytes are not 0xFF\n",
          "",
          {},
@@ -315,8 +316,9 @@ std::vector<Row> Rows() {
          {{L"LC_ALL", L""}},
          CHIP_BEFORE,
          1,
-         Hex("0x07FD: ПЗУ %02X\n0x07FE: ПЗУ %02X\n0x07FF: ПЗУ %02X\n", CHIP_BEFORE[0x7FD],
-             CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
+         Hex("0x7FD: ожидалось FF, ПЗУ %02X\n0x7FE: ожидалось FF, ПЗУ %02X\n0x7FF: ожидалось FF, "
+             "ПЗУ %02X\n",
+             CHIP_BEFORE[0x7FD], CHIP_BEFORE[0x7FE], CHIP_BEFORE[0x7FF]) +
              "3 из 3 байт не равны 0xFF\n",
          "",
          {},
