@@ -1,16 +1,6 @@
-# Cross build for 32-bit Windows with MinGW-w64; tests run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 32-bit Windows with MinGW-w64: the files users get. Tests
+# run under 32-bit Wine.
 set(CMAKE_SYSTEM_PROCESSOR i686)
-# The -posix compilers: the win32 thread model's libstdc++ lacks std::mutex,
-# which GoogleTest needs.
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_DLLTOOL i686-w64-mingw32-dlltool)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# One Wine prefix per build folder, so builds never share a wineserver.
-set(CMAKE_CROSSCOMPILING_EMULATOR env X2816_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
-    ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+set(X2816_MINGW_TRIPLE i686-w64-mingw32)
+set(X2816_WINE_ARCH win32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -1,5 +1,6 @@
 #!/bin/sh
 # Makes the Wine prefix $WINEPREFIX once (about 10 s); later calls return at once.
+# X2816_WINE_ARCH=win64 makes a 64-bit one (cmake/wine-env.sh).
 set -u
 [ -f "$WINEPREFIX/.x2816-ready-2" ] && exit 0
 mkdir -p "$(dirname "$WINEPREFIX")"
@@ -10,7 +11,7 @@ flock 9
 unset DISPLAY
 log=$(mktemp)
 {
-  wineboot -i &&
+  wine wineboot -i &&
   # Without a window manager every close of a modal window costs about 2 s;
   # unmanaged windows close at once and Wine draws their title bars itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f &&

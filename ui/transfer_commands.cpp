@@ -51,9 +51,11 @@ bool LoadFileBlock(HWND dialog, DialogContext &context, const TransferParams &pa
 }
 
 // The record's earlier form (OPENFILENAME_SIZE_VERSION_400W), without the
-// trailing extension fields: it ends with lpTemplateName.
+// trailing extension fields: it ends with lpTemplateName. 76 bytes in the
+// 32-bit layout the program ships in, 136 in the 64-bit one of the test build.
 constexpr DWORD OPEN_FILE_RECORD_SIZE = offsetof(OPENFILENAMEW, lpTemplateName) + sizeof(LPCWSTR);
-static_assert(OPEN_FILE_RECORD_SIZE == 76, "the open-file record's earlier form");
+static_assert(OPEN_FILE_RECORD_SIZE == (sizeof(void *) == 4 ? 76 : 136),
+              "the open-file record's earlier form");
 
 } // namespace
 

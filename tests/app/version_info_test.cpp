@@ -1,6 +1,7 @@
-// Both exes' version resources, read back as Windows Explorer reads them
-// (GetFileVersionInfoW, VerQueryValueW): the project's version in the fixed
-// part and in the strings of the one language each declares.
+// The version resources as Windows Explorer reads them (GetFileVersionInfoW,
+// VerQueryValueW): x2816.exe has the project's version in the fixed part and
+// in the strings of the one language it declares; the dialog program has none
+// (its resources are its icon and its dialog only).
 #include <windows.h>
 
 #include "tests/ui/harness/program_run.h"
@@ -20,7 +21,6 @@ struct ExeVersion {
 };
 
 const ExeVersion EXES[] = {
-    {X2816PROG_EXE, 0x0419, L"x2816prog.exe", L"Программатор EEPROM x2816"},
     {X2816_EXE, 0x0409, L"x2816.exe", L"x2816 command-line EEPROM programmer"},
 };
 
@@ -28,7 +28,12 @@ std::wstring Widen(const std::string &text) {
     return std::wstring(text.begin(), text.end());
 }
 
-TEST(VersionInfoTest, BothExesCarryTheProjectsVersion) {
+TEST(VersionInfoTest, TheDialogProgramHasNone) {
+    DWORD ignored = 0;
+    EXPECT_EQ(0u, GetFileVersionInfoSizeW(ui_test::WindowsPath(X2816PROG_EXE).c_str(), &ignored));
+}
+
+TEST(VersionInfoTest, TheToolCarriesTheProjectsVersion) {
     const std::wstring version = Widen(X2816_VERSION);
     for (const ExeVersion &e : EXES) {
         SCOPED_TRACE(e.exe);

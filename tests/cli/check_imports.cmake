@@ -1,6 +1,6 @@
 # x2816.exe imports nothing of inpout32.dll (it loads it when a port base is
 # used, so it starts without it) and needs no MinGW runtime DLL.
-# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<x2816.exe> -P check_imports.cmake
+# Usage: cmake -DOBJDUMP=<objdump> -DPE_FORMAT=<format> -DEXE=<x2816.exe> -P check_imports.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_imports.cmake)
 read_pe_imports(${OBJDUMP} ${EXE})

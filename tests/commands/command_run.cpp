@@ -154,13 +154,17 @@ Outcome CommandTest::ClickAndPressOnBox(int id, UINT virtualKey) {
     return outcome;
 }
 
-void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs) {
+void ExpectNoWaitShorterThanTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs) {
     ASSERT_FALSE(programmed.empty());
-    std::vector<int64_t> waits;
-    for (const ChipAccess &a : programmed) {
+    for (const ChipAccess &a : programmed)
         EXPECT_GE(a.waitUs, int64_t{delayMs} * 1000) << "after the byte at " << a.address;
+}
+
+void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs) {
+    ExpectNoWaitShorterThanTheDelay(programmed, delayMs);
+    std::vector<int64_t> waits;
+    for (const ChipAccess &a : programmed)
         waits.push_back(a.waitUs);
-    }
     std::sort(waits.begin(), waits.end());
     const int64_t n = static_cast<int64_t>(waits.size());
     // The lower median: with four waits, three of them may be stretched.

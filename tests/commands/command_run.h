@@ -75,6 +75,9 @@ int YesToTheQuestion(const ui_test::BoxInfo &box);
 // too where the outcome read it.
 void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> &expectedBoxes);
 
+// The waits after the programmed bytes against the delay: none shorter.
+void ExpectNoWaitShorterThanTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs);
+
 // The waits after the programmed bytes (in the order programmed) against the
 // delay: none shorter; from three bytes on, the median within 2 ms of it; and
 // with a delay, the whole write, from the first write strobe to the end of
@@ -82,7 +85,8 @@ void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> 
 // and 20 ms. That leaves room for a loaded machine (not for one whose every
 // core is taken: there a yield gives the core away for a whole time slice,
 // and the program's waits do run long); waits of delay + 4 ms fail the
-// median, and from a dozen bytes at 10 ms the whole write too.
+// median, and from a dozen bytes at 10 ms the whole write too. Upper bounds
+// on Wine's timer: for *WallClock* suites only, which run alone.
 void ExpectWaitsCloseToTheDelay(const std::vector<ChipAccess> &programmed, uint32_t delayMs);
 
 // Read's order: the whole block read from the chip before its (first) box,

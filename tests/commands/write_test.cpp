@@ -39,22 +39,34 @@ const WriteRow WRITE_ROWS[] = {
     {"BlockAtTheChipEnd", Block{0xFFF, 0x7FF, 1}, L"10", {}},
 };
 
-class WriteCommand : public CommandTestWithParam<WriteRow> {};
+// A Write of a row's block of IMAGE (the whole chip when none) with a row's
+// delay field, on CHIP with the row's board settings, answered Yes.
+template <typename Row> class WriteTest : public CommandTestWithParam<Row> {
+  protected:
+    void Write(const Row &row, bool readIcons) {
+        ASSERT_TRUE(this->Start(CHIP, row.board));
+        path_ = this->File(L"образ.bin");
+        ASSERT_TRUE(WriteBytes(path_, IMAGE));
+        this->SetPath(path_);
+        this->SetBlock(row.block);
+        this->SetDelay(row.delay);
+        outcome_ = this->Click(IDC_WRITE, YesToTheQuestion, readIcons);
+    }
+
+    std::wstring path_; // the image file
+    Outcome outcome_;
+};
+
+class WriteCommand : public WriteTest<WriteRow> {};
 
 // Nothing touches the board until the answer; then the block is programmed,
 // and read back, before the result.
 TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
     const WriteRow &row = GetParam();
-    ASSERT_TRUE(Start(CHIP, row.board));
-    const std::wstring path = File(L"образ.bin");
-    ASSERT_TRUE(WriteBytes(path, IMAGE));
-    SetPath(path);
-    SetBlock(row.block);
-    SetDelay(row.delay);
+    ASSERT_NO_FATAL_FAILURE(Write(row, /*readIcons=*/row.block == std::nullopt));
     const Block b = row.block.value_or(Block{0, 0, CHIP_BYTES});
-
-    const Outcome outcome =
-        Click(IDC_WRITE, YesToTheQuestion, /*readIcons=*/row.block == std::nullopt);
+    const Outcome &outcome = outcome_;
+    const std::wstring &path = path_;
     ExpectBoxes(outcome, {&M4, &M5});
     ASSERT_EQ(outcome.traceAtBox.size(), 2u);
     EXPECT_EQ(outcome.traceAtBox[0], outcome.traceBefore)
@@ -70,8 +82,8 @@ TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
     EXPECT_LT(programmed.back().index, read.front().index) << "read back after the whole block";
     for (size_t i = 0; i < programmed.size(); ++i)
         EXPECT_EQ(programmed[i].value, IMAGE[b.fileOffset + i]) << "byte " << i;
-    ExpectWaitsCloseToTheDelay(programmed,
-                               static_cast<uint32_t>(std::wcstoul(row.delay, nullptr, 10)));
+    ExpectNoWaitShorterThanTheDelay(programmed,
+                                    static_cast<uint32_t>(std::wcstoul(row.delay, nullptr, 10)));
     EXPECT_EQ(outcome.AccessesAfterBox(1), 0u);
     EXPECT_EQ(Chip(), Programmed(CHIP, IMAGE, b));
     EXPECT_EQ(ReadBytes(path), IMAGE);
@@ -140,9 +152,6 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
                 EXPECT_LT(a.waitUs, (row.waitMs + 500) * 1000);
             }
         }
-        if (row.waitMs >= 0 && !programmed.empty()) {
-            ExpectWaitsCloseToTheDelay(programmed, static_cast<uint32_t>(row.waitMs));
-        }
         const Bytes chip = Chip();
         if (row.result == &M5) {
             EXPECT_EQ(chip, Programmed(before, IMAGE, b));
@@ -153,6 +162,47 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
         }
     }
 }
+
+// How close the waits after each byte stay to the delay, from the trace: an
+// upper bound on Wine's timer, so a suite that runs alone (label wallclock).
+// The suites above hold that no wait is shorter.
+struct TimedRow {
+    const char *name;
+    Block block;
+    const wchar_t *delay;
+    uint32_t waitMs; // the wait the field gives
+    Environment board;
+};
+
+void PrintTo(const TimedRow &row, std::ostream *out) {
+    *out << row.name;
+}
+
+const Environment CYCLE_15_MS = {{L"X2816SIM_WRITE_CYCLE_US", L"15000"}};
+const TimedRow TIMED_ROWS[] = {
+    {"SixteenBytesAt10Ms", Block{0, 0, 0x10}, L"10", 10, {}},
+    {"OneByteAt10Ms", Block{0xFFF, 0x7FF, 1}, L"10", 10, {}},
+    {"FourBytesAt20Ms", Block{0, 0x100, 4}, L"20", 20, CYCLE_15_MS},
+    {"TwoBytesAtTheLongestDelay", Block{0, 0x110, 2}, L"4294967295", 1000, CYCLE_15_MS},
+};
+
+class WriteWallClock : public WriteTest<TimedRow> {};
+
+TEST_P(WriteWallClock, WaitsStayCloseToTheDelay) {
+    const TimedRow &row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Write(row, /*readIcons=*/false));
+    ExpectBoxes(outcome_, {&M4, &M5});
+    ASSERT_EQ(outcome_.traceAtBox.size(), 2u);
+    std::vector<ChipAccess> programmed;
+    for (const ChipAccess &a : outcome_.AccessesBeforeBox(1))
+        if (a.kind == ChipAccess::Program)
+            programmed.push_back(a);
+    ASSERT_EQ(programmed.size(), row.block.length);
+    ExpectWaitsCloseToTheDelay(programmed, row.waitMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WriteWallClock, ::testing::ValuesIn(TIMED_ROWS),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace cmd_test
