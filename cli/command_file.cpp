@@ -8,6 +8,7 @@
 #include "image/record_writer.h"
 #include "image/srecord.h"
 #include "platform/output_file.h"
+#include "platform/tool_console.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,7 +28,7 @@ std::filesystem::path FilePath(const std::string &name) {
 }
 
 std::string Reason() {
-    return errno ? std::strerror(errno) : Say(Msg::IoError);
+    return SystemErrorText(errno);
 }
 
 bool Stopped(const std::atomic<int> *stop) {

@@ -356,6 +356,7 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         if (!named)
             return Fail{Say(Msg::UnknownFormat, format)};
         o.format = *named;
+        o.formatGiven = true;
     } else {
         o.format = ImageFormatFromPath(o.file);
     }

@@ -9,10 +9,13 @@
 #include "core/checksum.h"
 #include "driver/chip_protection.h"
 #include "platform/file_watch.h"
+#include "platform/tool_console.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -128,7 +131,7 @@ class ToolRun {
     bool ResultFlushed() {
         io_.out << std::flush;
         if (!io_.out)
-            Error(Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError)));
+            Error(Say(Msg::OutputLost, SystemErrorText(errno)));
         return static_cast<bool>(io_.out);
     }
     // From the port's opening to the last byte: the time the progress line ends on.
@@ -159,7 +162,33 @@ class ToolRun {
     std::optional<ReadTarget> target_;
 };
 
+// A file taken as raw by its name whose start reads as records: the message
+// that refuses it, else empty. Programming its text would put garbage into the
+// chip, so it is refused rather than warned of; -f raw takes it all the same.
+// Only a regular file is looked at: a pipe's bytes would be gone for the load.
+std::string RecordsTakenAsRaw(const ToolOptions &o) {
+    std::error_code none;
+    if (o.format != ImageFormat::Raw || o.formatGiven || o.file.empty() || o.file == STDIO_FILE ||
+        o.command == ToolCommand::Read ||
+        !std::filesystem::is_regular_file(std::filesystem::u8path(o.file), none))
+        return std::string();
+    constexpr size_t LOOKED_AT = 4096;
+    std::string start(LOOKED_AT, '\0');
+    std::ifstream in(std::filesystem::u8path(o.file), std::ios::binary);
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+    const std::optional<ImageFormat> records = RecordFormatOfText(start);
+    if (!records)
+        return std::string();
+    return Say(*records == ImageFormat::IntelHex ? Msg::RawHoldsIntelHex : Msg::RawHoldsSRecords,
+               o.file);
+}
+
 std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
+    if (const std::string refused = RecordsTakenAsRaw(o_); !refused.empty()) {
+        Error(refused);
+        return EXIT_FILE;
+    }
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::istringstream none;
         Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none, io_.interrupted);
@@ -286,6 +315,10 @@ std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::ato
 }
 
 int ToolRun::Watch(const PortOpener &openPort) {
+    if (const std::string refused = RecordsTakenAsRaw(o_); !refused.empty()) {
+        Error(refused);
+        return EXIT_FILE;
+    }
     // Watched before the first reading, so a save during a write is not missed.
     Result<std::unique_ptr<FileWatch>> watch = WatchFile(o_.file);
     if (!watch) {
@@ -389,7 +422,7 @@ int ToolRun::Read(ChipCycles &cycles) {
         errno = 0;
         io_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!io_.out.flush())
-            return Fail{Say(Msg::OutputLost, errno ? std::strerror(errno) : Say(Msg::IoError))};
+            return Fail{Say(Msg::OutputLost, SystemErrorText(errno))};
         return {};
     };
     if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {
@@ -440,8 +473,15 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
-    const WriteOptions options{o_.delayMs, o_.poll, skipSame_, o_.part->byteLoadWindowUs,
-                               o_.pages ? o_.part->pageSize : 0};
+    // On a part with software data protection the block is read first, so
+    // that a protected chip is told by the bytes meant to change (the bytes
+    // it already held prove nothing). That costs one read of the block.
+    const WriteOptions options{o_.delayMs,
+                               o_.poll,
+                               skipSame_,
+                               o_.part->byteLoadWindowUs,
+                               o_.pages ? o_.part->pageSize : 0,
+                               o_.part->sdp};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     // A port that failed on the last byte stops the command as one that failed before it.
     if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
@@ -469,7 +509,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
                                        o_.delayMs))
                     << '\n';
         PrintDifferences(io_.err, report.readBack, o_.command == ToolCommand::Erase);
-        if (NothingTook(image, report, skipSame_))
+        if (NothingTook(image, report))
             io_.err << NothingTookHint(*o_.part, report.programmed) << '\n';
         return EXIT_DIFFERS;
     }
@@ -499,8 +539,11 @@ int ToolRun::Protection(ChipCycles &cycles) {
         LockChip(cycles, clock_, o_.delayMs);
     if (PortFailed())
         return EXIT_PORT;
-    // The chip cannot be asked whether it took the sequence.
+    // The chip cannot be asked whether it took the sequence, nor whether it
+    // has SDP at all: one without takes the first byte as a plain write.
     Summary(Say(unlock ? Msg::UnlockSent : Msg::LockSent, o_.delayMs));
+    if (!o_.quiet)
+        io_.err << Say(Msg::SequenceAsData) << '\n';
     return EXIT_OK;
 }
 
@@ -509,7 +552,9 @@ int ToolRun::TestBoardLines(ChipCycles &cycles) {
     auto hook = [this](BoardTestStage stage, uint32_t done, uint32_t total) {
         return Tick(Say(LABELS[static_cast<int>(stage)]), done, total, ProgressUnit::Steps);
     };
-    const BoardTestReport report = TestBoard(cycles, hook);
+    if (!o_.quiet)
+        io_.err << Say(Msg::BoardTestWritesAll) << '\n';
+    const BoardTestReport report = TestBoard(cycles, clock_, hook);
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;

@@ -1,5 +1,6 @@
 #include "image/image_format.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -50,4 +51,35 @@ ImageFormat ImageFormatFromPath(std::string_view path) {
             return known.format;
     }
     return ImageFormat::Raw;
+}
+
+std::optional<ImageFormat> RecordFormatOfText(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    text = text.substr(0, text.find('\x1A'));
+    auto digit = [](char c, bool hex) {
+        return (c >= '0' && c <= '9') ||
+               (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
+    };
+    bool hex = false, srec = false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty())
+            continue;
+        for (const char c : line)
+            if ((c < 0x20 || c > 0x7E) && c != '\t')
+                return std::nullopt;
+        const bool cut = end == text.size() && line.size() == 1; // where the start ends
+        if (line[0] == ':' && (cut || digit(line[1], true)))
+            hex = true;
+        else if (line[0] == 'S' && (cut || digit(line[1], false)))
+            srec = true;
+        else
+            return std::nullopt;
+    }
+    if (hex == srec) // none, or both kinds
+        return std::nullopt;
+    return hex ? ImageFormat::IntelHex : ImageFormat::SRecord;
 }

@@ -1,6 +1,7 @@
 #include "platform/file_lock.h"
 
 #include "cli/messages.h"
+#include "platform/tool_console.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -31,12 +31,12 @@ Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse)
     for (int attempt = 0;; ++attempt) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return Fail{Say(Msg::CannotOpen, path, std::strerror(errno))};
+            return Fail{Say(Msg::CannotOpen, path, SystemErrorText(errno))};
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             close(fd);
             inUse = error == EWOULDBLOCK;
-            return Fail{Say(Msg::CannotOpen, path, std::strerror(error))};
+            return Fail{Say(Msg::CannotOpen, path, SystemErrorText(error))};
         }
         struct stat held, named;
         if (attempt < 10 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&

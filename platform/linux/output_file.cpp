@@ -1,6 +1,7 @@
 #include "platform/output_file.h"
 
 #include "cli/messages.h"
+#include "platform/tool_console.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ namespace {
 constexpr int MAX_LINKS = 40;
 
 std::string Reason(int error) {
-    return std::strerror(error);
+    return SystemErrorText(error);
 }
 
 std::string FolderOf(const std::string &path) {

@@ -24,6 +24,8 @@ void WaitMilliseconds(uint32_t ms);
 // a programmed byte to a whole tick: a 2048-byte write at 10 ms would take
 // 32 s instead of 20.5 s. While a PreciseWaits lives, the timer runs at 1 ms.
 // Only Sleep needs it; the high-resolution timer does not, and is tried here.
+// It also keeps Windows 11 from dropping the resolution while the process's
+// windows are hidden (where the system has that).
 class PreciseWaits {
   public:
     PreciseWaits();
