@@ -6,6 +6,7 @@
 #include "image/record_reader.h"
 #include "image/record_writer.h"
 #include "platform/output_file.h"
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <algorithm>
@@ -26,6 +27,10 @@ constexpr char RECORD_HEADER[] = "x2816";
 // calls, so any name works, not only those of the ANSI code page.
 std::filesystem::path FilePath(const std::string &name) {
     return std::filesystem::u8path(name);
+}
+
+std::string Reason() {
+    return SystemErrorText(errno);
 }
 
 bool Stopped(const std::atomic<int> *stop) {
@@ -72,7 +77,7 @@ Result<LoadedImage> LoadRaw(const ToolOptions &options, const std::string &path,
                 std::streampos(options.fileOffset) ||
             file.sgetn(reinterpret_cast<char *>(image.block.bytes.data()), options.length) !=
                 static_cast<std::streamsize>(options.length))
-            return Fail{Say(Msg::CannotReadFile, path, ErrnoReason())};
+            return Fail{Say(Msg::CannotReadFile, path, Reason())};
         return image;
     }
     std::vector<char> piece(64 * 1024);
@@ -137,7 +142,7 @@ template <class Read> auto Guarded(const std::string &path, Read &&read) -> decl
     } catch (const std::bad_alloc &) {
         return Fail{Say(Msg::OutOfMemory, path)};
     } catch (const std::ios_base::failure &) {
-        return Fail{Say(Msg::CannotReadFile, path, ErrnoReason())};
+        return Fail{Say(Msg::CannotReadFile, path, Reason())};
     }
 }
 
@@ -148,7 +153,7 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
                     const std::vector<uint8_t> &block, const TextOut &out) {
     std::ifstream in(FilePath(options.file), std::ios::binary);
     if (!in)
-        return Fail{Say(Msg::CannotOpen, options.file, ErrnoReason())};
+        return Fail{Say(Msg::CannotOpen, options.file, Reason())};
     const uint64_t blockFirst = options.fileOffset, blockEnd = blockFirst + block.size();
     const uint32_t highest = std::max(target.highest, static_cast<uint32_t>(blockEnd - 1));
     const auto writer = CodecOf(options.format).makeWriter(RECORD_HEADER, RECORD_EOL, highest, out);
@@ -194,7 +199,7 @@ Result<LoadedImage> LoadCommandFile(const ToolOptions &options, std::istream &st
     if (!standard) {
         file.open(FilePath(options.file), std::ios::binary);
         if (!file)
-            return Fail{Say(Msg::CannotOpen, options.file, ErrnoReason())};
+            return Fail{Say(Msg::CannotOpen, options.file, Reason())};
     }
     std::istream &in = standard ? standardInput : file;
     return Guarded(path, [&]() -> Result<LoadedImage> {
@@ -218,7 +223,7 @@ Result<ReadTarget> PrepareReadTarget(const ToolOptions &options, const std::atom
     errno = 0;
     std::ifstream in(FilePath(options.file), std::ios::binary);
     if (!in)
-        return Fail{Say(Msg::CannotOpen, options.file, ErrnoReason())};
+        return Fail{Say(Msg::CannotOpen, options.file, Reason())};
     return Guarded(options.file, [&]() -> Result<ReadTarget> {
         // Read through once now, so that a bad file is refused before the port
         // opens; its records are merged when the block is there.
@@ -267,4 +272,21 @@ Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
     if (options.format == ImageFormat::Raw && options.fileOffsetGiven)
         return WriteIntoFile(options.file, options.fileOffset, *content);
     return ReplaceFileContent(options.file, *content);
+}
+
+Status CheckRawIsNoRecords(const ToolOptions &o) {
+    std::error_code none;
+    if (o.format != ImageFormat::Raw || o.formatGiven || o.file.empty() || o.file == STDIO_FILE ||
+        o.command == ToolCommand::Read || !std::filesystem::is_regular_file(FilePath(o.file), none))
+        return {};
+    constexpr size_t LOOKED_AT = 4096;
+    std::string start(LOOKED_AT, '\0');
+    std::ifstream in(FilePath(o.file), std::ios::binary);
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+    const std::optional<ImageFormat> records = RecordFormatOfText(start);
+    if (!records)
+        return {};
+    return Fail{Say(
+        *records == ImageFormat::IntelHex ? Msg::RawHoldsIntelHex : Msg::RawHoldsSRecords, o.file)};
 }

@@ -1,6 +1,7 @@
 #include "cli/gang.h"
 
 #include "cli/command_table.h"
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <cerrno>
@@ -244,7 +245,7 @@ bool OpenLogs(const ToolOptions &o, std::vector<std::unique_ptr<Board>> &boards,
         b->log.open(path, std::ios::app);
         if (!b->log) {
             err << TOOL_PREFIX
-                << Say(Msg::CannotOpenForWriting, path.u8string(), std::strerror(errno)) << '\n';
+                << Say(Msg::CannotOpenForWriting, path.u8string(), SystemErrorText(errno)) << '\n';
             return false;
         }
         LogLine(b->log, Say(Msg::LogHeading, started, command, b->port->name));

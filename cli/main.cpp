@@ -8,7 +8,6 @@
 #include "platform/tool_console.h"
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,9 +28,7 @@ int Run(const std::vector<std::string> &args) {
         errno = 0;
         std::cout.flush(); // the help or the version
         if (!std::cout) {
-            std::cerr << "x2816: "
-                      << Say(Msg::OutputLost, ErrnoReason())
-                      << '\n';
+            std::cerr << "x2816: " << Say(Msg::OutputLost, SystemErrorText(errno)) << '\n';
             return EXIT_OUTPUT;
         }
         return parsed.exitCode;

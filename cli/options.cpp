@@ -300,6 +300,7 @@ Status CheckPlaces(const GivenWords &given, ToolOptions &o) {
         if (!named)
             return Fail{Say(Msg::UnknownFormat, format)};
         o.format = *named;
+        o.formatGiven = true;
     } else {
         o.format = ImageFormatFromPath(o.file);
     }

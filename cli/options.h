@@ -36,7 +36,8 @@ struct ToolOptions {
     // -f, or by the file's extension: .hex .ihx .ihex Intel HEX, .s19 .s28 .s37
     // .srec .mot S-records, anything else raw.
     ImageFormat format = ImageFormat::Raw;
-    PortChoice port; // the first of ports
+    bool formatGiven = false; // -f: a raw file is taken as it is, whatever it holds
+    PortChoice port;          // the first of ports
     // -p's list: one board each, the same command and image on every one.
     std::vector<PortChoice> ports;
     std::string logDir; // --log: one log per board there; empty for none

@@ -95,17 +95,20 @@ void PrintChipParts(std::ostream &out, size_t columns) {
     }
 }
 
-bool NothingTook(const BlockImage &image, const WriteReport &report, bool skipSame) {
+bool NothingTook(const BlockImage &image, const WriteReport &report) {
     const auto &differences = report.readBack.differences;
     if (report.programmed == 0 || differences.empty())
         return false;
-    if (skipSame)
-        return differences.size() == report.programmed;
-    size_t proving = 0; // programmed bytes other than 0xFF
+    // The bytes meant to change: those the chip did not hold before, when it
+    // was read first; else those other than 0xFF.
+    auto meantToChange = [&](uint32_t i) {
+        return report.before.empty() ? image.bytes[i] != 0xFF : report.before[i] != image.bytes[i];
+    };
+    size_t proving = 0;
     for (uint32_t i = 0; i < image.Length(); ++i)
-        proving += image.defined[i] && image.bytes[i] != 0xFF ? 1 : 0;
+        proving += image.defined[i] && meantToChange(i) ? 1 : 0;
     for (const Difference &d : differences)
-        proving -= d.expected != 0xFF ? 1 : 0;
+        proving -= meantToChange(d.address - image.chipOffset) ? 1 : 0;
     return proving == 0;
 }
 
@@ -129,6 +132,10 @@ std::string DescribeFinding(const BoardFinding &f) {
         return Say(Msg::AddressLineStuck, Lines('A', f.lines));
     case BoardFinding::AddressShorted:
         return Say(Msg::AddressLinesShorted, Lines('A', f.lines));
+    case BoardFinding::NoWrites:
+        return Say(Msg::NoWritesReachRam);
+    case BoardFinding::Eeprom:
+        return Say(Msg::EepromInSocket, Say(Msg::Milliseconds, DecimalText(f.busyUs / 1000.0, 1)));
     case BoardFinding::Cell:
         break;
     }
@@ -156,13 +163,19 @@ bool PrintBoardTest(std::ostream &out, const BoardTestReport &report, bool quiet
     }
     if (cells > SHOWN_CELLS)
         out << Say(Msg::MoreCells, cells - SHOWN_CELLS) << '\n';
+    const BoardFinding::Kind first =
+        report.findings.empty() ? BoardFinding::Cell : report.findings[0].kind;
+    if (first == BoardFinding::Eeprom) // not a board fault: the test did not run
+        return false;
     if (report.findings.empty()) {
         if (!quiet)
             out << Say(Msg::BoardTestPassed, CHIP_SIZE) << '\n';
         return true;
     }
     out << Say(Msg::BoardTestFailed, report.findings.size());
-    if (!report.addressLinesTested)
+    if (first == BoardFinding::NoWrites)
+        out << Say(Msg::LinesAndCellsNeedWrites);
+    else if (!report.addressLinesTested)
         out << Say(Msg::AddressAndCellsNotTested);
     else if (!report.cellsTested)
         out << Say(Msg::CellsNotTested);

@@ -15,9 +15,10 @@
 void PrintChipParts(std::ostream &out, size_t columns);
 
 // Whether the read-back of a write or erase that differs shows that not one
-// programmed byte took. A byte that reads 0xFF proves nothing: an erased chip
-// holds that already. With skipSame every programmed byte differed before.
-bool NothingTook(const BlockImage &image, const WriteReport &report, bool skipSame);
+// programmed byte took: not one of those meant to change did. When the block
+// was read first, those are the bytes the chip did not hold yet; else a byte
+// that reads 0xFF proves nothing, as an erased chip holds that already.
+bool NothingTook(const BlockImage &image, const WriteReport &report);
 // Says so; for a part with SDP it names the unlock command.
 std::string NothingTookHint(const ChipPart &part, uint32_t programmed);
 

@@ -4,6 +4,7 @@
 #include "platform/file_lock.h"
 #include "platform/output_file.h"
 #include "platform/port_open.h"
+#include "platform/tool_console.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
 #include "text/messages.h"
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -90,7 +90,10 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     // RAM never touches it.
     const bool usesFile = !settings.board.ram;
     std::unique_ptr<FileLock> lock;
-    if (usesFile && std::ifstream(std::filesystem::u8path(choice.chipFile))) {
+    // Whether it is there, not whether it opens: a file that another program
+    // holds, or that may not be read, is for the lock to report.
+    std::error_code none;
+    if (usesFile && std::filesystem::exists(std::filesystem::u8path(choice.chipFile), none)) {
         Result<std::unique_ptr<FileLock>> held = HoldChipFile(choice.chipFile);
         if (!held)
             return Fail{held.Error()};

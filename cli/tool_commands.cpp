@@ -37,7 +37,7 @@ int ToolRun::Read(ChipCycles &cycles) {
         errno = 0;
         io_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!io_.out.flush())
-            return Fail{Say(Msg::OutputLost, ErrnoReason())};
+            return Fail{Say(Msg::OutputLost, SystemErrorText(errno))};
         return {};
     };
     if (const Status saved = SaveCommandFile(o_, *target_, read.bytes, toOut); !saved) {
@@ -88,8 +88,15 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
     auto hook = [this](TransferPhase p, uint32_t done, uint32_t total) {
         return Progress(p, done, total);
     };
-    const WriteOptions options{o_.delayMs, o_.poll, skipSame_, o_.part->byteLoadWindowUs,
-                               o_.pages ? o_.part->pageSize : 0};
+    // On a part with software data protection the block is read first, so
+    // that a protected chip is told by the bytes meant to change (the bytes
+    // it already held prove nothing). That costs one read of the block.
+    const WriteOptions options{o_.delayMs,
+                               o_.poll,
+                               skipSame_,
+                               o_.part->byteLoadWindowUs,
+                               o_.pages ? o_.part->pageSize : 0,
+                               o_.part->sdp};
     const WriteReport report = ProgramImage(cycles, image, options, hook);
     // A port that failed on the last byte stops the command as one that failed before it.
     if (report.outcome == TransferOutcome::Interrupted || PortFailing()) {
@@ -117,7 +124,7 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
                                        o_.delayMs))
                     << '\n';
         PrintDifferences(io_.err, report.readBack, o_.command == ToolCommand::Erase);
-        if (NothingTook(image, report, skipSame_))
+        if (NothingTook(image, report))
             io_.err << NothingTookHint(*o_.part, report.programmed) << '\n';
         return EXIT_DIFFERS;
     }
@@ -147,8 +154,11 @@ int ToolRun::Protection(ChipCycles &cycles) {
         LockChip(cycles, clock_, o_.delayMs);
     if (PortFailed())
         return EXIT_PORT;
-    // The chip cannot be asked whether it took the sequence.
+    // The chip cannot be asked whether it took the sequence, nor whether it
+    // has SDP at all: one without takes the first byte as a plain write.
     Summary(Say(unlock ? Msg::UnlockSent : Msg::LockSent, o_.delayMs));
+    if (!o_.quiet)
+        io_.err << Say(Msg::SequenceAsData) << '\n';
     return EXIT_OK;
 }
 
@@ -157,7 +167,9 @@ int ToolRun::TestBoardLines(ChipCycles &cycles) {
     auto hook = [this](BoardTestStage stage, uint32_t done, uint32_t total) {
         return Tick(Say(LABELS[static_cast<int>(stage)]), done, total, ProgressUnit::Steps);
     };
-    const BoardTestReport report = TestBoard(cycles, hook);
+    if (!o_.quiet)
+        io_.err << Say(Msg::BoardTestWritesAll) << '\n';
+    const BoardTestReport report = TestBoard(cycles, clock_, hook);
     bar_.Finish();
     if (PortFailed())
         return EXIT_PORT;

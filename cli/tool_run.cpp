@@ -6,6 +6,10 @@
 #include <sstream>
 
 std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
+    if (const Status raw = CheckRawIsNoRecords(o_); !raw) {
+        Error(raw.Error());
+        return EXIT_FILE;
+    }
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::istringstream none;
         Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none, io_.interrupted);

@@ -9,6 +9,7 @@
 #include "cli/tool.h"
 #include "driver/chip_cycles.h"
 #include "platform/file_watch.h"
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <atomic>
@@ -116,7 +117,7 @@ class ToolRun {
     bool ResultFlushed() {
         io_.out << std::flush;
         if (!io_.out)
-            Error(Say(Msg::OutputLost, ErrnoReason()));
+            Error(Say(Msg::OutputLost, SystemErrorText(errno)));
         return static_cast<bool>(io_.out);
     }
     // From the port's opening to the last byte: the time the progress line ends on.

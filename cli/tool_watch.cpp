@@ -30,6 +30,10 @@ std::optional<LoadedImage> ToolRun::LoadVersion(FileWatch &watch, const std::ato
 }
 
 int ToolRun::Watch(const PortOpener &openPort) {
+    if (const Status raw = CheckRawIsNoRecords(o_); !raw) {
+        Error(raw.Error());
+        return EXIT_FILE;
+    }
     // Watched before the first reading, so a save during a write is not missed.
     Result<std::unique_ptr<FileWatch>> watch = WatchFile(o_.file);
     if (!watch) {

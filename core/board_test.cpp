@@ -19,9 +19,12 @@ unsigned Count(unsigned bits) {
 
 class BoardTest {
   public:
-    BoardTest(ChipCycles &cycles, const BoardTestHook &hook) : cycles_(cycles), hook_(hook) {}
+    BoardTest(ChipCycles &cycles, Clock &clock, const BoardTestHook &hook)
+        : cycles_(cycles), clock_(clock), hook_(hook) {}
 
     BoardTestReport Run() {
+        if (Eeprom())
+            return report_;
         const uint8_t sound = DataLines();
         // Twelve distinct bytes need four lines.
         if (!report_.interrupted && Count(sound) >= 4) {
@@ -43,6 +46,28 @@ class BoardTest {
             report_.stoppedIn = stage;
         }
         return !report_.interrupted;
+    }
+
+    // The byte at 0x000 written back as it was: whatever sits in the socket
+    // keeps its content. An EEPROM starts its write cycle for it; a RAM, even
+    // one with faulty lines, reads the same byte at once.
+    bool Eeprom() {
+        const uint8_t held = cycles_.ReadAt(0);
+        cycles_.WriteAt(0, held);
+        const uint64_t start = clock_.NowUs();
+        if (cycles_.ReadAt(0) == held)
+            return false;
+        for (;;) {
+            const uint8_t got = cycles_.ReadAt(0);
+            const uint64_t busy = clock_.NowUs() - start;
+            if (got == held) {
+                report_.findings.push_back({BoardFinding::Eeprom, {}});
+                report_.findings.back().busyUs = static_cast<uint32_t>(busy);
+                return true;
+            }
+            if (busy > EEPROM_PROBE_US) // never settles: no write cycle, left to the test
+                return false;
+        }
     }
 
     // Returns the mask of the data lines that work.
@@ -72,6 +97,16 @@ class BoardTest {
         };
         const uint32_t all = static_cast<uint32_t>((uint64_t{1} << written.size()) - 1);
         const uint32_t first = (1u << perAddress) - 1; // the patterns at the first address
+        // Each address gave one byte whatever was written, and the two differ,
+        // which no line held at a level does: no write reaches the RAM (/WE).
+        auto same = [&](size_t from) {
+            return std::all_of(seen.begin() + from, seen.begin() + from + perAddress,
+                               [&](uint8_t b) { return b == seen[from]; });
+        };
+        if (same(0) && same(perAddress) && seen[0] != seen[perAddress]) {
+            report_.findings.push_back({BoardFinding::NoWrites, {}});
+            return 0;
+        }
         uint8_t sound = 0;
         std::vector<unsigned> wrong;
         for (unsigned k = 0; k < DATA_LINES; ++k) {
@@ -184,18 +219,38 @@ class BoardTest {
             // Address 0 and each 2^k reach one cell: a line stuck (at either
             // level), or two lines shorted so that each reads as both. A short
             // keeps 2^a + 2^b apart from 0; two stuck lines do not.
+            auto apartFromZero = [&](uint32_t address) {
+                cycles_.WriteAt(0, Distinct(1, sound));
+                cycles_.WriteAt(address, Distinct(2, sound));
+                return (cycles_.ReadAt(0) & sound) == Distinct(1, sound);
+            };
             std::vector<bool> shorted(g.size(), false);
+            std::vector<BoardFinding> shorts;
             for (size_t i = 0; i < g.size(); ++i)
                 for (size_t j = i + 1; j < g.size(); ++j) {
                     if (shorted[i] || shorted[j])
                         continue;
-                    cycles_.WriteAt(0, Distinct(1, sound));
-                    cycles_.WriteAt(1u << g[i] | 1u << g[j], Distinct(2, sound));
-                    if ((cycles_.ReadAt(0) & sound) == Distinct(1, sound)) {
+                    if (apartFromZero(1u << g[i] | 1u << g[j])) {
                         shorted[i] = shorted[j] = true;
-                        report_.findings.push_back({BoardFinding::AddressShorted, {g[i], g[j]}});
+                        shorts.push_back({BoardFinding::AddressShorted, {g[i], g[j]}});
                     }
                 }
+            // A line that overlaps a short (A3-A4 and A4-A5) reaches a cell
+            // apart from 0 only together with all of that short's lines.
+            for (size_t i = 0; i < g.size(); ++i)
+                for (BoardFinding &f : shorts) {
+                    if (shorted[i])
+                        break;
+                    uint32_t address = 1u << g[i];
+                    for (uint8_t line : f.lines)
+                        address |= 1u << line;
+                    if (apartFromZero(address)) {
+                        shorted[i] = true;
+                        f.lines.push_back(g[i]);
+                        std::sort(f.lines.begin(), f.lines.end());
+                    }
+                }
+            report_.findings.insert(report_.findings.end(), shorts.begin(), shorts.end());
             for (size_t i = 0; i < g.size(); ++i)
                 if (!shorted[i])
                     report_.findings.push_back({BoardFinding::AddressStuckOrOpen, {g[i]}});
@@ -250,6 +305,7 @@ class BoardTest {
     }
 
     ChipCycles &cycles_;
+    Clock &clock_;
     const BoardTestHook &hook_;
     BoardTestReport report_;
     uint32_t done_ = 0;
@@ -257,6 +313,6 @@ class BoardTest {
 
 } // namespace
 
-BoardTestReport TestBoard(ChipCycles &cycles, const BoardTestHook &hook) {
-    return BoardTest(cycles, hook).Run();
+BoardTestReport TestBoard(ChipCycles &cycles, Clock &clock, const BoardTestHook &hook) {
+    return BoardTest(cycles, clock, hook).Run();
 }

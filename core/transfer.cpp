@@ -56,15 +56,46 @@ Comparison CompareImage(const BlockImage &image, const uint8_t *chip) {
     return c;
 }
 
+namespace {
+
+// A cycle's byte hook over the progress hook that counts only the bytes whose
+// port accesses all succeeded. The hook asks the port after every byte (or
+// page), so a failure stops it right after the one it came in: that one is
+// not done, and the count is the one told before it.
+class CountedHook {
+  public:
+    CountedHook(const ProgressHook &progress, TransferPhase phase, const uint32_t &total) {
+        if (progress)
+            hook_ = [&progress, phase, &total, this](uint32_t done) {
+                stopped_ = !progress(phase, done, total);
+                if (!stopped_)
+                    before_ = done;
+                return !stopped_;
+            };
+    }
+    CountedHook(const CountedHook &) = delete; // the hook holds this
+    CountedHook &operator=(const CountedHook &) = delete;
+    const ByteHook &Hook() const { return hook_; }
+    uint32_t Whole(const ChipCycles &cycles, uint32_t done) const {
+        return stopped_ && cycles.PortFailed() ? before_ : done;
+    }
+
+  private:
+    ByteHook hook_;
+    bool stopped_ = false;
+    uint32_t before_ = 0;
+};
+
+} // namespace
+
 BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, TransferPhase phase,
                     const ProgressHook &progress) {
     BlockRead read;
     read.end.phase = phase;
     read.bytes.resize(length);
-    ByteHook hook;
-    if (progress)
-        hook = [&](uint32_t done) { return progress(phase, done, length); };
-    const uint32_t got = cycles.ReadChip(read.bytes.data(), chipOffset, length, hook);
+    CountedHook counted(progress, phase, length);
+    const uint32_t done = cycles.ReadChip(read.bytes.data(), chipOffset, length, counted.Hook());
+    const uint32_t got = counted.Whole(cycles, done);
     if (got < length) {
         read.bytes.resize(got);
         read.interrupted = true;
@@ -77,8 +108,8 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
                          const ProgressHook &progress) {
     WriteReport report;
     const uint32_t length = image.Length();
-    std::vector<uint8_t> before;
-    if (options.skipSame) {
+    std::vector<uint8_t> &before = report.before;
+    if (options.skipSame || options.readFirst) {
         BlockRead read =
             ReadBlock(cycles, image.chipOffset, length, TransferPhase::ReadBefore, progress);
         report.end = read.end;
@@ -101,17 +132,15 @@ WriteReport ProgramImage(ChipCycles &cycles, const BlockImage &image, const Writ
     }
     report.toProgram = static_cast<uint32_t>(steps.size());
 
-    ByteHook hook;
-    if (progress)
-        hook = [&](uint32_t done) {
-            return progress(TransferPhase::Program, done, report.toProgram);
-        };
+    CountedHook counted(progress, TransferPhase::Program, report.toProgram);
+    const ByteHook &hook = counted.Hook();
     const ProgramPacing pacing{options.delayMs, options.poll, options.windowUs, options.pageSize};
-    report.programmed =
+    const uint32_t programmed =
         options.pageSize > 0
             ? cycles.ProgramPages(steps.data(), steps.size(), pacing, &report.polled, &report.pages,
                                   hook)
             : cycles.ProgramSteps(steps.data(), steps.size(), pacing, &report.polled, hook);
+    report.programmed = counted.Whole(cycles, programmed);
     report.end = {TransferPhase::Program, report.programmed};
     if (report.programmed > 0)
         report.lastProgrammed = steps[report.programmed - 1].address;

@@ -82,6 +82,8 @@ struct PhaseEnd {
     uint32_t done = 0;
 };
 
+// A cycle stopped by its hook counts only the bytes whose port accesses all
+// succeeded: the byte during which the port failed is not done.
 struct BlockRead {
     std::vector<uint8_t> bytes; // fewer than asked when interrupted
     bool interrupted = false;
@@ -99,6 +101,8 @@ struct WriteOptions {
     bool skipSame = false; // read first and program only the bytes that differ
     uint32_t windowUs = 0; // a page part's byte-load window (0: none)
     uint32_t pageSize = 0; // page writes with pages of this size (0: byte by byte)
+    // Read first all the same, to tell afterwards which bytes were meant to change.
+    bool readFirst = false;
 };
 
 struct WriteReport {
@@ -109,8 +113,9 @@ struct WriteReport {
     uint32_t alreadyRight = 0;   // skipped: the chip held them already
     uint32_t lastProgrammed = 0; // chip address of the last byte programmed
     PollRecord polled;
-    PageRecord pages;    // page writes only
-    Comparison readBack; // empty when interrupted
+    PageRecord pages;            // page writes only
+    Comparison readBack;         // empty when interrupted
+    std::vector<uint8_t> before; // the block as read first; empty when not read
 };
 
 // Programs the image's defined bytes (with skipSame only those the chip does

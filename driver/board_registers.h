@@ -77,6 +77,8 @@ class BoardRegisters {
     // Selects one half of the chip's byte and reads it: status bits 4-7, the
     // rest cleared (bits 0-3 are not wired).
     uint8_t ReadHalf(uint8_t nibbleSelect);
+    // Whether an access has failed so far (Port::Failure).
+    bool PortFailed() const { return !port_.Failure().empty(); }
 
   private:
     Port &port_;

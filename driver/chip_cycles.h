@@ -111,6 +111,9 @@ class ChipCycles {
     void WriteAt(uint32_t address, uint8_t value);
     uint8_t ReadAt(uint32_t address);
 
+    // Whether an access to the port has failed (Port::Failure).
+    bool PortFailed() const { return registers_.PortFailed(); }
+
   private:
     void MoveTo(uint32_t address);
     void StartCycle(uint32_t chipOffset);

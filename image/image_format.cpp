@@ -4,18 +4,19 @@
 #include "image/sparse_image.h"
 #include "text/messages.h"
 
+#include <algorithm>
 #include <iterator>
 
 // clang-format off
 constexpr ImageCodec IMAGE_FORMATS[] = {
-{ImageFormat::Raw, "raw", {}, nullptr, nullptr, nullptr},
-{ImageFormat::IntelHex, "ihex", {"hex", "ihx", "ihex"},
+{ImageFormat::Raw, "raw", {}, 0, false, nullptr, nullptr, nullptr},
+{ImageFormat::IntelHex, "ihex", {"hex", "ihx", "ihex"}, ':', true,
  MakeIntelHexParser,
  [](std::string_view, std::string_view eol, uint32_t, TextOut out) {
      return MakeIntelHexWriter(eol, std::move(out));
  },
  [] { return std::string(":00000001FF"); }},
-{ImageFormat::SRecord, "srec", {"s19", "s28", "s37", "srec", "mot"},
+{ImageFormat::SRecord, "srec", {"s19", "s28", "s37", "srec", "mot"}, 'S', false,
  MakeSRecordParser, MakeSRecordWriter,
  [] { return Say(Msg::SRecordEnds); }},
 };
@@ -76,4 +77,35 @@ std::string WriteRecords(RecordFormat format, const SparseImage &image, std::str
         writer->Add(address, &byte, 1);
     writer->Finish();
     return out;
+}
+
+std::optional<ImageFormat> RecordFormatOfText(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    text = text.substr(0, text.find('\x1A'));
+    auto digit = [](char c, bool hex) {
+        return (c >= '0' && c <= '9') ||
+               (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
+    };
+    std::optional<ImageFormat> found;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty())
+            continue;
+        for (const char c : line)
+            if ((c < 0x20 || c > 0x7E) && c != '\t')
+                return std::nullopt;
+        const bool cut = end == text.size() && line.size() == 1; // where the start ends
+        const ImageCodec *kind = nullptr;
+        for (const ImageCodec &codec : IMAGE_FORMATS)
+            if (codec.lineStart && line[0] == codec.lineStart &&
+                (cut || digit(line[1], codec.hexAfterStart)))
+                kind = &codec;
+        if (!kind || (found && *found != kind->format)) // not records, or two kinds
+            return std::nullopt;
+        found = kind->format;
+    }
+    return found;
 }

@@ -28,6 +28,10 @@ struct ImageCodec {
     std::string_view name; // as -f takes it
     // Lower case, without the dot; the empty ones are no extensions.
     std::array<std::string_view, 5> extensions;
+    // How its record lines start, for a file given as raw (0 for raw): this
+    // character, then a digit (a hexadecimal one where hexAfterStart).
+    char lineStart;
+    bool hexAfterStart;
     // The rest for a format of records only (null for raw).
     std::unique_ptr<RecordParser> (*makeParser)();
     // header: the file's name for the program that wrote it, where the format
@@ -53,3 +57,10 @@ ImageFormat ImageFormatFromPath(std::string_view path);
 // The whole image as the format's records, through its writer.
 std::string WriteRecords(RecordFormat format, const SparseImage &image, std::string_view header,
                          std::string_view eol);
+
+// The record format that the start of a file given as raw looks like, or
+// nullopt: text of printable ASCII whose every line starts as a row's records
+// do (':' and a hex digit: Intel HEX; 'S' and a digit: S-records), all of one kind. A
+// UTF-8 byte-order mark is skipped, a ^Z ends the text, and the last line may
+// be cut where the start ends. An image of chip bytes is hardly ever that.
+std::optional<ImageFormat> RecordFormatOfText(std::string_view start);

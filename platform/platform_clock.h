@@ -16,7 +16,9 @@ std::unique_ptr<Clock> MakePlatformClock();
 // a programmed byte to a whole tick: a 2048-byte write at 10 ms would take
 // 32 s instead of 20.5 s. While a PreciseWaits lives, the timer runs at 1 ms.
 // Only Sleep needs it; the high-resolution timer does not, and is tried here.
-// Linux's sleeps need nothing of the kind.
+// It also keeps Windows 11 from dropping the resolution while the process's
+// windows are hidden (where the system has that). Linux's sleeps need nothing
+// of the kind.
 class PreciseWaits {
   public:
     PreciseWaits();

@@ -488,6 +488,37 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::OutOfMemory,
  "{1}: not enough memory",
  "{1}: не хватает памяти"},
+{Msg::RawHoldsIntelHex,
+ "{1} holds Intel HEX records, not raw bytes: give -f ihex (or -f raw to take its text as "
+ "bytes); nothing done",
+ "в {1} записи Intel HEX, а не двоичные данные: укажите -f ihex (или -f raw, чтобы взять "
+ "текст файла как байты); ничего не сделано"},
+{Msg::RawHoldsSRecords,
+ "{1} holds S-records, not raw bytes: give -f srec (or -f raw to take its text as bytes); "
+ "nothing done",
+ "в {1} S-записи, а не двоичные данные: укажите -f srec (или -f raw, чтобы взять текст "
+ "файла как байты); ничего не сделано"},
+{Msg::ErrorNoEntry, "no such file or directory", "нет такого файла или каталога"},
+{Msg::ErrorAccess, "permission denied", "доступ запрещён"},
+{Msg::ErrorPermission, "operation not permitted", "операция не разрешена"},
+{Msg::ErrorExists, "file exists", "файл уже существует"},
+{Msg::ErrorIsDirectory, "is a directory", "это каталог"},
+{Msg::ErrorNotDirectory, "not a directory", "это не каталог"},
+{Msg::ErrorNoSpace, "no space left on device", "на устройстве не осталось места"},
+{Msg::ErrorQuota, "disk quota exceeded", "превышена дисковая квота"},
+{Msg::ErrorReadOnlyFs, "read-only file system", "файловая система только для чтения"},
+{Msg::ErrorBusy, "device or resource busy", "устройство или ресурс занят"},
+{Msg::ErrorNoDevice, "no such device", "нет такого устройства"},
+{Msg::ErrorNoDeviceOrAddress, "no such device or address", "нет такого устройства или адреса"},
+{Msg::ErrorInvalid, "invalid argument", "недопустимый аргумент"},
+{Msg::ErrorNameTooLong, "file name too long", "слишком длинное имя файла"},
+{Msg::ErrorLoop, "too many levels of symbolic links", "слишком много уровней символьных ссылок"},
+{Msg::ErrorBrokenPipe, "broken pipe", "канал закрыт с другой стороны"},
+{Msg::ErrorIllegalSeek, "illegal seek", "перемещение по файлу невозможно"},
+{Msg::ErrorFileTooLarge, "file too large", "файл слишком велик"},
+{Msg::ErrorNoMemory, "cannot allocate memory", "недостаточно памяти"},
+{Msg::ErrorTextBusy, "text file busy", "файл занят: он выполняется"},
+{Msg::SystemErrorNumber, "system error {1}", "системная ошибка {1}"},
 
 {Msg::LabelRead, "read", "чтение"},
 {Msg::LabelReadFirst, "read first", "чтение"},
@@ -669,6 +700,28 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::BoardTestStopped,
  "board test stopped in its {1} stage",
  "проверка платы остановлена на этапе «{1}»"},
+{Msg::SequenceAsData,
+ "a chip without SDP takes the sequence as data: 0x555 may now hold AA",
+ "микросхема без программной защиты принимает команду за данные: по адресу 0x555 теперь "
+ "может быть AA"},
+{Msg::BoardTestWritesAll,
+ "test-board writes every byte in the socket: for a 6116 RAM only (an EEPROM there would lose "
+ "its content)",
+ "test-board перезаписывает все байты микросхемы в панельке: только для ОЗУ 6116 (содержимое "
+ "ПЗУ в панельке будет потеряно)"},
+{Msg::NoWritesReachRam,
+ "no write reaches the RAM: each address reads the same byte whatever is written (is /WE, pin "
+ "21, connected?)",
+ "записи не доходят до ОЗУ: по каждому адресу читается один и тот же байт, что бы ни "
+ "записывалось (подключён ли /WE, вывод 21?)"},
+{Msg::EepromInSocket,
+ "the socket holds an EEPROM, not a RAM: the byte at 0x000, written back as it was, kept it "
+ "busy {1} (a write cycle); test stopped, nothing changed",
+ "в панельке ПЗУ, а не ОЗУ: после повторной записи того же байта по адресу 0x000 оно было "
+ "занято {1} (цикл записи); проверка остановлена, ничего не изменено"},
+{Msg::LinesAndCellsNeedWrites,
+ "; the address lines and cells were not tested (they need writes)",
+ "; линии адреса и ячейки не проверялись (для них нужна запись)"},
 
 {Msg::PortTwice,
  "the list names one board twice: {1} and {2}",

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -111,10 +110,6 @@ std::vector<size_t> MessageFormCounts(const char *pattern) {
     return counts;
 }
 
-std::string ErrnoReason() {
-    return errno ? std::strerror(errno) : Say(Msg::IoError);
-}
-
 std::string DecimalText(double value, int decimals) {
     char text[48];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -163,4 +158,69 @@ Language WindowsLanguage(const LocaleVariables &v, uint16_t uiLanguage) {
         return FromLocaleName(v.lang);
     constexpr uint16_t LANG_RUSSIAN_PRIMARY = 0x19; // PRIMARYLANGID: the low 10 bits
     return (uiLanguage & 0x3FF) == LANG_RUSSIAN_PRIMARY ? Language::Russian : Language::English;
+}
+
+namespace {
+
+bool HasCyrillic(const std::string &text) {
+    // U+0400-U+04FF in UTF-8: lead byte D0-D3.
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0xD0 && b <= 0xD3;
+    });
+}
+
+} // namespace
+
+std::string ErrnoWords(int error, const std::string &system) {
+    if (error == 0)
+        return Say(Msg::IoError);
+    if (CurrentLanguage() == Language::English || HasCyrillic(system))
+        return system;
+    static const struct {
+        int error;
+        Msg words;
+    } WORDS[] = {
+        {ENOENT, Msg::ErrorNoEntry},
+        {EACCES, Msg::ErrorAccess},
+        {EPERM, Msg::ErrorPermission},
+        {EEXIST, Msg::ErrorExists},
+        {EISDIR, Msg::ErrorIsDirectory},
+        {ENOTDIR, Msg::ErrorNotDirectory},
+        {ENOSPC, Msg::ErrorNoSpace},
+#ifdef EDQUOT // not in the Windows C runtime
+        {EDQUOT, Msg::ErrorQuota},
+#endif
+        {EROFS, Msg::ErrorReadOnlyFs},
+        {EBUSY, Msg::ErrorBusy},
+        {ENODEV, Msg::ErrorNoDevice},
+        {ENXIO, Msg::ErrorNoDeviceOrAddress},
+        {EINVAL, Msg::ErrorInvalid},
+        {ENAMETOOLONG, Msg::ErrorNameTooLong},
+        {ELOOP, Msg::ErrorLoop},
+        {EPIPE, Msg::ErrorBrokenPipe},
+        {ESPIPE, Msg::ErrorIllegalSeek},
+        {EFBIG, Msg::ErrorFileTooLarge},
+        {ENOMEM, Msg::ErrorNoMemory},
+        {ETXTBSY, Msg::ErrorTextBusy},
+        {EIO, Msg::IoError},
+    };
+    for (const auto &w : WORDS)
+        if (w.error == error)
+            return Say(w.words);
+    return Say(Msg::SystemErrorNumber, error);
+}
+
+std::optional<std::string> LocaleCodeset(const std::string &locale) {
+    if (IsCLocale(locale))
+        return std::string();
+    const size_t dot = locale.find('.');
+    if (dot == std::string::npos)
+        return std::nullopt;
+    const std::string codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    std::string plain; // "utf8", "UTF-8" and "utf-8" are one
+    for (const char c : codeset)
+        if (c != '-' && c != '_')
+            plain.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    return plain == "UTF8" ? std::string() : codeset;
 }

@@ -10,6 +10,7 @@
 #include "text/message_table.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -46,9 +47,16 @@ template <class... Values> std::string Say(Msg id, const Values &...values) {
                           {MessageValue(values)...}, language);
 }
 
-// Why the last system call failed: errno's words, or "I/O error" where it
-// left errno at 0 (a stream that failed on its own).
-std::string ErrnoReason();
+// The words for the C library's error number error in the current language:
+// system, the C library's own text, when it is in that language (for Russian:
+// it has Cyrillic letters; an English line takes it as it is), else the
+// table's words for it, else its number. 0 is an input/output error.
+std::string ErrnoWords(int error, const std::string &system);
+
+// The character set that a locale's name gives (LC_CTYPE's: "ru_RU.KOI8-R"
+// gives "KOI8-R"); empty for UTF-8 and for the C locale, whose output goes as
+// it is; nullopt when the name gives none and the system's locale data must say.
+std::optional<std::string> LocaleCodeset(const std::string &locale);
 
 // A number with the current language's decimal sign: "20.6", "20,6".
 std::string DecimalText(double value, int decimals);

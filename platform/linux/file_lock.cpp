@@ -1,5 +1,6 @@
 #include "platform/file_lock.h"
 
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <fcntl.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -30,12 +30,12 @@ Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path)
     for (int attempt = 0;; ++attempt) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return Fail{LockFailure{false, Say(Msg::CannotOpen, path, std::strerror(errno))}};
+            return Fail{LockFailure{false, Say(Msg::CannotOpen, path, SystemErrorText(errno))}};
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             close(fd);
             return Fail{LockFailure{error == EWOULDBLOCK,
-                                    Say(Msg::CannotOpen, path, std::strerror(error))}};
+                                    Say(Msg::CannotOpen, path, SystemErrorText(error))}};
         }
         struct stat held, named;
         if (attempt < 10 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&

@@ -1,5 +1,6 @@
 #include "platform/file_watch.h"
 
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <limits.h>
@@ -162,13 +163,13 @@ Result<std::unique_ptr<FileWatch>> WatchFile(const std::string &path) {
         places.push_back(PlaceOf(target));
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
-        return Fail{Say(Msg::CannotWatch, path, std::strerror(errno))};
+        return Fail{Say(Msg::CannotWatch, path, SystemErrorText(errno))};
     for (Place &p : places) {
         p.wd = inotify_add_watch(fd, p.folder.c_str(), EVENTS);
         if (p.wd < 0) {
             const int error = errno;
             close(fd);
-            return Fail{Say(Msg::CannotWatch, path, std::strerror(error))};
+            return Fail{Say(Msg::CannotWatch, path, SystemErrorText(error))};
         }
     }
     return std::unique_ptr<FileWatch>(std::make_unique<InotifyWatch>(fd, std::move(places)));

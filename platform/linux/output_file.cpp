@@ -1,5 +1,6 @@
 #include "platform/output_file.h"
 
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <fcntl.h>
@@ -23,7 +24,7 @@ namespace {
 constexpr int MAX_LINKS = 40;
 
 std::string Reason(int error) {
-    return std::strerror(error);
+    return SystemErrorText(error);
 }
 
 std::string FolderOf(const std::string &path) {

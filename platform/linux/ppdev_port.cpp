@@ -1,9 +1,9 @@
 #include "ppdev_port.h"
 
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -36,7 +36,7 @@ PpdevFailure OpenFailure(int error, std::string &why) {
         why = Say(Msg::PortBusy);
         return PpdevFailure::Busy;
     default:
-        why = std::strerror(error);
+        why = SystemErrorText(error);
         return PpdevFailure::Other;
     }
 }
@@ -67,7 +67,7 @@ PpdevFailure ClaimFailure(int fd, int error, std::string &why) {
         why = Say(Msg::ClaimInterrupted);
         return PpdevFailure::Other;
     default:
-        why = std::strerror(error);
+        why = SystemErrorText(error);
         return PpdevFailure::Other;
     }
 }
@@ -110,7 +110,7 @@ bool PpdevPort::Access(unsigned long request, const char *name, unsigned char &v
         return false;
     if (Ioctl(fd_, request, &value) == 0)
         return true;
-    error_ = Say(Msg::PortAccessFailed, device_, name, std::strerror(errno));
+    error_ = Say(Msg::PortAccessFailed, device_, name, SystemErrorText(errno));
     return false;
 }
 

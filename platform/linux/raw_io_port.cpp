@@ -2,11 +2,11 @@
 
 #include "base/hex_digits.h"
 #include "driver/board_registers.h"
+#include "platform/tool_console.h"
 #include "text/messages.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 // Port I/O instructions exist on x86 alone, and glibc has <sys/io.h> only there.
 #if defined(__i386__) || defined(__x86_64__)
@@ -32,7 +32,7 @@ std::string RawIoOpenError(uint16_t base, int error) {
     case ENOSYS:
         return Say(Msg::RawIoUnavailable, HexNumber(base));
     default:
-        return Say(Msg::RawIoFailed, HexNumber(base), std::strerror(error));
+        return Say(Msg::RawIoFailed, HexNumber(base), SystemErrorText(error));
     }
 }
 

@@ -28,9 +28,12 @@ Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path)
     const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return Fail{
-            LockFailure{false, Say(Msg::CannotOpen, path, WindowsErrorText(GetLastError()))}};
+    if (h == INVALID_HANDLE_VALUE) {
+        // Opened without sharing elsewhere, as an editor may hold it.
+        const DWORD error = GetLastError();
+        return Fail{LockFailure{error == ERROR_SHARING_VIOLATION,
+                                Say(Msg::CannotOpen, path, WindowsErrorText(error))}};
+    }
     OVERLAPPED at{};
     at.OffsetHigh = LOCK_OFFSET_HIGH;
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {

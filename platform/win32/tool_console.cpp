@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <iostream>
-#include <streambuf>
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING // Windows 10; older MinGW headers lack it
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
@@ -28,7 +28,7 @@ std::string Variable(const wchar_t *name) {
 // console's code page; a file or a pipe gets the UTF-8 bytes, lines ending in
 // CRLF as the C runtime's text mode writes them. Written at each flush
 // (std::cerr flushes after every output).
-class HandleBuffer : public std::streambuf {
+class HandleBuffer : public Utf8TextBuffer {
   public:
     explicit HandleBuffer(DWORD which) : handle_(GetStdHandle(which)) {
         DWORD mode;
@@ -45,35 +45,9 @@ class HandleBuffer : public std::streambuf {
     }
 
   protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            pending_.push_back(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char *s, std::streamsize n) override {
-        pending_.append(s, static_cast<size_t>(n));
-        return n;
-    }
-    int sync() override { return Flush() ? 0 : -1; }
+    bool Put(const std::string &text) override { return console_ ? ToConsole(text) : ToFile(text); }
 
   private:
-    bool Flush() {
-        // A character cut by the end of the text waits for its other bytes.
-        size_t whole = pending_.size();
-        for (size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
-            const auto c = static_cast<unsigned char>(pending_[pending_.size() - back]);
-            if ((c & 0xC0) == 0x80)
-                continue; // a continuation byte
-            const size_t needs = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (needs > back)
-                whole = pending_.size() - back;
-            break;
-        }
-        const std::string text = pending_.substr(0, whole);
-        pending_.erase(0, whole);
-        return text.empty() || (console_ ? ToConsole(text) : ToFile(text));
-    }
-
     bool ToConsole(const std::string &text) {
         const std::wstring wide = Wide(text);
         for (size_t done = 0; done < wide.size();) {
@@ -116,10 +90,19 @@ class HandleBuffer : public std::streambuf {
 
     HANDLE handle_;
     bool console_ = false;
-    std::string pending_;
 };
 
 } // namespace
+
+std::string SystemErrorText(int error) {
+    // The C runtime makes EACCES of a sharing or lock violation too, keeping
+    // the system's code beside it: a file another program holds.
+    if (error == EACCES &&
+        (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION))
+        return Say(Msg::InUseByAnotherProgram);
+    // Its texts are English whatever the system's language.
+    return ErrnoWords(error, error ? std::strerror(error) : "");
+}
 
 void KeepStandardDescriptors() {}
 

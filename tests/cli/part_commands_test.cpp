@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -121,6 +122,36 @@ TEST(PartCommandsTest, BoardTestNamesExactlyTheFaultOfEachRow) {
     }
 }
 
+// An EEPROM under --chip 6116, told by the write cycle of the byte at 0x000
+// written back as it was: the test stops there and the chip keeps its bytes.
+// An erased one without DATA polling reads 0xFF while busy, as it holds: that
+// one cannot be told.
+TEST(PartCommandsTest, BoardTestTellsAnEepromByItsWriteCycleAndLeavesIt) {
+    const struct {
+        const wchar_t *part;
+        uint8_t atZero;
+        const char *busy;
+    } rows[] = {
+        {L"m28c16", 0xFF, "3.1 ms"}, {L"x2816", 0x12, "10.0 ms"}, {L"at28c16", 0x5A, "1.0 ms"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.part, row.part + wcslen(row.part)));
+        BoardPort port(Simulated(row.part, "none"));
+        std::vector<uint8_t> before = RandomBytes(SIM_CHIP_SIZE, 5);
+        before[0] = row.atZero;
+        std::copy(before.begin(), before.end(), port.board.Chip().begin());
+        const RunResult r = RunX2816(port, {"--chip", "6116", "test-board"});
+        EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
+        EXPECT_EQ(
+            BOARD_TEST_WRITES_ALL +
+                "the socket holds an EEPROM, not a RAM: the byte at 0x000, written back as it "
+                "was, kept it busy " +
+                row.busy + " (a write cycle); test stopped, nothing changed\n",
+            r.err);
+        EXPECT_EQ(before, std::vector<uint8_t>(port.board.Chip().begin(), port.board.Chip().end()));
+        EXPECT_EQ(1u, port.board.BytesProgrammed());
+    }
+}
+
 TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
     UseLanguage(Language::Russian);
     BoardPort sound(Simulated(L"6116", "none"));
@@ -128,12 +159,17 @@ TEST(PartCommandsTest, BoardTestSpeaksRussianToo) {
     BoardPort shorted(Simulated(L"6116", "addrshort:7:8"));
     const RunResult failed = RunX2816(shorted, {"--chip", "6116", "test-board"});
     UseLanguage(Language::English);
-    EXPECT_EQ("проверка платы пройдена: линии данных D0\u2013D7, линии адреса A0\u2013A10, "
-              "2048 ячеек\n",
+    const std::string writesAll =
+        "test-board перезаписывает все байты микросхемы в панельке: "
+        "только для ОЗУ 6116 (содержимое ПЗУ в панельке будет потеряно)\n";
+    EXPECT_EQ(writesAll +
+                  "проверка платы пройдена: линии данных D0\u2013D7, линии адреса A0\u2013A10, "
+                  "2048 ячеек\n",
               passed.err);
-    EXPECT_EQ("линии адреса A7 и A8 замкнуты между собой\n"
-              "проверка платы не пройдена: 1 неисправность; ячейки не проверялись (нужны все "
-              "линии адреса)\n",
+    EXPECT_EQ(writesAll +
+                  "линии адреса A7 и A8 замкнуты между собой\n"
+                  "проверка платы не пройдена: 1 неисправность; ячейки не проверялись (нужны все "
+                  "линии адреса)\n",
               failed.err);
 }
 
@@ -188,7 +224,8 @@ TEST(PartCommandsTest, AStoppedBoardTestSaysTheStageItStoppedIn) {
         port.interruptAt = row.interruptAt;
         const RunResult r = RunX2816(port, {"--chip", "6116", "test-board"});
         EXPECT_EQ(130, r.exitCode);
-        EXPECT_EQ("interrupted: board test stopped in its " + std::string(row.stage) + " stage\n",
+        EXPECT_EQ(BOARD_TEST_WRITES_ALL + "interrupted: board test stopped in its " +
+                      std::string(row.stage) + " stage\n",
                   r.err);
     }
 }
@@ -234,7 +271,8 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "unlock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n",
+    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
+              "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
               r.err);
     r = Write(0);
     EXPECT_EQ(EXIT_OK, r.exitCode) << r.err;
@@ -242,11 +280,102 @@ TEST_F(ProtectionRun, AProtectedChipTakesNoByteUntilUnlockedAndNoneAfterTheLock)
 
     r = RunX2816(port, {"--chip", "m28c16", "lock"});
     EXPECT_EQ(EXIT_OK, r.exitCode);
-    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 4 ms\n", r.err);
+    EXPECT_EQ("m28c16: sent the lock sequence: software data protection on, waited 4 ms\n"
+              "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
+              r.err);
     r = Write(1);
     EXPECT_EQ(EXIT_DIFFERS, r.exitCode);
     EXPECT_EQ(hint, r.err.substr(r.err.size() - std::min(r.err.size(), hint.size())));
     EXPECT_TRUE(ChipHolds(0));
+}
+
+// A chip without SDP takes the sequence as plain writes: the first byte goes
+// in, the rest come while it is busy and are lost. The summary says so.
+TEST(PartCommandsTest, UnlockOnAChipWithoutSdpSaysWhatItMayHaveWritten) {
+    BoardPort port(Simulated(L"x2816", "none"));
+    const RunResult r = RunX2816(port, {"--chip", "m28c16", "unlock"});
+    EXPECT_EQ(EXIT_OK, r.exitCode);
+    EXPECT_EQ("m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
+              "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
+              r.err);
+    for (uint32_t a = 0; a < SIM_CHIP_SIZE; ++a)
+        ASSERT_EQ(a == 0x555 ? 0xAA : 0xFF, port.board.Chip()[a]) << a;
+}
+
+// The hint after a write that took nothing: judged by the bytes meant to
+// change, so bytes the chip held already (a random image over random content
+// has a few) prove nothing; on a part with SDP the block is read first for it.
+TEST(PartCommandsTest, TheHintFollowsEveryWriteThatTookNothingAndNoOther) {
+    const std::string unlock = "; the chip may be write-protected: try x2816 --chip m28c16 unlock";
+    const struct {
+        const char *name;
+        const wchar_t *part;
+        const char *fault;
+        std::vector<const char *> args;
+        bool erased; // the chip starts erased, else random
+        int exitCode;
+        std::string lastLine; // of stderr
+        bool chipChanged;
+    } rows[] = {
+        {"a protected m28c16, random over random",
+         L"m28c16",
+         "protected",
+         {"--chip", "m28c16"},
+         false,
+         EXIT_DIFFERS,
+         "not one of the 2048 programmed bytes took" + unlock,
+         false},
+        {"a protected m28c16 with --skip-same",
+         L"m28c16",
+         "protected",
+         {"--chip", "m28c16", "--skip-same"},
+         false,
+         EXIT_DIFFERS,
+         "not one of the 2043 programmed bytes took" + unlock,
+         false},
+        {"an m28c16 unprotected",
+         L"m28c16",
+         "none",
+         {"--chip", "m28c16"},
+         false,
+         EXIT_OK,
+         "m28c16: wrote and verified 2048 bytes at 0x000 in T: 32 pages; busy per page min 3.1 ms, "
+         "median 3.1 ms, max 3.1 ms",
+         true},
+        {"a part without SDP that ignores writes",
+         L"x2816",
+         "ignorewrites",
+         {},
+         true,
+         EXIT_DIFFERS,
+         "not one of the 2048 programmed bytes took",
+         false},
+    };
+    const std::vector<uint8_t> image = RandomBytes(SIM_CHIP_SIZE, 24);
+    const std::string path = ::testing::TempDir() + "x2816_hint_" + std::to_string(getpid());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(image.data()), image.size());
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        BoardPort port(Simulated(row.part, row.fault));
+        std::vector<uint8_t> before(SIM_CHIP_SIZE, 0xFF);
+        if (!row.erased)
+            before = RandomBytes(SIM_CHIP_SIZE, 12);
+        std::copy(before.begin(), before.end(), port.board.Chip().begin());
+        std::vector<const char *> args = row.args;
+        args.insert(args.end(), {"write", path.c_str()});
+        const RunResult r = RunX2816(port, args);
+        EXPECT_EQ(row.exitCode, r.exitCode);
+        std::string last = r.err.substr(0, r.err.size() - 1);
+        last = last.substr(last.rfind('\n') + 1);
+        const size_t in = last.find(" in ");
+        if (in != std::string::npos) // the time
+            last.replace(in + 4, last.find(':', in) - in - 4, "T");
+        EXPECT_EQ(row.lastLine, last);
+        const std::vector<uint8_t> chip(port.board.Chip().begin(), port.board.Chip().end());
+        EXPECT_EQ(row.chipChanged ? image : before, chip);
+    }
+    std::remove(path.c_str());
 }
 
 // Page writes on the simulated m28c16: an image written whole, as a block,

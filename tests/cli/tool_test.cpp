@@ -134,16 +134,32 @@ class ToolTest : public ::testing::Test {
         err.str("");
         auto open = [this]() -> Result<std::unique_ptr<Port>> {
             ++opened;
+            // From access failAt on, as a ppdev port whose device went away:
+            // nothing reaches the board, and Failure says so.
             struct Borrowed : Port {
                 Port &p;
                 const std::function<std::string()> &failure;
-                Borrowed(Port &port, const std::function<std::string()> &f) : p(port), failure(f) {}
-                void WriteData(uint32_t v) override { p.WriteData(v); }
-                void WriteControl(uint32_t v) override { p.WriteControl(v); }
-                uint8_t ReadStatus() override { return p.ReadStatus(); }
-                std::string Failure() const override { return failure ? failure() : ""; }
+                uint64_t failAt, accesses = 0;
+                Borrowed(Port &port, const std::function<std::string()> &f, uint64_t at)
+                    : p(port), failure(f), failAt(at) {}
+                bool Reaches() { return failAt == 0 || ++accesses < failAt; }
+                void WriteData(uint32_t v) override {
+                    if (Reaches())
+                        p.WriteData(v);
+                }
+                void WriteControl(uint32_t v) override {
+                    if (Reaches())
+                        p.WriteControl(v);
+                }
+                uint8_t ReadStatus() override { return Reaches() ? p.ReadStatus() : 0xFF; }
+                std::string Failure() const override {
+                    if (failAt != 0 && accesses >= failAt)
+                        return "PPWDATA on /dev/parport0 failed: No such device";
+                    return failure ? failure() : "";
+                }
             };
-            return std::unique_ptr<Port>(std::make_unique<Borrowed>(port, portFailure));
+            return std::unique_ptr<Port>(
+                std::make_unique<Borrowed>(port, portFailure, failAtAccess));
         };
         const ToolIo io{out, err, false, &port.flag};
         return RunTool(o, open, port, io);
@@ -161,6 +177,7 @@ class ToolTest : public ::testing::Test {
     std::vector<uint8_t> image;
     std::string imagePath;
     std::function<std::string()> portFailure;
+    uint64_t failAtAccess = 0; // the port's first failing access; 0: none
     int opened = 0;
     std::ostringstream out, err;
 };
@@ -278,24 +295,78 @@ TEST_F(ToolTest, FileErrorsComeBeforeThePortIsOpened) {
     EXPECT_TRUE(port.events.empty());
 }
 
-TEST_F(ToolTest, PortThatFailsMidRunStopsTheCommandWithExitFour) {
-    // The tool asks after every byte: failing at byte 100, and at the last one.
-    // Either way it says how far it got, as an interrupt would.
-    for (int healthyChecks : {99, 2047}) {
+// Every count the tool gives covers each byte once and only the bytes whose
+// port accesses all succeeded, whatever the port did.
+TEST_F(ToolTest, CountsNameOnlyWholeBytesAndEachByteOnce) {
+    // A port that fails at the last access of the fourth byte, after the
+    // chip took it (the access before the fourth wait of a sound write).
+    ASSERT_EQ(EXIT_OK, Run(Block(ToolCommand::Write, 0, 4))) << err.str();
+    uint64_t inFourthByte = 0;
+    for (size_t i = 0, waits = 0; waits < 4; ++i)
+        port.events[i].kind == PortEvent::Wait ? ++waits : ++inFourthByte;
+    // Bytes 0x80-0xBF: a chip still busy with the first reads bit 7 as 0 for every one.
+    std::vector<uint8_t> high(CHIP_SIZE);
+    for (size_t i = 0; i < high.size(); ++i)
+        high[i] = static_cast<uint8_t>(0x80 | (i & 0x3F));
+    const std::string stopped = "x2816: PPWDATA on /dev/parport0 failed: No such device\nstopped: ";
+    const struct Row {
+        const char *name;
+        ToolCommand command;
+        uint32_t length;
+        uint64_t failAt; // 0: a sound port
+        uint32_t writeCycleUs;
+        int exitCode;
+        std::string err;
+        uint32_t programmed; // bytes on the chip afterwards
+    } rows[] = {
+        {"a read failing at its first access", ToolCommand::Read, CHIP_SIZE, 1, 0, EXIT_PORT,
+         stopped + "0 of 2048 bytes read; OUT left as it was\n", 0},
+        {"a read failing in its last byte", ToolCommand::Read, 16, 0, 0, EXIT_PORT,
+         stopped + "15 of 16 bytes read; OUT left as it was\n", 0},
+        {"a write failing at its first access", ToolCommand::Write, CHIP_SIZE, 1, 0, EXIT_PORT,
+         stopped + "0 of 2048 bytes programmed\n", 0},
+        {"a write failing in its fourth byte", ToolCommand::Write, CHIP_SIZE, inFourthByte, 0,
+         EXIT_PORT, stopped + "3 of 2048 bytes programmed, up to 0x002\n", 4},
+        {"a polled write on a chip busy past the delay", ToolCommand::Write, 64, 0, 1000000,
+         EXIT_DIFFERS, "64 of 64 bytes were still busy after the 3 ms delay\n", 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        board = SimBoard(BoardSettings{row.writeCycleUs, BoardFault::None, 0, false});
+        port.events.clear();
+        ToolOptions o = Block(row.command, 0, row.length);
+        const bool polled = row.writeCycleUs > 0;
+        if (polled) {
+            std::ofstream(imagePath, std::ios::binary)
+                .write(reinterpret_cast<const char *>(high.data()), high.size());
+            o.poll = true;
+            o.delayMs = 3;
+        }
+        const std::string outPath = imagePath + ".out";
+        if (row.command == ToolCommand::Read) {
+            o.file = outPath;
+            std::remove(outPath.c_str());
+        }
+        // The last byte of a read: the port fails at its second half.
+        failAtAccess = row.failAt;
         int checks = 0;
-        portFailure = [&] {
-            return ++checks > healthyChecks ? "PPRSTATUS on /dev/parport0 failed: No such device"
-                                            : std::string();
-        };
-        ToolOptions o = Block(ToolCommand::Read, 0, 0x800);
-        o.file = imagePath + ".out";
-        std::remove(o.file.c_str());
-        EXPECT_EQ(EXIT_PORT, Run(o)) << healthyChecks;
-        EXPECT_EQ("x2816: PPRSTATUS on /dev/parport0 failed: No such device\nstopped: " +
-                      std::to_string(healthyChecks + 1) + " of 2048 bytes read; " + o.file +
-                      " left as it was\n",
-                  err.str());
-        EXPECT_FALSE(std::ifstream(o.file).good());
+        if (row.command == ToolCommand::Read && row.failAt == 0)
+            portFailure = [&] {
+                return ++checks >= 16 ? "PPWDATA on /dev/parport0 failed: No such device" : "";
+            };
+        const int code = Run(o);
+        failAtAccess = 0;
+        portFailure = nullptr;
+        EXPECT_EQ(row.exitCode, code);
+        std::string said = err.str();
+        for (size_t at; (at = said.find(outPath)) != std::string::npos;)
+            said.replace(at, outPath.size(), "OUT");
+        if (polled)
+            said = said.substr(0, said.find('\n') + 1); // the differences follow
+        EXPECT_EQ(row.err, said);
+        EXPECT_FALSE(std::ifstream(outPath).good()); // no file from a failed read
+        for (uint32_t a = 0; a < CHIP_SIZE; ++a)
+            ASSERT_EQ(a < row.programmed ? (polled ? high : image)[a] : 0xFF, board.Chip()[a]) << a;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -243,7 +244,8 @@ std::vector<Row> Rows() {
          {"X2816SIM_PART=m28c16"},
          Row::Pattern,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n",
+         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
+         "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
          "",
          CHIP_BEFORE},
         {"test-board on a 6116 leaves the chip file alone",
@@ -251,6 +253,8 @@ std::vector<Row> Rows() {
          {"X2816SIM_PART=6116"},
          Row::Pattern,
          0,
+         "test-board writes every byte in the socket: for a 6116 RAM only (an EEPROM there "
+         "would lose its content)\n"
          "board test passed: data lines D0\u2013D7, address lines A0\u2013A10, 2048 cells\n",
          "",
          CHIP_BEFORE},
@@ -388,10 +392,13 @@ TEST(X2816RunTest, ChipSetsTheSimulatedPartUnlessTheEnvironmentDoes) {
         rows.push_back({p->name, p->name, "sim:chip.bin", {}, 0});
     rows.push_back({"-p sim, no file named", "at28c16", "sim", {}, 0});
     // A 10 ms part answers a 1 ms delay with bytes still busy.
-    rows.push_back({"X2816SIM_PART wins over --chip", "at28c16", "sim:chip.bin",
-                    {"X2816SIM_PART=x2816"}, 1});
-    rows.push_back({"X2816SIM_WRITE_CYCLE_US wins over --chip", "at28c16", "sim:chip.bin",
-                    {"X2816SIM_WRITE_CYCLE_US=5000"}, 1});
+    rows.push_back(
+        {"X2816SIM_PART wins over --chip", "at28c16", "sim:chip.bin", {"X2816SIM_PART=x2816"}, 1});
+    rows.push_back({"X2816SIM_WRITE_CYCLE_US wins over --chip",
+                    "at28c16",
+                    "sim:chip.bin",
+                    {"X2816SIM_WRITE_CYCLE_US=5000"},
+                    1});
     for (const PartRow &row : rows) {
         SCOPED_TRACE(row.name);
         ToolFolder folder;
@@ -455,6 +462,79 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
                       err.substr(err.size() - std::min(err.size(), exact->second.size())));
         }
     }
+}
+
+// text from the character set codeset to UTF-8, as a terminal in that locale shows it.
+std::string FromCodeset(const std::string &text, const std::string &codeset) {
+    const iconv_t cd = iconv_open("UTF-8", codeset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "(no " + codeset + ")";
+    std::string out(text.size() * 4, '\0');
+    char *in = const_cast<char *>(text.data()), *to = out.data();
+    size_t left = text.size(), room = out.size();
+    const bool whole = iconv(cd, &in, &left, &to, &room) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return whole ? out.substr(0, out.size() - room) : "(not " + codeset + ")";
+}
+
+// Each line in the terminal's character set and in one language: the system's
+// words (strerror) where they are in the line's language, else the table's.
+// Whether a locale is installed decides which words come, so a row takes either.
+TEST(X2816RunTest, LocalesGetTheirCharacterSetAndLinesInOneLanguage) {
+    const std::string missing = "не удаётся открыть missing.bin: ";
+    const std::vector<std::string> noEntry = {"нет такого файла или каталога",
+                                              "Нет такого файла или каталога"};
+    const struct {
+        const char *name;
+        std::vector<std::string> env;
+        std::string codeset; // of the output
+        std::string start;   // of stderr, in UTF-8
+        std::vector<std::string> reasons;
+    } rows[] = {
+        {"KOI8-R", {"LANG=ru_RU.KOI8-R"}, "KOI8-R", missing, noEntry},
+        {"CP1251", {"LANG=ru_RU.CP1251"}, "CP1251", missing, noEntry},
+        // Russian cannot be shown in Latin-1: English, as the C library's.
+        {"Latin-1",
+         {"LANG=ru_RU.ISO-8859-1"},
+         "ISO-8859-1",
+         "cannot open missing.bin: ",
+         {"No such file or directory"}},
+        // No Russian locale installed (none where the C library looks): its
+        // words are English, the table's stand in.
+        {"ru_RU not installed",
+         {"LANG=ru_RU.UTF-8", "LOCPATH=/nonexistent"},
+         "UTF-8",
+         missing,
+         {noEntry[0]}},
+        // German first in LANGUAGE: the tool speaks Russian, and so do the
+        // system's words in its line.
+        {"LANGUAGE=de:ru", {"LANGUAGE=de:ru", "LANG=ru_RU.UTF-8"}, "UTF-8", missing, noEntry},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ToolFolder folder;
+        std::vector<std::string> env = {"LC_ALL=", "LC_CTYPE=", "LC_MESSAGES=", "LANGUAGE="};
+        env.insert(env.end(), row.env.begin(), row.env.end());
+        const ToolResult r = folder.Run({"-p", "sim:chip.bin", "verify", "missing.bin"}, env);
+        EXPECT_EQ(3, r.exitCode);
+        const std::string err = FromCodeset(r.err, row.codeset);
+        bool known = false;
+        for (const std::string &reason : row.reasons)
+            known = known || err == "x2816: " + row.start + reason + "\n";
+        EXPECT_TRUE(known) << err;
+        EXPECT_FALSE(folder.Exists("chip.bin"));
+    }
+    // The chip's bytes to stdout go as they are, though they read as UTF-8.
+    ToolFolder folder;
+    const Bytes chip = {0xD0, 0x9F, 0xD0, 0x97, 0xD0, 0xA3};
+    Bytes whole(CHIP, 0xFF);
+    std::copy(chip.begin(), chip.end(), whole.begin());
+    folder.Write("chip.bin", whole);
+    const ToolResult r = folder.Run({"-p", "sim:chip.bin", "read", "-", "--length", "6", "-q"},
+                                    {"LC_ALL=", "LANG=ru_RU.KOI8-R"});
+    EXPECT_EQ(0, r.exitCode) << r.err;
+    EXPECT_EQ(std::string(chip.begin(), chip.end()), r.out);
+    EXPECT_EQ(whole, folder.Read("chip.bin"));
 }
 
 // A bad option in Russian: the table's words, never the option parser's English.
@@ -1202,6 +1282,53 @@ TEST(X2816RunTest, BadRecordFilesAreFileErrorsBeforeThePort) {
               "addresses 0x0-0x7FF; its data lies at 0x8100-0x8101 (give --file-offset)\n",
               r.err);
     EXPECT_FALSE(folder.Exists("chip.bin"));
+}
+
+// Records in a file whose name makes it raw: refused before the port, the
+// chip untouched, unless -f says what the file is.
+TEST(X2816RunTest, RecordsInAFileTakenAsRawAreRefusedUnlessTheFormatIsGiven) {
+    const std::string hex = ":040000001122334452\r\n:00000001FF\r\n";
+    const std::string srec = "S10700001122334452\nS9030000FC\n";
+    const struct {
+        const char *file;
+        std::string text;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"firmware.mcs",
+         hex,
+         {"write", "firmware.mcs"},
+         3,
+         "x2816: firmware.mcs holds Intel HEX records, not raw bytes: give -f ihex (or -f raw to "
+         "take its text as bytes); nothing done\n"},
+        {"firmware.sx",
+         srec,
+         {"verify", "firmware.sx"},
+         3,
+         "x2816: firmware.sx holds S-records, not raw bytes: give -f srec (or -f raw to take its "
+         "text as bytes); nothing done\n"},
+        {"firmware.mcs", hex, {"write", "firmware.mcs", "-f", "ihex", "-q"}, 0, ""},
+        {"firmware.mcs", hex, {"write", "firmware.mcs", "-f", "raw", "--length", "4", "-q"}, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ToolFolder folder;
+        folder.Write(c.file, Of(c.text));
+        std::vector<std::string> args = {"-p", "sim:chip.bin"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolResult r = folder.Run(args);
+        EXPECT_EQ(c.exitCode, r.exitCode);
+        EXPECT_EQ(c.err, r.err);
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(folder.Exists("chip.bin")); // the port never opened
+            continue;
+        }
+        Bytes chip = folder.Read("chip.bin");
+        chip.resize(4);
+        // The records' bytes, or the text's first four.
+        EXPECT_EQ(c.args[3] == "ihex" ? Of("\x11\x22\x33\x44") : Of(c.text.substr(0, 4)), chip);
+    }
 }
 
 TEST(X2816RunTest, FieldFilesAreTakenWithAWarningNamingTheFileOnlyWithoutTheirEnd) {

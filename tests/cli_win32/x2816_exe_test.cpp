@@ -227,7 +227,8 @@ std::vector<Row> Rows() {
          {{L"X2816SIM_PART", L"m28c16"}},
          CHIP_BEFORE,
          0,
-         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n",
+         "m28c16: sent the unlock sequence: software data protection off, waited 4 ms\n"
+         "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n",
          "",
          {},
          LPT1,
@@ -727,6 +728,51 @@ TEST_F(X2816ExeFiles, AFolderGivenAsAFileIsAFileError) {
         const ToolResult r = Run(args);
         EXPECT_EQ(3u, r.exitCode);
         EXPECT_EQ("x2816: d.hex is a directory, not a file\r\n", r.err);
+    }
+}
+
+// What a line says of a file another program holds, or of a missing one, in
+// the line's language: the C runtime's and the system's English words give
+// way to the table's. The files stay as they were.
+TEST_F(X2816ExeFiles, FilesHeldOrMissingAreNamedInTheLinesLanguage) {
+    const Environment russian = {{L"LC_ALL", L""}, {L"LANG", L"ru_RU.UTF-8"}};
+    const struct {
+        const char *name;
+        const wchar_t *held; // opened without sharing while the tool runs
+        const wchar_t *args;
+        Environment env;
+        std::string err;
+    } rows[] = {
+        {"a held file to verify",
+         L"img.bin",
+         L"verify img.bin",
+         {},
+         "x2816: cannot open img.bin: in use by another program\r\n"},
+        {"a held file to verify, in Russian", L"img.bin", L"verify img.bin", russian,
+         "x2816: не удаётся открыть img.bin: файл занят другой программой\r\n"},
+        {"a held sim chip file",
+         L"chip.bin",
+         L"erase -d 0",
+         {},
+         "x2816: sim: chip.bin is in use by another program: nothing done\r\n"},
+        {"a missing file, in Russian", nullptr, L"verify missing.bin", russian,
+         "x2816: не удаётся открыть missing.bin: нет такого файла или каталога\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const HANDLE held =
+            row.held ? CreateFileW(folder.Path(row.held).c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                     : nullptr;
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        const ToolResult r = folder.Run(L"-p sim:chip.bin " + std::wstring(row.args), row.env);
+        if (held)
+            CloseHandle(held);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(row.held && std::wstring(row.held) == L"chip.bin" ? 4u : 3u, r.exitCode);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_EQ(IMAGE, folder.Read(L"img.bin"));
+        EXPECT_EQ(CHIP_BEFORE, folder.Read(L"chip.bin"));
     }
 }
 

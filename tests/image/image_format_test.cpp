@@ -1,10 +1,12 @@
-// The codec a file goes through, by name or by the extension of its path.
+// The codec a file goes through, by name or by the extension of its path, and
+// the records a file taken as raw turns out to hold.
 #include "image/image_format.h"
 
 #include "text/message_table.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -69,6 +71,31 @@ TEST(ImageFormatTest, TheTextsNameEveryRow) {
             }
         }
     }
+}
+
+TEST(ImageFormatTest, TheStartOfARawFileTellsRecordsFromChipBytes) {
+    const std::optional<ImageFormat> none, hex = ImageFormat::IntelHex, srec = ImageFormat::SRecord;
+    const std::string line = ":10000000000102030405060708090A0B0C0D0E0F78";
+    const struct {
+        const char *name;
+        std::string start;
+        std::optional<ImageFormat> format;
+    } cases[] = {
+        {"Intel HEX, CRLF", line + "\r\n:00000001FF\r\n", hex},
+        {"cut inside a line", line + "\n" + line.substr(0, 20), hex},
+        {"cut after the colon", line + "\n:", hex},
+        {"byte-order mark, blank lines, ^Z", "\xEF\xBB\xBF\n" + line + "\n\n\x1A\x01\x02", hex},
+        {"S-records", "S00600004844521B\nS1130000000102030405060708090A0B0C0D0E0F74\n", srec},
+        {"both kinds", line + "\nS9030000FC\n", none},
+        {"a line of other text", line + "\n; comment\n", none},
+        {"a colon without hex", ":xyz\n", none},
+        {"a control byte", line + "\n\x07" + line + "\n", none},
+        {"chip bytes", std::string("\x3A\x10\x00\xFF\x53\x31", 6), none},
+        {"erased chip", std::string(64, '\xFF'), none},
+        {"empty", "", none},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.format, RecordFormatOfText(c.start)) << c.name;
 }
 
 } // namespace

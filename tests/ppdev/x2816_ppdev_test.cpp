@@ -220,9 +220,9 @@ TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
          "cannot claim /dev/parport0: " + busy,
          {"open ok", "PPEXCL ok", "PPCLAIM EBUSY", "close ok"}},
         // The 30th access is the first byte's first status read; the tool says
-        // how far it got, as it does for Ctrl-C.
+        // how far it got, as it does for Ctrl-C, counting only whole bytes.
         {"FAKE_PARPORT_FAIL_AFTER=29",
-         "port access failed on /dev/parport0 (PPRSTATUS): Input/output error\nstopped: 1 of "
+         "port access failed on /dev/parport0 (PPRSTATUS): Input/output error\nstopped: 0 of "
          "2048 bytes read",
          {"open ok", "PPEXCL ok", "PPCLAIM ok exclusive", "PPRSTATUS EIO", "PPRELEASE ok",
           "close ok"}},
@@ -238,20 +238,38 @@ TEST_F(X2816PpdevTest, PortFailuresEndWithExitFourAndTheAdaptersMessage) {
     }
 }
 
-// A port that fails mid-write: the bytes programmed so far, and where the last went.
+// A port that fails mid-write: the bytes programmed so far, and where the last
+// went; the byte it failed in is not one of them.
 TEST_F(X2816PpdevTest, APortFailureDuringAWriteSaysHowFarItGot) {
     WriteBytes(Image(), IMAGE);
     folder_.Remove("log");
     // The accesses before the first byte, then 24 for each programmed byte: the
-    // 100th fails.
+    // 100th fails before its strobe.
     const ToolRun r = Run("ppdev", {"-p", "/dev/parport0", "write", "IMG", "-d", "0"},
                           Preload({"FAKE_PARPORT_FAIL_AFTER=" + std::to_string(29 + 24 * 99 + 5),
                                    "FAKE_PARPORT_WRITE_CYCLE_US=0"}));
     EXPECT_EQ(4, r.exitCode);
     EXPECT_EQ("x2816: port access failed on /dev/parport0 (PPWCONTROL): Input/output error\n"
-              "stopped: 100 of 2048 bytes programmed, up to 0x063\n",
+              "stopped: 99 of 2048 bytes programmed, up to 0x062\n",
               r.err);
     EXPECT_EQ(CLEAN_RUN.back(), ReadLines(folder_.Path("log")).back());
+}
+
+// A chip that stays busy past the part's limit: each byte counted once, on
+// this port as on the simulated one (byte writes: pages are counted as pages). Bytes 0x80-0xBF:
+// while the first is programmed every poll reads bit 7 as 0, so each of the 64 times out.
+TEST_F(X2816PpdevTest, BytesStillBusyAreCountedOnceEach) {
+    Bytes high(64);
+    for (size_t i = 0; i < high.size(); ++i)
+        high[i] = static_cast<uint8_t>(0x80 | i);
+    WriteBytes(Image(), high);
+    const ToolRun r = Run(
+        "ppdev",
+        {"-p", "/dev/parport0", "--chip", "m28c16", "write", "IMG", "--length", "64", "--no-page"},
+        Preload({"FAKE_PARPORT_PART=m28c16", "FAKE_PARPORT_WRITE_CYCLE_US=1000000"}));
+    EXPECT_EQ(1, r.exitCode);
+    EXPECT_EQ("64 of 64 bytes were still busy after the 4 ms delay\n",
+              r.err.substr(0, r.err.find('\n') + 1));
 }
 
 // The fake's trace replayed on the board's registers.
@@ -447,7 +465,7 @@ TEST_F(X2816PpdevTest, FourDevicesAtOnceEachWithItsOwnBoard) {
               "failed; /dev/parport3: could not open (no such device (are the parport_pc and "
               "ppdev modules loaded? modprobe -a parport_pc ppdev))\n",
               r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1));
-    EXPECT_NE(std::string::npos, r.err.find("/dev/parport2: stopped: 10 of 64 bytes programmed"))
+    EXPECT_NE(std::string::npos, r.err.find("/dev/parport2: stopped: 9 of 64 bytes programmed"))
         << r.err;
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(CLEAN_RUN, ReadLines(folder_.Path("log" + std::to_string(i)))) << i;

@@ -13,6 +13,11 @@ struct BoardFaultRow {
     int exitCode;
 };
 
+// What test-board says first, in English.
+inline const std::string BOARD_TEST_WRITES_ALL =
+    "test-board writes every byte in the socket: for a 6116 RAM only (an EEPROM there would lose "
+    "its content)\n";
+
 inline std::vector<BoardFaultRow> BoardFaultRows() {
     const std::string one = "board test failed: 1 fault\n";
     const std::string noCells = "; the cells were not tested (they need every address line)\n";
@@ -55,11 +60,24 @@ inline std::vector<BoardFaultRow> BoardFaultRows() {
     rows.push_back({"cellstuck:0x2a5:0:0", "cell 0x2A5 does not hold 0x55\n" + one, 1});
     // A bad bit in a cell where the data lines are walked is no line fault.
     rows.push_back({"cellstuck:0x000:0:1", "cell 0x000 does not hold 0xAA\n" + one, 1});
+    // Two shorts that share a line act as one of three lines.
+    for (const char *overlapping : {"addrshort:3:4,addrshort:4:5", "addrshort:4:5,addrshort:3:4"})
+        rows.push_back({overlapping,
+                        "address lines A3, A4 and A5 shorted\nboard test failed: 1 fault" + noCells,
+                        1});
+    // /WE never reaches the RAM: it keeps its power-up bytes.
+    rows.push_back({"ignorewrites",
+                    "no write reaches the RAM: each address reads the same byte whatever is "
+                    "written (is /WE, pin 21, connected?)\nboard test failed: 1 fault; the "
+                    "address lines and cells were not tested (they need writes)\n",
+                    1});
     rows.push_back(
         {"noboard",
          "data lines D0\u2013D7 all stuck at 1: is the board connected and powered, with "
          "the RAM in its socket?\nboard test failed: 8 faults; the address lines and "
          "cells were not tested (they need 4 working data lines)\n",
          1});
+    for (BoardFaultRow &row : rows)
+        row.err = BOARD_TEST_WRITES_ALL + row.err;
     return rows;
 }
