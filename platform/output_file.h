@@ -2,7 +2,7 @@
 // regular file takes the old one's place in one step and keeps its
 // permissions; a device or a pipe is written in place; a read-only file is
 // refused. One implementation per platform (platform/linux, platform/win32).
-// Names are the command line's own bytes (the ANSI code page on Windows).
+// Names are UTF-8 (on Windows made so from the wide command line), any name.
 #pragma once
 
 #include "base/result.h"

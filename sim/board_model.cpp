@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -330,4 +331,11 @@ Status SimBoard::SaveChip(const std::string &path) const {
     if (!out.flush())
         return Fail{std::string(std::strerror(errno ? errno : EIO))};
     return {};
+}
+
+std::string AccessTraceLine(uint64_t us, char direction, uint16_t port, uint8_t value) {
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "%llu %c %03X %02X\n",
+                                static_cast<unsigned long long>(us), direction, port, value);
+    return std::string(line, static_cast<size_t>(n));
 }

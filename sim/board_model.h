@@ -166,3 +166,8 @@ class SimBoard {
     bool weLow_ = false;          // a load under way: its fall taken, its rise to come
     std::vector<int16_t> page_{}; // per offset the loaded byte, or -1
 };
+
+// One port access as the trace of the simulated board logs it, with its line
+// end: `<us since the port opened> <W|R> <port> <value>`, hexadecimal port
+// and value ("1250 W 378 5A").
+std::string AccessTraceLine(uint64_t us, char direction, uint16_t port, uint8_t value);

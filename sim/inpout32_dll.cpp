@@ -119,10 +119,7 @@ void TraceLine(const std::string &line) {
 void TraceAccess(uint64_t us, char direction, uint16_t port, uint8_t value) {
     if (sim->trace == INVALID_HANDLE_VALUE)
         return;
-    char line[48];
-    const int n = std::snprintf(line, sizeof line, "%llu %c %03X %02X\n",
-                                static_cast<unsigned long long>(us), direction, port, value);
-    TraceLine(std::string(line, n));
+    TraceLine(AccessTraceLine(us, direction, port, value));
 }
 
 // The 2048 bytes of an open chip file, or nothing when it has another size or cannot be read.

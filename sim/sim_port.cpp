@@ -40,8 +40,8 @@ Status SimPort::OpenTrace(const std::string &path) {
 void SimPort::Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value) {
     if (!trace_)
         return;
-    std::fprintf(trace_, "%llu %c %03X %02X\n", static_cast<unsigned long long>(nowUs - startUs_),
-                 direction, port, value);
+    const std::string line = AccessTraceLine(nowUs - startUs_, direction, port, value);
+    std::fwrite(line.data(), 1, line.size(), trace_);
     // Read while the tool runs: each line whole and at once. (Line buffering
     // would do on glibc, but the Windows C runtime takes it for full buffering.)
     std::fflush(trace_);

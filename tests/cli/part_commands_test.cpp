@@ -178,7 +178,7 @@ TEST(PartCommandsTest, BoardTestOfASoundBoardMakesNoWaitAndHasAFixedLength) {
     EXPECT_EQ(0, RunX2816(port, {"--chip", "6116", "test-board", "-q"}).exitCode);
     // No wait at all: the fake clock moved by the accesses alone.
     EXPECT_EQ(port.accesses, port.nowUs);
-    // 16 walking bytes, 12 address bytes and March C- (10 operations a cell).
+    // 32 walking bytes, 12 address bytes and March C- (10 operations a cell).
     EXPECT_GT(port.accesses, 10u * 2048 * 12);
     EXPECT_LT(port.accesses, 10u * 2048 * 24);
 }
