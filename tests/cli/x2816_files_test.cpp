@@ -173,7 +173,8 @@ std::vector<TargetRow> TargetRows() {
          [](const ToolFolder &f) {
              mkdir(f.Path("sub").c_str(), 0755);
              f.Write("sub/real.bin", OLD);
-             symlink("sub/real.bin", f.Path("link.bin").c_str());
+             EXPECT_EQ(0, symlink("sub/real.bin", f.Path("link.bin").c_str()))
+                 << std::strerror(errno);
          },
          {"read", "link.bin"},
          0,
@@ -189,7 +190,9 @@ std::vector<TargetRow> TargetRows() {
          {"link.bin", "sub"}},
         {"a link to a file not there yet makes that file",
          false,
-         [](const ToolFolder &f) { symlink("made.bin", f.Path("ahead.bin").c_str()); },
+         [](const ToolFolder &f) {
+             EXPECT_EQ(0, symlink("made.bin", f.Path("ahead.bin").c_str())) << std::strerror(errno);
+         },
          {"read", "ahead.bin"},
          0,
          readInto + "ahead.bin in T\n",
@@ -215,7 +218,8 @@ std::vector<TargetRow> TargetRows() {
          [](const ToolFolder &f) {
              mkdir(f.Path("dev").c_str(), 0755);
              ASSERT_EQ(0, mknod(f.Path("dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)));
-             symlink(f.Path("dev/null").c_str(), f.Path("devnull").c_str());
+             EXPECT_EQ(0, symlink(f.Path("dev/null").c_str(), f.Path("devnull").c_str()))
+                 << std::strerror(errno);
          },
          {"read", "devnull"},
          0,
@@ -231,7 +235,8 @@ std::vector<TargetRow> TargetRows() {
          false,
          [](const ToolFolder &f) {
              f.Write("victim.txt", OLD);
-             symlink("victim.txt", f.Path("out.bin.x2816-part").c_str());
+             EXPECT_EQ(0, symlink("victim.txt", f.Path("out.bin.x2816-part").c_str()))
+                 << std::strerror(errno);
          },
          {"read", "out.bin"},
          0,
@@ -565,7 +570,8 @@ std::vector<MetadataRow> MetadataRows() {
         {"hard links stay one file", false, 0755,
          [](const ToolFolder &f) {
              f.Write("h1.bin", OLD);
-             link(f.Path("h1.bin").c_str(), f.Path("h2.bin").c_str());
+             EXPECT_EQ(0, link(f.Path("h1.bin").c_str(), f.Path("h2.bin").c_str()))
+                 << std::strerror(errno);
              return std::string();
          },
          "h1.bin", nullptr, 0, into + "h1.bin in T\n",
@@ -591,7 +597,7 @@ std::vector<MetadataRow> MetadataRows() {
          stays("f.bin", 0, OLD)},
         {"a link loop fails before the port is opened", false, 0755,
          [](const ToolFolder &f) {
-             symlink("loop.bin", f.Path("loop.bin").c_str());
+             EXPECT_EQ(0, symlink("loop.bin", f.Path("loop.bin").c_str())) << std::strerror(errno);
              return std::string();
          },
          "loop.bin", nullptr, 3,
@@ -599,7 +605,8 @@ std::vector<MetadataRow> MetadataRows() {
          [](const ToolFolder &f) { EXPECT_FALSE(f.Exists("own/trace.txt")); }},
         {"a link into a folder not there fails before the port is opened", false, 0755,
          [](const ToolFolder &f) {
-             symlink("gone/f.bin", f.Path("dangling.bin").c_str());
+             EXPECT_EQ(0, symlink("gone/f.bin", f.Path("dangling.bin").c_str()))
+                 << std::strerror(errno);
              return std::string();
          },
          "dangling.bin", nullptr, 3,

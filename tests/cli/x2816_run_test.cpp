@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
@@ -1208,8 +1210,10 @@ TEST(X2816WatchCases, EachNewVersionIsWrittenOnceWhole) {
             folder.Write(c.file, Of(Joined(HexLines(first), 0, 4) + endRecord));
         else
             folder.Write(c.file, first);
-        if (c.watched != c.file)
-            symlink(c.file.c_str(), folder.Path(c.watched).c_str());
+        if (c.watched != c.file) {
+            EXPECT_EQ(0, symlink(c.file.c_str(), folder.Path(c.watched).c_str()))
+                << std::strerror(errno);
+        }
         std::vector<std::string> args{"-p",      "sim:chip.bin", "write", c.watched,
                                       "--watch", "-d",           "0"};
         if (!c.hex)
