@@ -3,6 +3,7 @@
 // link, a device, a pipe, a read-only file, a folder), its temporary file,
 // stdin and stdout as "-", and a record file patched at --file-offset.
 #include "tests/cli/tool_process.h"
+#include "tests/support/row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -290,26 +291,29 @@ std::vector<TargetRow> TargetRows() {
     return rows;
 }
 
-TEST(X2816FilesTest, ReadIntoWhatStandsAtTheTarget) {
-    for (const TargetRow &row : TargetRows()) {
-        SCOPED_TRACE(row.name);
-        if (row.needsRoot && geteuid() != 0) {
-            std::printf("skipped, needs root: %s\n", row.name);
-            continue;
-        }
-        ToolFolder folder;
-        folder.Write("chip.bin", CHIP_BYTES);
-        row.before(folder);
-        const ToolResult r = folder.Run(Sim(row.args));
-        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
-        EXPECT_EQ(row.err, MaskTimes(r.err));
-        row.check(folder);
-        std::vector<std::string> names = row.names;
-        names.push_back("chip.bin");
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, folder.Names()) << "no temporary file is left";
-    }
+class X2816Targets : public ::testing::TestWithParam<TargetRow> {};
+
+TEST_P(X2816Targets, ReadIntoWhatStandsAtTheTarget) {
+    const TargetRow &row = GetParam();
+    if (row.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "needs root: " << row.name;
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BYTES);
+    row.before(folder);
+    const ToolResult r = folder.Run(Sim(row.args));
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    EXPECT_EQ(row.err, MaskTimes(r.err));
+    row.check(folder);
+    std::vector<std::string> names = row.names;
+    names.push_back("chip.bin");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, folder.Names()) << "no temporary file is left";
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, X2816Targets, ::testing::ValuesIn(TargetRows()),
+                         [](const ::testing::TestParamInfo<TargetRow> &info) {
+                             return RowTestName(info.index, info.param.name);
+                         });
 
 TEST(X2816FilesTest, ReadIntoAPipeWritesIntoIt) {
     ToolFolder folder;
@@ -620,46 +624,47 @@ std::vector<MetadataRow> MetadataRows() {
     };
 }
 
-TEST(X2816FilesTest, ReadKeepsWhatTheFileHadOrWritesItInPlace) {
+class X2816Metadata : public ::testing::TestWithParam<MetadataRow> {};
+
+TEST_P(X2816Metadata, ReadKeepsWhatTheFileHadOrWritesItInPlace) {
     const passwd *nobody = getpwnam("nobody");
-    for (const MetadataRow &row : MetadataRows()) {
-        SCOPED_TRACE(row.name);
-        if (row.asNobody && (geteuid() != 0 || !nobody)) {
-            std::printf("skipped, needs root and the user nobody: %s\n", row.name);
-            continue;
-        }
-        ToolFolder folder;
-        // The simulated chip and its trace in a folder of the user's own.
-        mkdir(folder.Path("own").c_str(), 0755);
-        folder.Write("own/chip.bin", CHIP_BYTES);
-        if (row.asNobody) {
-            chown(folder.Path("own").c_str(), nobody->pw_uid, nobody->pw_gid);
-            chown(folder.Path("own/chip.bin").c_str(), nobody->pw_uid, nobody->pw_gid);
-        }
-        const std::string skip = row.before(folder);
-        if (!skip.empty()) {
-            std::printf("skipped, %s: %s\n", skip.c_str(), row.name);
-            continue;
-        }
-        std::vector<std::string> through;
-        if (row.asNobody)
-            through = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
-        if (row.fileSizeLimit)
-            through.insert(through.begin(),
-                           {"/usr/bin/prlimit", std::string("--fsize=") + row.fileSizeLimit, "--"});
-        folder.RunThrough(through);
-        chmod(folder.Path(".").c_str(), row.folderMode);
-        const ToolResult r = folder.Run({"-p", "sim:own/chip.bin", "read", row.target},
-                                        {"X2816SIM_TRACE=own/trace.txt"});
-        chmod(folder.Path(".").c_str(), 0700);
-        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
-        EXPECT_EQ(row.err, MaskTimes(r.err));
-        row.check(folder);
-        for (const std::string &name : folder.Names())
-            EXPECT_NE(0u, name.rfind(".x2816-", 0)) << "a temporary file left: " << name;
-        EXPECT_EQ(CHIP_BYTES, folder.Read("own/chip.bin"));
+    const MetadataRow &row = GetParam();
+    if (row.asNobody && (geteuid() != 0 || !nobody))
+        GTEST_SKIP() << "needs root and the user nobody: " << row.name;
+    ToolFolder folder;
+    // The simulated chip and its trace in a folder of the user's own.
+    mkdir(folder.Path("own").c_str(), 0755);
+    folder.Write("own/chip.bin", CHIP_BYTES);
+    if (row.asNobody) {
+        chown(folder.Path("own").c_str(), nobody->pw_uid, nobody->pw_gid);
+        chown(folder.Path("own/chip.bin").c_str(), nobody->pw_uid, nobody->pw_gid);
     }
+    const std::string skip = row.before(folder);
+    if (!skip.empty())
+        GTEST_SKIP() << skip << ": " << row.name;
+    std::vector<std::string> through;
+    if (row.asNobody)
+        through = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                   "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+    if (row.fileSizeLimit)
+        through.insert(through.begin(),
+                       {"/usr/bin/prlimit", std::string("--fsize=") + row.fileSizeLimit, "--"});
+    folder.RunThrough(through);
+    chmod(folder.Path(".").c_str(), row.folderMode);
+    const ToolResult r = folder.Run({"-p", "sim:own/chip.bin", "read", row.target},
+                                    {"X2816SIM_TRACE=own/trace.txt"});
+    chmod(folder.Path(".").c_str(), 0700);
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    EXPECT_EQ(row.err, MaskTimes(r.err));
+    row.check(folder);
+    for (const std::string &name : folder.Names())
+        EXPECT_NE(0u, name.rfind(".x2816-", 0)) << "a temporary file left: " << name;
+    EXPECT_EQ(CHIP_BYTES, folder.Read("own/chip.bin"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Metadata, X2816Metadata, ::testing::ValuesIn(MetadataRows()),
+                         [](const ::testing::TestParamInfo<MetadataRow> &info) {
+                             return RowTestName(info.index, info.param.name);
+                         });
 
 } // namespace

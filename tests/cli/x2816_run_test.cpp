@@ -7,6 +7,7 @@
 #include "tests/cli/tool_process.h"
 #include "tests/support/lines.h"
 #include "tests/support/pattern.h"
+#include "tests/support/row_name.h"
 #include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
@@ -361,24 +362,29 @@ ToolResult RunRow(const Row &row, ToolFolder &folder, const std::string &lang = 
     return folder.Run(args, env);
 }
 
-TEST(X2816RunTest, CommandsOnTheSimulatedBoard) {
-    for (const Row &row : Rows()) {
-        SCOPED_TRACE(row.name);
-        ToolFolder folder;
-        const Bytes chip = Prepare(row, folder);
-        const ToolResult r = RunRow(row, folder);
-        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
-        if (!row.err.empty() || row.args[0] != std::string("erase"))
-            EXPECT_EQ(row.err, MaskTimes(r.err));
-        else
-            EXPECT_EQ(0u, r.err.find("erased and verified 16 bytes at 0x400 in ")) << r.err;
-        EXPECT_EQ(row.out, r.out);
-        EXPECT_EQ(row.chipAfter.empty() ? chip : row.chipAfter, folder.Read("chip.bin"));
-        EXPECT_EQ(IMAGE, folder.Read("img.bin"));
-        const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
-        EXPECT_EQ(files, folder.Names()); // nothing left behind
-    }
+class X2816Rows : public ::testing::TestWithParam<Row> {};
+
+TEST_P(X2816Rows, CommandsOnTheSimulatedBoard) {
+    const Row &row = GetParam();
+    ToolFolder folder;
+    const Bytes chip = Prepare(row, folder);
+    const ToolResult r = RunRow(row, folder);
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    if (!row.err.empty() || row.args[0] != std::string("erase"))
+        EXPECT_EQ(row.err, MaskTimes(r.err));
+    else
+        EXPECT_EQ(0u, r.err.find("erased and verified 16 bytes at 0x400 in ")) << r.err;
+    EXPECT_EQ(row.out, r.out);
+    EXPECT_EQ(row.chipAfter.empty() ? chip : row.chipAfter, folder.Read("chip.bin"));
+    EXPECT_EQ(IMAGE, folder.Read("img.bin"));
+    const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
+    EXPECT_EQ(files, folder.Names()); // nothing left behind
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, X2816Rows, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row> &info) {
+                             return RowTestName(info.index, info.param.name);
+                         });
 
 // --chip sets up the simulated socket too, unless the board's own variables
 // say otherwise: a write at the part's default delay then succeeds as on that
