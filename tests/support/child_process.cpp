@@ -7,8 +7,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
-#include <sys/pidfd.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,7 +71,9 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv,
     pid_t pid;
     if (posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0) {
         pid_ = pid;
-        pidFd_ = pidfd_open(pid, 0);
+        // The system call itself: Debian 12's first <sys/pidfd.h> lacks the C
+        // linkage of its declarations, so its wrapper does not link from C++.
+        pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     }
     posix_spawn_file_actions_destroy(&actions);
 }
