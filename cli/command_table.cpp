@@ -1,5 +1,7 @@
 #include "cli/command_table.h"
 
+#include "base/table_order.h"
+
 #include "cli/tool_run.h"
 
 #include <iterator>
@@ -39,13 +41,8 @@ constexpr CommandRow COMMANDS[] = {
 };
 // clang-format on
 
-constexpr bool InOrder() {
-    for (size_t i = 0; i < std::size(COMMANDS); ++i)
-        if (static_cast<size_t>(COMMANDS[i].command) != i)
-            return false;
-    return true;
-}
-static_assert(InOrder(), "the rows are in the order of ToolCommand");
+static_assert(InEnumOrder(COMMANDS, &CommandRow::command),
+              "the rows are in the order of ToolCommand");
 
 } // namespace
 

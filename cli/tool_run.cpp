@@ -13,13 +13,8 @@ std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
     if (!o_.file.empty() && o_.command != ToolCommand::Read) {
         std::istringstream none;
         Result<LoadedImage> loaded = LoadCommandFile(o_, io_.in ? *io_.in : none, io_.interrupted);
-        if (!loaded) {
-            // A stop ends a read that waits (a terminal, a FIFO without a writer).
-            if (StopAsked())
-                return Stopped(Say(Msg::StoppedLoading, FileName()));
-            Error(loaded.Error());
-            return EXIT_FILE;
-        }
+        if (!loaded)
+            return FileFailed(loaded.Error());
         image = std::move(*loaded);
         image_ = &*image;
         Warn(*image);
@@ -30,12 +25,8 @@ std::optional<int> ToolRun::Prepare(std::optional<LoadedImage> &image) {
             return EXIT_USAGE;
         }
         Result<ReadTarget> target = PrepareReadTarget(o_, io_.interrupted);
-        if (!target) {
-            if (StopAsked())
-                return Stopped(Say(Msg::StoppedLoading, FileName()));
-            Error(target.Error());
-            return EXIT_FILE;
-        }
+        if (!target)
+            return FileFailed(target.Error());
         target_ = std::move(*target);
     }
     // A stop asked for while a large file loaded ends here, the board untouched.

@@ -89,6 +89,14 @@ class ToolRun {
               ProgressUnit unit = ProgressUnit::Bytes);
     // The port's own failure, or the interrupt, once the command has ended.
     int Stopped(const std::string &howFar);
+    // A file that could not be loaded or made ready; a stop ends a read that
+    // waits (a terminal, a FIFO without a writer), and is the interrupt.
+    int FileFailed(const std::string &error) {
+        if (StopAsked())
+            return Stopped(Say(Msg::StoppedLoading, FileName()));
+        Error(error);
+        return EXIT_FILE;
+    }
     // The run's code once the port is closed: exit 4 when it could not keep its state.
     int Closed(int code);
     bool StopAsked() const { return io_.interrupted && *io_.interrupted; }

@@ -1,5 +1,7 @@
 #include "image/image_format.h"
 
+#include "base/table_order.h"
+
 #include "image/record_parser.h"
 #include "image/sparse_image.h"
 #include "text/messages.h"
@@ -22,20 +24,10 @@ constexpr ImageCodec IMAGE_FORMATS[] = {
 };
 // clang-format on
 
-namespace {
-
-constexpr bool InOrder() {
-    for (size_t i = 0; i < std::size(IMAGE_FORMATS); ++i)
-        if (static_cast<size_t>(IMAGE_FORMATS[i].format) != i)
-            return false;
-    return true;
-}
-
-} // namespace
-
 static_assert(std::size(IMAGE_FORMATS) == static_cast<size_t>(ImageFormat::Count_),
               "a row a format");
-static_assert(InOrder(), "the rows are in the order of ImageFormat");
+static_assert(InEnumOrder(IMAGE_FORMATS, &ImageCodec::format),
+              "the rows are in the order of ImageFormat");
 
 const ImageCodec &CodecOf(ImageFormat format) {
     return IMAGE_FORMATS[static_cast<size_t>(format)];

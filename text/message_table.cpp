@@ -1,5 +1,7 @@
 #include "text/message_table.h"
 
+#include "base/table_order.h"
+
 #include <iterator>
 
 // clang-format off
@@ -769,16 +771,5 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 };
 // clang-format on
 
-namespace {
-
-constexpr bool InOrder() {
-    for (size_t i = 0; i < std::size(MESSAGES); ++i)
-        if (static_cast<size_t>(MESSAGES[i].id) != i)
-            return false;
-    return true;
-}
-
-} // namespace
-
 static_assert(std::size(MESSAGES) == static_cast<size_t>(Msg::Count_), "one entry per message");
-static_assert(InOrder(), "the table is in the order of Msg");
+static_assert(InEnumOrder(MESSAGES, &MessageTexts::id), "the table is in the order of Msg");
