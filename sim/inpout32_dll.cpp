@@ -17,6 +17,7 @@
 //
 // The trace notes "# first window" where the process's first window is
 // created, so that a test can tell the board's start-up from the dialog's.
+#include "platform/win32/win32_handle.h"
 #include "sim/board_model.h"
 #include "sim/sim_settings.h"
 
@@ -47,18 +48,6 @@ struct Simulation {
 };
 
 Simulation *sim = nullptr;
-
-struct Handle {
-    HANDLE h;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    ~Handle() {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    bool ok() const { return h != INVALID_HANDLE_VALUE; }
-};
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -168,12 +157,12 @@ std::string OpenChip() {
     }
     if (file == INVALID_HANDLE_VALUE) {
         // Readable but not writable: its content, and programmed bytes stay in memory.
-        Handle readOnly(CreateFileW(path, GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!readOnly.ok())
+        Win32Handle readOnly(CreateFileW(path, GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!readOnly.Valid())
             return "# X2816SIM_CHIP file cannot be opened: erased chip in memory only";
         ChipImage image;
-        if (!ReadChipFile(readOnly.h, image))
+        if (!ReadChipFile(readOnly.Get(), image))
             return "# X2816SIM_CHIP file is not 2048 bytes: left alone, erased chip in memory only";
         chip = image;
         return "# X2816SIM_CHIP file cannot be written: its chip in memory only";

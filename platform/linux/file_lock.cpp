@@ -1,5 +1,6 @@
 #include "platform/file_lock.h"
 
+#include "platform/linux/fd_handle.h"
 #include "platform/tool_console.h"
 #include "text/messages.h"
 
@@ -16,10 +17,9 @@ namespace {
 class FlockLock : public FileLock {
   public:
     explicit FlockLock(int fd) : fd_(fd) {}
-    ~FlockLock() override { close(fd_); } // closing lets the lock go
 
   private:
-    int fd_;
+    FdHandle fd_; // closing lets the lock go
 };
 
 } // namespace

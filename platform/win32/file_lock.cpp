@@ -1,6 +1,7 @@
 #include "platform/file_lock.h"
 
 // Before <windows.h>, whose FormatMessage macro would rename the tool's own.
+#include "platform/win32/win32_handle.h"
 #include "platform/win32/windows_error.h"
 #include "text/messages.h"
 
@@ -16,10 +17,9 @@ constexpr DWORD LOCK_OFFSET_HIGH = 0x7FFFFFFF;
 class RangeLock : public FileLock {
   public:
     explicit RangeLock(HANDLE h) : h_(h) {}
-    ~RangeLock() override { CloseHandle(h_); } // closing lets the lock go
 
   private:
-    HANDLE h_;
+    Win32Handle h_; // closing lets the lock go
 };
 
 } // namespace
