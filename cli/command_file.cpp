@@ -287,6 +287,5 @@ Status CheckRawIsNoRecords(const ToolOptions &o) {
     const std::optional<ImageFormat> records = RecordFormatOfText(start);
     if (!records)
         return {};
-    return Fail{Say(
-        *records == ImageFormat::IntelHex ? Msg::RawHoldsIntelHex : Msg::RawHoldsSRecords, o.file)};
+    return Fail{CodecOf(*records).heldAsRaw(o.file)};
 }

@@ -11,16 +11,18 @@
 
 // clang-format off
 constexpr ImageCodec IMAGE_FORMATS[] = {
-{ImageFormat::Raw, "raw", {}, 0, false, nullptr, nullptr, nullptr},
+{ImageFormat::Raw, "raw", {}, 0, false, nullptr, nullptr, nullptr, nullptr},
 {ImageFormat::IntelHex, "ihex", {"hex", "ihx", "ihex"}, ':', true,
  MakeIntelHexParser,
  [](std::string_view, std::string_view eol, uint32_t, TextOut out) {
      return MakeIntelHexWriter(eol, std::move(out));
  },
- [] { return std::string(":00000001FF"); }},
+ [] { return std::string(":00000001FF"); },
+ [](const std::string &file) { return Say(Msg::RawHoldsIntelHex, file); }},
 {ImageFormat::SRecord, "srec", {"s19", "s28", "s37", "srec", "mot"}, 'S', false,
  MakeSRecordParser, MakeSRecordWriter,
- [] { return Say(Msg::SRecordEnds); }},
+ [] { return Say(Msg::SRecordEnds); },
+ [](const std::string &file) { return Say(Msg::RawHoldsSRecords, file); }},
 };
 // clang-format on
 

@@ -41,6 +41,8 @@ struct ImageCodec {
                                                 uint32_t highest, TextOut out);
     // The end record as the warning of a file without one names it.
     std::string (*endRecord)();
+    // The refusal of a file taken as raw that holds these records.
+    std::string (*heldAsRaw)(const std::string &file);
 };
 
 extern const ImageCodec IMAGE_FORMATS[static_cast<size_t>(ImageFormat::Count_)];
