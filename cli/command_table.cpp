@@ -1,9 +1,9 @@
 #include "cli/command_table.h"
 
 #include "base/table_order.h"
-
 #include "cli/tool_run.h"
 
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -16,6 +16,7 @@ constexpr unsigned Scopes(std::initializer_list<Scope> scopes) {
 }
 
 constexpr unsigned PROGRAMS = Scopes({Scope::Programs, Scope::Waits, Scope::Blocks, Scope::Boards});
+constexpr unsigned WRITES = PROGRAMS | Scopes({Scope::Writes});
 constexpr unsigned BLOCKS = Scopes({Scope::Blocks, Scope::Boards});
 constexpr unsigned WAITS = Scopes({Scope::Waits, Scope::Boards});
 constexpr unsigned BOARDS = Scopes({Scope::Boards});
@@ -23,21 +24,28 @@ constexpr unsigned BOARDS = Scopes({Scope::Boards});
 // A checksum of a FILE reaches no board either: CheckedOptions sees to it.
 // clang-format off
 constexpr CommandRow COMMANDS[] = {
-    {"read", ToolCommand::Read, FileRule::NeedsFile, BLOCKS, &ToolRun::Read, Msg::GangWritten},
-    {"write", ToolCommand::Write, FileRule::NeedsFile, PROGRAMS | Scopes({Scope::Writes}),
+    // name, command, file, part, option scopes,
+    //     handler, tally of several boards
+    {"read", ToolCommand::Read, FileRule::NeedsFile, PartRule::AnyPart, BLOCKS,
+     &ToolRun::Read, Msg::GangWritten},
+    {"write", ToolCommand::Write, FileRule::NeedsFile, PartRule::AnyPart, WRITES,
      &ToolRun::Write, Msg::GangWritten},
-    {"verify", ToolCommand::Verify, FileRule::NeedsFile, BLOCKS, &ToolRun::Verify,
-     Msg::GangVerified},
-    {"blank", ToolCommand::Blank, FileRule::NoFile, BLOCKS, &ToolRun::Blank, Msg::GangBlank},
-    {"erase", ToolCommand::Erase, FileRule::NoFile, PROGRAMS, &ToolRun::Erase, Msg::GangErased},
-    {"checksum", ToolCommand::Checksum, FileRule::MayHaveFile, BLOCKS, &ToolRun::Checksum,
-     Msg::GangChecksum},
-    {"chips", ToolCommand::Chips, FileRule::NoFile, 0, nullptr, Msg::GangWritten},
-    {"unlock", ToolCommand::Unlock, FileRule::NoFile, WAITS, &ToolRun::Protection,
-     Msg::GangUnlocked},
-    {"lock", ToolCommand::Lock, FileRule::NoFile, WAITS, &ToolRun::Protection, Msg::GangLocked},
-    {"test-board", ToolCommand::TestBoard, FileRule::NoFile, BOARDS, &ToolRun::TestBoardLines,
-     Msg::GangTested},
+    {"verify", ToolCommand::Verify, FileRule::NeedsFile, PartRule::AnyPart, BLOCKS,
+     &ToolRun::Verify, Msg::GangVerified},
+    {"blank", ToolCommand::Blank, FileRule::NoFile, PartRule::AnyPart, BLOCKS,
+     &ToolRun::Blank, Msg::GangBlank},
+    {"erase", ToolCommand::Erase, FileRule::NoFile, PartRule::AnyPart, PROGRAMS,
+     &ToolRun::Erase, Msg::GangErased},
+    {"checksum", ToolCommand::Checksum, FileRule::MayHaveFile, PartRule::AnyPart, BLOCKS,
+     &ToolRun::Checksum, Msg::GangChecksum},
+    {"chips", ToolCommand::Chips, FileRule::NoFile, PartRule::AnyPart, 0,
+     nullptr, Msg::GangWritten},
+    {"unlock", ToolCommand::Unlock, FileRule::NoFile, PartRule::WithSdp, WAITS,
+     &ToolRun::Protection, Msg::GangUnlocked},
+    {"lock", ToolCommand::Lock, FileRule::NoFile, PartRule::WithSdp, WAITS,
+     &ToolRun::Protection, Msg::GangLocked},
+    {"test-board", ToolCommand::TestBoard, FileRule::NoFile, PartRule::Ram, BOARDS,
+     &ToolRun::TestBoardLines, Msg::GangTested},
 };
 // clang-format on
 

@@ -13,6 +13,9 @@ class ChipCycles;
 class ToolRun;
 
 enum class FileRule { NoFile, NeedsFile, MayHaveFile };
+// The parts a command is for (--chip): any, those with software data
+// protection, or a RAM (the board test writes every byte).
+enum class PartRule { AnyPart, WithSdp, Ram };
 
 // Where an option acts (OPTION_SCOPES in options.cpp); given to any other
 // command it is a usage error. The port, --chip and -q belong to every
@@ -32,6 +35,7 @@ struct CommandRow {
     const char *name;
     ToolCommand command;
     FileRule file;
+    PartRule part;
     unsigned scopes; // the Scope bits that act on it, WithFile aside (see file)
     // The command on the board; null for one that ends before any port (chips).
     int (ToolRun::*run)(ChipCycles &cycles);

@@ -229,19 +229,24 @@ struct GivenWords {
 };
 
 // The commands that only some parts allow.
-Status CheckPartCommand(const ToolOptions &o) {
-    if (o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock) {
+Status CheckPartCommand(const CommandRow &command, const ToolOptions &o) {
+    switch (command.part) {
+    case PartRule::AnyPart:
+        break;
+    case PartRule::WithSdp: {
         if (o.part->sdp)
-            return {};
+            break;
         std::string withSdp;
         for (const ChipPart *p = ChipPartsBegin(); p != ChipPartsEnd(); ++p)
             if (p->sdp)
                 withSdp += (withSdp.empty() ? "" : ", ") + std::string(p->name);
-        return Fail{Say(Msg::NoSdp, o.command == ToolCommand::Unlock ? "unlock" : "lock",
-                        o.part->name, withSdp)};
+        return Fail{Say(Msg::NoSdp, command.name, o.part->name, withSdp)};
     }
-    if (o.command == ToolCommand::TestBoard && o.part->kind != PartKind::Ram)
-        return Fail{Say(Msg::TestBoardNeedsRam, o.part->name)};
+    case PartRule::Ram:
+        if (o.part->kind != PartKind::Ram)
+            return Fail{Say(Msg::TestBoardNeedsRam, o.part->name)};
+        break;
+    }
     return {};
 }
 
@@ -371,7 +376,7 @@ Status CheckPartAndWaits(const GivenWords &given, const CommandRow &command, Too
                 p.simPart = o.part->name;
         o.port = o.ports.front();
     }
-    if (const Status allowed = CheckPartCommand(o); !allowed)
+    if (const Status allowed = CheckPartCommand(command, o); !allowed)
         return allowed;
 
     o.delayMs = DefaultDelayMs(*o.part);

@@ -1,7 +1,6 @@
 #include "image/image_format.h"
 
 #include "base/table_order.h"
-
 #include "image/record_parser.h"
 #include "image/sparse_image.h"
 #include "text/messages.h"
