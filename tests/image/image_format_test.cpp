@@ -50,16 +50,28 @@ TEST(ImageFormatTest, ExtensionDecidesInAnyCaseAndRawIsTheRest) {
         EXPECT_EQ(c.format, ImageFormatFromPath(c.path)) << "'" << c.path << "'";
 }
 
-// The help and the --format error list the formats in words, their lines
-// wrapped by hand: a new row needs its name there, and the help its
-// extensions, in both languages.
+// The texts list the formats in words, their lines wrapped by hand: a text
+// that names one record format names every one (the --format error and the
+// help every format, the help every extension too), in both languages.
 TEST(ImageFormatTest, TheTextsNameEveryRow) {
-    for (const ImageCodec &codec : IMAGE_FORMATS) {
-        for (const Msg id : {Msg::Help, Msg::UnknownFormat}) {
-            const MessageTexts &texts = MESSAGES[static_cast<size_t>(id)];
-            for (const std::string text : {texts.english, texts.russian}) {
-                SCOPED_TRACE(text.substr(0, 40));
-                EXPECT_NE(std::string::npos, text.find(codec.name)) << codec.name;
+    auto names = [](const std::string &text, std::string_view name) {
+        return text.find(std::string(" ") + std::string(name)) != std::string::npos;
+    };
+    for (size_t i = 0; i < static_cast<size_t>(Msg::Count_); ++i) {
+        const Msg id = static_cast<Msg>(i);
+        const MessageTexts &texts = MESSAGES[i];
+        for (const std::string text : {texts.english, texts.russian}) {
+            const bool listsFormats = id == Msg::Help || id == Msg::UnknownFormat;
+            // A row's own refusal of its records taken as raw names its format alone.
+            const bool rowsOwn = id == Msg::RawHoldsIntelHex || id == Msg::RawHoldsSRecords;
+            if (rowsOwn || (!listsFormats && !names(text, CodecOf(ImageFormat::IntelHex).name) &&
+                            !names(text, CodecOf(ImageFormat::SRecord).name)))
+                continue;
+            SCOPED_TRACE(text.substr(0, 60));
+            for (const ImageCodec &codec : IMAGE_FORMATS) {
+                if (codec.format != ImageFormat::Raw || listsFormats) {
+                    EXPECT_TRUE(names(text, codec.name)) << codec.name;
+                }
                 if (id != Msg::Help)
                     continue;
                 for (const std::string_view extension : codec.extensions) {
