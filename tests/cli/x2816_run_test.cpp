@@ -1054,6 +1054,7 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
     };
     size_t writes = 1;
     for (const auto &c : changes) {
+        SCOPED_TRACE(c.summary);
         Change(c.at, c.inPlace);
         ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
         programmed.insert(programmed.end(), c.at.begin(), c.at.end());
