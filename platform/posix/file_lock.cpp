@@ -1,6 +1,6 @@
 #include "platform/file_lock.h"
 
-#include "platform/linux/fd_handle.h"
+#include "platform/posix/fd_handle.h"
 #include "platform/tool_console.h"
 #include "text/messages.h"
 
