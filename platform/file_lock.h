@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "base/unique_handle.h"
 
 #include <memory>
 #include <string>
@@ -12,6 +13,15 @@
 class FileLock {
   public:
     virtual ~FileLock() = default; // lets the file go
+};
+
+// A lock that lasts while its handle is open: closing it lets the lock go.
+template <class Traits> class HandleLock final : public FileLock {
+  public:
+    explicit HandleLock(typename Traits::Type h) : handle_(h) {}
+
+  private:
+    UniqueHandle<Traits> handle_;
 };
 
 // Why LockFile failed: the caller says "in use" in words of its own.

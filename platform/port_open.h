@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The default port as -p names it: /dev/parport0 on Linux, LPT1's 0x378 on
 // Windows.
@@ -23,3 +24,11 @@ Result<std::unique_ptr<Port>> OpenIoBasePort(uint16_t base);
 
 // A ppdev device, claimed for the run. Windows has none (HasPortDevices).
 Result<std::unique_ptr<Port>> OpenDevicePort(const std::string &device);
+
+// An adapter's own opening as the tool's: the port, or why not.
+template <class Adapter>
+Result<std::unique_ptr<Port>> AsPort(Result<std::unique_ptr<Adapter>> opened) {
+    if (!opened)
+        return Fail{opened.Error()};
+    return std::unique_ptr<Port>(std::move(*opened));
+}

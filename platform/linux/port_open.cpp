@@ -12,10 +12,7 @@ bool HasPortDevices() {
 }
 
 Result<std::unique_ptr<Port>> OpenIoBasePort(uint16_t base) {
-    auto opened = RawIoPort::Open(base);
-    if (!opened)
-        return Fail{opened.Error()};
-    return std::unique_ptr<Port>(std::move(*opened));
+    return AsPort(RawIoPort::Open(base));
 }
 
 Result<std::unique_ptr<Port>> OpenDevicePort(const std::string &device) {

@@ -11,19 +11,6 @@
 
 #include <cerrno>
 
-namespace {
-
-// flock: advisory, so the holder itself still reads and writes the file by name.
-class FlockLock : public FileLock {
-  public:
-    explicit FlockLock(int fd) : fd_(fd) {}
-
-  private:
-    FdHandle fd_; // closing lets the lock go
-};
-
-} // namespace
-
 Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path) {
     // The holder saves the file by renaming a new one over it: a lock taken
     // on the old one meanwhile holds nothing, and is taken again on the new.
@@ -43,6 +30,7 @@ Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path)
             close(fd);
             continue;
         }
-        return std::unique_ptr<FileLock>(std::make_unique<FlockLock>(fd));
+        // flock: advisory, so the holder itself still reads and writes the file by name.
+        return std::unique_ptr<FileLock>(std::make_unique<HandleLock<FdTraits>>(fd));
     }
 }

@@ -14,14 +14,6 @@ namespace {
 // past the end of any chip file, which only another lock can meet.
 constexpr DWORD LOCK_OFFSET_HIGH = 0x7FFFFFFF;
 
-class RangeLock : public FileLock {
-  public:
-    explicit RangeLock(HANDLE h) : h_(h) {}
-
-  private:
-    Win32Handle h_; // closing lets the lock go
-};
-
 } // namespace
 
 Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path) {
@@ -42,5 +34,5 @@ Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path)
         return Fail{LockFailure{error == ERROR_LOCK_VIOLATION,
                                 Say(Msg::CannotOpen, path, WindowsErrorText(error))}};
     }
-    return std::unique_ptr<FileLock>(std::make_unique<RangeLock>(h));
+    return std::unique_ptr<FileLock>(std::make_unique<HandleLock<Win32HandleTraits>>(h));
 }

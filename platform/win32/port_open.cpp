@@ -14,10 +14,7 @@ bool HasPortDevices() {
 }
 
 Result<std::unique_ptr<Port>> OpenIoBasePort(uint16_t base) {
-    auto opened = LoadedInpout32Port::Open(base);
-    if (!opened)
-        return Fail{opened.Error()};
-    return std::unique_ptr<Port>(std::move(*opened));
+    return AsPort(LoadedInpout32Port::Open(base));
 }
 
 Result<std::unique_ptr<Port>> OpenDevicePort(const std::string &) {
