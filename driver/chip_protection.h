@@ -20,8 +20,8 @@ struct SequenceReport {
 // Sends the sequence that turns the protection off, then waits waitMs for the
 // chip's write cycle. On a page part (windowUs, its byte-load window, above 0)
 // the loads are stamped as a page's are: a sequence whose loads may lie
-// further apart than the safe part of the window may have been cut, and is
-// sent again once the wait is over, up to SEQUENCE_TRIES times in all.
+// further apart than the window may have been cut, and is sent again once
+// the wait is over, up to SEQUENCE_TRIES times in all.
 SequenceReport UnlockChip(ChipCycles &cycles, Clock &clock, uint32_t waitMs, uint32_t windowUs = 0);
 // The same for the sequence that turns it on.
 SequenceReport LockChip(ChipCycles &cycles, Clock &clock, uint32_t waitMs, uint32_t windowUs = 0);
