@@ -395,7 +395,8 @@ TEST(PartCommandsTest, ASequenceAStallMayHaveCutIsSentAgainWhole) {
     } rows[] = {
         {"unlock, a stall before the 2nd load", "unlock", "protected,stall:2:500", EXIT_OK,
          "m28c16: sent the unlock sequence (again after a stall): " + off, false, 0xFF, 0xFF, 0xFF},
-        {"unlock, a stall within the safe part of the window", "unlock", "protected,stall:2:20",
+        // Past the page writes' 60 %, but the stamps keep the gap within the window.
+        {"unlock, a stall that leaves the gap within the window", "unlock", "protected,stall:2:50",
          EXIT_OK, "m28c16: sent the unlock sequence: " + off, false, 0xFF, 0xFF, 0xFF},
         {"unlock of an unprotected chip: the cut load is written", "unlock", "stall:2:500", EXIT_OK,
          "m28c16: sent the unlock sequence (again after a stall): " + off, false, 0xAA, 0xFF, 0xFF},
