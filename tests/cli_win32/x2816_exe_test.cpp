@@ -473,10 +473,12 @@ TEST_P(X2816Exe, Runs) {
     EXPECT_EQ(row.out, *out);
 
     const Bytes chipAfter = row.chipAfter.empty() ? row.chipStart : row.chipAfter;
+    const std::optional<Bytes> chip = folder.Read(L"chip.bin");
+    ASSERT_TRUE(chip);
     if (resent)
-        EXPECT_EQ(MaskSequencePages(chipAfter), MaskSequencePages(folder.Read(L"chip.bin")));
+        EXPECT_EQ(MaskSequencePages(chipAfter), MaskSequencePages(*chip));
     else
-        EXPECT_EQ(chipAfter, folder.Read(L"chip.bin"));
+        EXPECT_EQ(chipAfter, *chip);
     std::vector<std::wstring> names{L"chip.bin", L"patch.hex", L"patch.s19", L"x2816.exe"};
     if (row.library != Library::None)
         names.push_back(L"inpout32.dll");
