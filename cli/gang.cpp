@@ -144,7 +144,7 @@ class Screen {
     std::mutex mutex_;
     std::ostream &err_;
     bool live_;
-    size_t width_;       // of a line
+    size_t width_; // of a line
     bool drawn_ = false; // the progress lines are on the screen, the cursor on the last
     std::vector<std::string> lines_;
 };
