@@ -191,7 +191,9 @@ std::string Tally(const ToolOptions &o, const std::vector<std::unique_ptr<Board>
         else if (b->code == EXIT_DIFFERS)
             entry = Say(o.command == ToolCommand::Blank       ? Msg::BoardNotBlank
                         : o.command == ToolCommand::TestBoard ? Msg::BoardTestNotPassed
-                                                              : Msg::BoardDiffers,
+                        : o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock
+                            ? Msg::BoardSequenceCut
+                            : Msg::BoardDiffers,
                         name);
         else if (b->code == EXIT_FILE)
             entry = Say(Msg::BoardFileFailed, name);

@@ -148,15 +148,23 @@ int ToolRun::Program(ChipCycles &cycles, const BlockImage &image) {
 
 int ToolRun::Protection(ChipCycles &cycles) {
     const bool unlock = o_.command == ToolCommand::Unlock;
-    if (unlock)
-        UnlockChip(cycles, clock_, o_.delayMs);
-    else
-        LockChip(cycles, clock_, o_.delayMs);
+    const uint32_t windowUs = o_.part->byteLoadWindowUs;
+    const SequenceReport sent = unlock ? UnlockChip(cycles, clock_, o_.delayMs, windowUs)
+                                       : LockChip(cycles, clock_, o_.delayMs, windowUs);
     if (PortFailed())
         return EXIT_PORT;
+    if (!sent.sent) {
+        // Not a port failure: the board answered, the chip may not have taken
+        // the command, and a try at a quieter moment may do.
+        io_.err << Say(unlock ? Msg::UnlockCut : Msg::LockCut, windowUs, sent.stalls) << '\n';
+        return EXIT_DIFFERS;
+    }
+    const std::string again = sent.stalls == 0   ? std::string()
+                              : sent.stalls == 1 ? Say(Msg::SequenceResentOnce)
+                                                 : Say(Msg::SequenceResent, sent.stalls);
     // The chip cannot be asked whether it took the sequence, nor whether it
     // has SDP at all: one without takes the first byte as a plain write.
-    Summary(Say(unlock ? Msg::UnlockSent : Msg::LockSent, o_.delayMs));
+    Summary(Say(unlock ? Msg::UnlockSent : Msg::LockSent, o_.delayMs, again));
     if (!o_.quiet)
         io_.err << Say(Msg::SequenceAsData) << '\n';
     return EXIT_OK;

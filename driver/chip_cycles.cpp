@@ -18,13 +18,33 @@ void ChipCycles::StartCycle(uint32_t chipOffset) {
 }
 
 // Loads the byte and pulses the chip's write strobe; the board is back at rest after it.
-void ChipCycles::WriteByte(uint8_t b) {
+void ChipCycles::WriteByte(uint8_t b, LoadStamps *stamps) {
     const uint8_t high = registers_.Address().high;
     registers_.LatchWrite(REG_DATA, b);
     registers_.LatchWrite(REG_CONTROL, CTRL_WRITE);
+    if (stamps)
+        StampedPulse(high, *stamps);
+    else
+        PulseWriteStrobe(high);
+    registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
+}
+
+void ChipCycles::PulseWriteStrobe(uint8_t high) {
     registers_.LatchWrite(REG_ADDR_HIGH, high);                    // write strobe low
     registers_.LatchWrite(REG_ADDR_HIGH, high | WRITE_STROBE_BIT); // and high again
-    registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
+}
+
+// The clock is read before the fall of /WE and after its rise, so the time
+// from the stamp before one fall to the one after the next rise bounds the
+// time the chip saw between the two loads, whatever the scheduler did in
+// between, and whether the chip times its window from the fall or the rise.
+void ChipCycles::StampedPulse(uint8_t high, LoadStamps &stamps) {
+    const uint64_t from = clock_.NowUs();
+    PulseWriteStrobe(high);
+    const uint64_t to = clock_.NowUs();
+    if (stamps.pulses++ > 0)
+        stamps.longest = std::max(stamps.longest, to - stamps.before);
+    stamps.before = from;
 }
 
 // The chip's byte comes back as two halves on status bits 4-7.
@@ -147,6 +167,15 @@ void ChipCycles::MoveTo(uint32_t address) {
 void ChipCycles::WriteAt(uint32_t address, uint8_t value) {
     MoveTo(address);
     WriteByte(value);
+}
+
+uint64_t ChipCycles::WriteStampedAt(const ProgramStep *steps, size_t count) {
+    LoadStamps stamps;
+    for (size_t i = 0; i < count; ++i) {
+        MoveTo(steps[i].address);
+        WriteByte(steps[i].value, &stamps);
+    }
+    return stamps.longest;
 }
 
 uint8_t ChipCycles::ReadAt(uint32_t address) {

@@ -109,15 +109,28 @@ class ChipCycles {
     // which needs none. The address registers are loaded only as far as the
     // address differs from the counter's.
     void WriteAt(uint32_t address, uint8_t value);
+    // The steps written as WriteAt writes them, each pulse of /WE stamped as a
+    // page load's are; returns the longest time two of them may have lain
+    // apart by the clock, as LoadPage does.
+    uint64_t WriteStampedAt(const ProgramStep *steps, size_t count);
     uint8_t ReadAt(uint32_t address);
 
     // Whether an access to the port has failed (Port::Failure).
     bool PortFailed() const { return registers_.PortFailed(); }
 
   private:
+    // The clock around the pulses of /WE of one load so far.
+    struct LoadStamps {
+        uint32_t pulses = 0;
+        uint64_t before = 0;  // read before the last fall
+        uint64_t longest = 0; // from one fall to the next rise, the longest so far
+    };
     void MoveTo(uint32_t address);
     void StartCycle(uint32_t chipOffset);
-    void WriteByte(uint8_t b);
+    // With stamps, the pulse of /WE is stamped into them.
+    void WriteByte(uint8_t b, LoadStamps *stamps = nullptr);
+    void PulseWriteStrobe(uint8_t high);
+    void StampedPulse(uint8_t high, LoadStamps &stamps);
     uint8_t ReadByte();
     // What polling has learnt of the chip so far in a run: the shortest busy
     // time of a byte, and how long one poll takes (0 before the first).

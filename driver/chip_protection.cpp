@@ -15,21 +15,44 @@ constexpr ProgramStep LOCK[] = {KEY_1, KEY_2, {SDP_FIRST, SDP_ON}};
 constexpr ProgramStep UNLOCK[] = {KEY_1, KEY_2, {SDP_FIRST, SDP_OFF_1},
                                   KEY_1, KEY_2, {SDP_FIRST, SDP_OFF_2}};
 
+// Back to back: the chip takes the bytes as one command only while each
+// follows the last within its byte-load time (about 28 port accesses here).
+// A page part that sees a longer gap starts its write cycle with the bytes
+// it has, as for a page, and drops the rest while busy: the wait after the
+// sequence is then that cycle's, and the whole sequence goes again.
 template <size_t N>
-void Send(ChipCycles &cycles, Clock &clock, const ProgramStep (&steps)[N], uint32_t waitMs) {
-    // Back to back: the chip takes the bytes as one command only while each
-    // follows the last within its byte-load time (about 28 port accesses here).
-    for (const ProgramStep &s : steps)
-        cycles.WriteAt(s.address, s.value);
-    clock.WaitMilliseconds(waitMs);
+SequenceReport Send(ChipCycles &cycles, Clock &clock, const ProgramStep (&steps)[N],
+                    uint32_t waitMs, uint32_t windowUs) {
+    SequenceReport report;
+    if (windowUs == 0) {
+        for (const ProgramStep &s : steps)
+            cycles.WriteAt(s.address, s.value);
+        clock.WaitMilliseconds(waitMs);
+        return report;
+    }
+    for (;;) {
+        // The stamps bound the gaps the chip saw from above, so a sequence
+        // within the whole window was taken. Not the page writes' safe part:
+        // the sequence's own pace, 28 port accesses a byte, passes 60 % of
+        // 100 us from about 2 us an access on, and the simulated board's
+        // trace alone makes it 70 us; a needless resend costs the cells.
+        const uint64_t longest = cycles.WriteStampedAt(steps, N);
+        clock.WaitMilliseconds(waitMs);
+        if (longest <= windowUs)
+            return report;
+        if (++report.stalls == SEQUENCE_TRIES) {
+            report.sent = false;
+            return report;
+        }
+    }
 }
 
 } // namespace
 
-void UnlockChip(ChipCycles &cycles, Clock &clock, uint32_t waitMs) {
-    Send(cycles, clock, UNLOCK, waitMs);
+SequenceReport UnlockChip(ChipCycles &cycles, Clock &clock, uint32_t waitMs, uint32_t windowUs) {
+    return Send(cycles, clock, UNLOCK, waitMs, windowUs);
 }
 
-void LockChip(ChipCycles &cycles, Clock &clock, uint32_t waitMs) {
-    Send(cycles, clock, LOCK, waitMs);
+SequenceReport LockChip(ChipCycles &cycles, Clock &clock, uint32_t waitMs, uint32_t windowUs) {
+    return Send(cycles, clock, LOCK, waitMs, windowUs);
 }

@@ -21,11 +21,8 @@ constexpr uint32_t CHIP_ADDRESS_MASK = CHIP_SIZE - 1;
 // each edge, and /WE is low for four: microseconds against the chip's tens of
 // nanoseconds.
 //
-// Each byte's pulse of /WE is stamped before its fall and after its rise, so
-// the time from the stamp before one fall to the one after the next rise
-// bounds the time the chip saw between the two loads, whatever the scheduler
-// did in between, and whether the chip times its window from the fall or the
-// rise.
+// Each byte's pulse of /WE is stamped (StampedPulse), so the longest time
+// two loads of the page may have lain apart is known.
 uint64_t ChipCycles::LoadPage(const ProgramStep *steps, size_t count) {
     const uint32_t first = steps[0].address & CHIP_ADDRESS_MASK;
     if (registers_.Address().Value() != first)
@@ -34,7 +31,7 @@ uint64_t ChipCycles::LoadPage(const ProgramStep *steps, size_t count) {
     uint8_t data = steps[0].value;
     registers_.LatchWrite(REG_DATA, data);
     registers_.LatchWrite(REG_CONTROL, CTRL_WRITE);
-    uint64_t longest = 0, before = 0;
+    LoadStamps stamps;
     for (size_t i = 0; i < count; ++i) {
         if (i > 0) {
             const uint32_t address = steps[i].address & CHIP_ADDRESS_MASK;
@@ -47,16 +44,10 @@ uint64_t ChipCycles::LoadPage(const ProgramStep *steps, size_t count) {
                 registers_.LatchWrite(REG_DATA, data);
             }
         }
-        const uint64_t from = clock_.NowUs();
-        registers_.LatchWrite(REG_ADDR_HIGH, high);                    // write strobe low
-        registers_.LatchWrite(REG_ADDR_HIGH, high | WRITE_STROBE_BIT); // and high again
-        const uint64_t to = clock_.NowUs();
-        if (i > 0)
-            longest = std::max(longest, to - before);
-        before = from;
+        StampedPulse(high, stamps);
     }
     registers_.LatchWrite(REG_CONTROL, CTRL_IDLE);
-    return longest;
+    return stamps.longest;
 }
 
 uint32_t ChipCycles::ProgramPages(const ProgramStep *steps, size_t count,

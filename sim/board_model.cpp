@@ -134,6 +134,7 @@ void SimBoard::SettlePage(uint64_t nowUs) {
     if (nowUs < startUs)
         return;
     loading_ = false;
+    history_.clear(); // a command cut by the cycle is no command
     for (uint32_t offset = 0; offset < page_.size(); ++offset) {
         if (page_[offset] < 0)
             continue;

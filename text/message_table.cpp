@@ -656,11 +656,31 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
  "; the chip may be write-protected: try x2816 --chip {1} unlock",
  "; возможно, включена программная защита от записи: попробуйте x2816 --chip {1} unlock"},
 {Msg::UnlockSent,
- "sent the unlock sequence: software data protection off, waited {1} ms",
- "отправлена последовательность выключения программной защиты от записи, затем пауза {1} мс"},
+ "sent the unlock sequence{2}: software data protection off, waited {1} ms",
+ "отправлена последовательность выключения программной защиты от записи{2}, затем пауза {1} мс"},
 {Msg::LockSent,
- "sent the lock sequence: software data protection on, waited {1} ms",
- "отправлена последовательность включения программной защиты от записи, затем пауза {1} мс"},
+ "sent the lock sequence{2}: software data protection on, waited {1} ms",
+ "отправлена последовательность включения программной защиты от записи{2}, затем пауза {1} мс"},
+{Msg::SequenceResentOnce, " (again after a stall)", " (повторно, после задержки)"},
+{Msg::SequenceResent,
+ " (again after {1} {1:stall|stalls})",
+ " (повторно, после {1} {1:задержки|задержек|задержек})"},
+{Msg::UnlockCut,
+ "could not send the unlock sequence within the chip's byte-load window ({1} µs): a stall may "
+ "have cut each of {2} {2:try|tries}; software data protection may still be on, and the pages "
+ "of 0x555 and 0x2AA may hold bytes of the sequence",
+ "не удалось отправить последовательность выключения программной защиты от записи в окне "
+ "загрузки ({1} мкс): каждую из {2} {2:попытки|попыток|попыток} могла прервать задержка; защита "
+ "может остаться включённой, а на страницах ПЗУ с адресами 0x555 и 0x2AA могут оказаться байты "
+ "последовательности"},
+{Msg::LockCut,
+ "could not send the lock sequence within the chip's byte-load window ({1} µs): a stall may "
+ "have cut each of {2} {2:try|tries}; software data protection may still be off, and the pages "
+ "of 0x555 and 0x2AA may hold bytes of the sequence",
+ "не удалось отправить последовательность включения программной защиты от записи в окне "
+ "загрузки ({1} мкс): каждую из {2} {2:попытки|попыток|попыток} могла прервать задержка; защита "
+ "может остаться выключенной, а на страницах ПЗУ с адресами 0x555 и 0x2AA могут оказаться байты "
+ "последовательности"},
 {Msg::ListAnd, "{1} and {2}", "{1} и {2}"},
 {Msg::ListOr, "{1} or {2}", "{1} или {2}"},
 {Msg::DataLineStuck, "data line {1} stuck at {2}", "линия данных {1} залипла в {2}"},
@@ -765,6 +785,9 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::BoardDiffers, "{1}: differs", "{1}: данные не совпадают"},
 {Msg::BoardNotBlank, "{1}: not blank", "{1}: блок не чистый"},
 {Msg::BoardTestNotPassed, "{1}: board test failed", "{1}: проверка платы не пройдена"},
+{Msg::BoardSequenceCut,
+ "{1}: sequence cut by stalls",
+ "{1}: последовательность прервана задержками"},
 {Msg::BoardPortFailed, "{1}: port failed", "{1}: ошибка порта"},
 {Msg::BoardInterrupted, "{1}: interrupted", "{1}: прервано"},
 {Msg::BoardFileFailed, "{1}: file error", "{1}: ошибка файла"},

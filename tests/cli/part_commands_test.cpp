@@ -326,6 +326,62 @@ TEST(PartCommandsTest, TheHintFollowsEveryWriteThatTookNothingAndNoOther) {
     std::remove(path.c_str());
 }
 
+// A stall forced into the m28c16's sequence: the chip starts its cycle with
+// the bytes loaded so far (written unless it is protected; the page address
+// is the last load's) and drops the rest; the tool sends the whole sequence
+// again after the wait, and gives up after three tries.
+TEST(PartCommandsTest, ASequenceAStallMayHaveCutIsSentAgainWhole) {
+    const std::string asData =
+        "a chip without SDP takes the sequence as data: 0x555 may now hold AA\n";
+    const std::string off = "software data protection off, waited 4 ms\n" + asData;
+    const struct {
+        const char *name, *command, *fault;
+        int exitCode;
+        std::string err;
+        bool protectedAfter;
+        uint8_t at555, at2aa, at295; // 0x295: where the 0x555 byte goes with the 0x2AA page
+    } rows[] = {
+        {"unlock, a stall before the 2nd load", "unlock", "protected,stall:2:500", EXIT_OK,
+         "m28c16: sent the unlock sequence (again after a stall): " + off, false, 0xFF, 0xFF, 0xFF},
+        // Past the page writes' 60 %, but the stamps keep the gap within the window.
+        {"unlock, a stall that leaves the gap within the window", "unlock", "protected,stall:2:50",
+         EXIT_OK, "m28c16: sent the unlock sequence: " + off, false, 0xFF, 0xFF, 0xFF},
+        {"unlock of an unprotected chip: the cut load is written", "unlock", "stall:2:500", EXIT_OK,
+         "m28c16: sent the unlock sequence (again after a stall): " + off, false, 0xAA, 0xFF, 0xFF},
+        // Past the cycle the third load is a write of its own, no command.
+        {"lock, a stall longer than the cycle after two loads: both written in the 0x2AA page",
+         "lock", "stall:3:5000", EXIT_OK,
+         "m28c16: sent the lock sequence (again after a stall): software data protection on, "
+         "waited 4 ms\n" +
+             asData,
+         true, 0xA0, 0x55, 0xAA},
+        // Each try is six loads, those after the stall dropped.
+        {"unlock, two tries cut", "unlock", "protected,stall:2:500,stall:8:500", EXIT_OK,
+         "m28c16: sent the unlock sequence (again after 2 stalls): " + off, false, 0xFF, 0xFF,
+         0xFF},
+        {"unlock, every try cut", "unlock", "protected,stall:2:500,stall:8:500,stall:14:500",
+         EXIT_DIFFERS,
+         "could not send the unlock sequence within the chip's byte-load window (100 µs): a stall "
+         "may have cut each of 3 tries; software data protection may still be on, and the pages "
+         "of 0x555 and 0x2AA may hold bytes of the sequence\n",
+         true, 0xFF, 0xFF, 0xFF},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        BoardPort port(Simulated(L"m28c16", row.fault));
+        const RunResult r = RunX2816(port, {"--chip", "m28c16", row.command});
+        EXPECT_EQ(row.exitCode, r.exitCode);
+        EXPECT_EQ(row.err, r.err);
+        EXPECT_EQ(row.protectedAfter, port.board.Protected());
+        EXPECT_EQ(row.at555, port.board.Chip()[0x555]);
+        EXPECT_EQ(row.at2aa, port.board.Chip()[0x2AA]);
+        EXPECT_EQ(row.at295, port.board.Chip()[0x295]);
+        const size_t touched = std::count_if(port.board.Chip().begin(), port.board.Chip().end(),
+                                             [](uint8_t b) { return b != 0xFF; });
+        EXPECT_EQ((row.at555 != 0xFF) + (row.at2aa != 0xFF) + (row.at295 != 0xFF), touched);
+    }
+}
+
 // Page writes on the simulated m28c16: an image written whole, as a block,
 // or only where it differs, with stalls forced into a page.
 class PageWriteRun : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "tests/cli/sim_trace.h"
 #include "tests/cli/tool_process.h"
 #include "tests/support/lines.h"
+#include "tests/support/mask_resend.h"
 #include "tests/support/pattern.h"
 #include "tests/support/row_name.h"
 #include "tests/support/wire_decoder.h"
@@ -370,12 +371,17 @@ TEST_P(X2816Rows, CommandsOnTheSimulatedBoard) {
     const Bytes chip = Prepare(row, folder);
     const ToolResult r = RunRow(row, folder);
     EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    bool resent = false;
     if (!row.err.empty() || row.args[0] != std::string("erase"))
-        EXPECT_EQ(row.err, MaskTimes(r.err));
+        EXPECT_EQ(row.err, MaskResend(MaskTimes(r.err), resent));
     else
         EXPECT_EQ(0u, r.err.find("erased and verified 16 bytes at 0x400 in ")) << r.err;
     EXPECT_EQ(row.out, r.out);
-    EXPECT_EQ(row.chipAfter.empty() ? chip : row.chipAfter, folder.Read("chip.bin"));
+    const Bytes chipAfter = row.chipAfter.empty() ? chip : row.chipAfter;
+    if (resent)
+        EXPECT_EQ(MaskSequencePages(chipAfter), MaskSequencePages(folder.Read("chip.bin")));
+    else
+        EXPECT_EQ(chipAfter, folder.Read("chip.bin"));
     EXPECT_EQ(IMAGE, folder.Read("img.bin"));
     const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
     EXPECT_EQ(files, folder.Names()); // nothing left behind
@@ -457,7 +463,14 @@ TEST(X2816RunTest, RussianGivesTheSameResultsInItsOwnWords) {
         const ToolResult ru = RunRow(row, inRussian, "ru_RU.UTF-8");
         EXPECT_EQ(en.exitCode, ru.exitCode);
         EXPECT_EQ(en.out, ru.out);
-        EXPECT_EQ(english.Read("chip.bin"), inRussian.Read("chip.bin"));
+        bool enResent = false, ruResent = false;
+        MaskResend(en.err, enResent);
+        MaskResend(ru.err, ruResent);
+        if (enResent || ruResent)
+            EXPECT_EQ(MaskSequencePages(english.Read("chip.bin")),
+                      MaskSequencePages(inRussian.Read("chip.bin")));
+        else
+            EXPECT_EQ(english.Read("chip.bin"), inRussian.Read("chip.bin"));
         const std::vector<std::string> enLines = Lines(en.err), ruLines = Lines(ru.err);
         EXPECT_EQ(enLines.size(), ruLines.size()) << ru.err;
         for (const std::string &line : ruLines)

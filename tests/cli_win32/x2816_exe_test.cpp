@@ -6,6 +6,7 @@
 // the chip cycles it carried. Then Ctrl-C delivered to the console during a write.
 #include "core/checksum.h"
 #include "tests/cli_win32/tool_child.h"
+#include "tests/support/mask_resend.h"
 #include "tests/support/pattern.h"
 #include "tests/support/read_only_file.h"
 #include "tests/support/row_name.h"
@@ -468,10 +469,17 @@ TEST_P(X2816Exe, Runs) {
     EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
     const auto err = FromCrlf(r.err), out = FromCrlf(r.out);
     ASSERT_TRUE(err && out) << "a line ends in a bare LF: " << r.err << r.out;
-    EXPECT_EQ(row.err, MaskTimes(*err));
+    bool resent = false;
+    EXPECT_EQ(row.err, MaskResend(MaskTimes(*err), resent));
     EXPECT_EQ(row.out, *out);
 
-    EXPECT_EQ(row.chipAfter.empty() ? row.chipStart : row.chipAfter, folder.Read(L"chip.bin"));
+    const Bytes chipAfter = row.chipAfter.empty() ? row.chipStart : row.chipAfter;
+    const std::optional<Bytes> chip = folder.Read(L"chip.bin");
+    ASSERT_TRUE(chip);
+    if (resent)
+        EXPECT_EQ(MaskSequencePages(chipAfter), MaskSequencePages(*chip));
+    else
+        EXPECT_EQ(chipAfter, *chip);
     std::vector<std::wstring> names{L"chip.bin", L"patch.hex", L"patch.s19", L"x2816.exe"};
     if (row.library != Library::None)
         names.push_back(L"inpout32.dll");
@@ -494,7 +502,13 @@ TEST_P(X2816Exe, Runs) {
         return;
     const std::vector<PortAccess> trace = ui_test::ReadTrace(folder.Path(L"trace.txt"));
     EXPECT_EQ("", StrayAccess(trace, row.base));
-    EXPECT_EQ(row.cycles, CycleSummary(trace, row.base));
+    // A sequence sent again goes whole, after the cut try's bytes.
+    const std::string cycles = CycleSummary(trace, row.base);
+    if (resent)
+        EXPECT_EQ(row.cycles,
+                  cycles.substr(cycles.size() - std::min(cycles.size(), row.cycles.size())));
+    else
+        EXPECT_EQ(row.cycles, cycles);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, X2816Exe, testing::ValuesIn(Rows()),
