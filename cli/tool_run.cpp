@@ -55,7 +55,8 @@ int ToolRun::OnPort(const PortOpener &openPort) {
     registers.ProgrammerInit();
     ChipCycles cycles(registers, clock_);
 
-    return Closed((this->*CommandOf(o_.command).run)(cycles));
+    const auto run = CommandOf(o_.command).run; // none for chips, which Prepare ends
+    return Closed(run ? (this->*run)(cycles) : EXIT_USAGE);
 }
 
 int ToolRun::Closed(int code) {
