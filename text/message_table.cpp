@@ -724,8 +724,8 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
  "проверка платы остановлена на этапе «{1}»"},
 {Msg::SequenceAsData,
  "a chip without SDP takes the sequence as data: 0x555 may now hold AA",
- "микросхема без программной защиты принимает команду за данные: по адресу 0x555 теперь "
- "может быть AA"},
+ "микросхема без программной защиты принимает последовательность за данные: по адресу 0x555 "
+ "теперь может быть AA"},
 {Msg::BoardTestWritesAll,
  "test-board writes every byte in the socket: for a 6116 RAM only (an EEPROM there would lose "
  "its content)",
@@ -739,7 +739,7 @@ R"(Читает, записывает и сравнивает ПЗУ x2816 (2 К
 {Msg::EepromInSocket,
  "the socket holds an EEPROM, not a RAM: the byte at 0x000, written back as it was, kept it "
  "busy {1} (a write cycle); test stopped, nothing changed",
- "в панельке ПЗУ, а не ОЗУ: после повторной записи того же байта по адресу 0x000 оно было "
+ "в панельке стоит ПЗУ, а не ОЗУ: после повторной записи того же байта по адресу 0x000 оно было "
  "занято {1} (цикл записи); проверка остановлена, ничего не изменено"},
 {Msg::LinesAndCellsNeedWrites,
  "; the address lines and cells were not tested (they need writes)",
