@@ -72,6 +72,8 @@ prefix=$top/build/$windows/wineprefix
 X2816_WINE_ARCH=$windows WINEPREFIX=$prefix cmake/wine-prefix.sh 2>build/wine-prefix.log &
 prefix_pid=$!
 
+# A warning of the project's own code fails the build here.
+export X2816_WERROR=ON
 echo "building 4 trees: build/host, build/win32, build/win64, build/release (output in build/build.log)…"
 begin=$SECONDS
 if cmake/configure-builds.sh >build/build.log 2>&1; then

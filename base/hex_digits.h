@@ -1,6 +1,6 @@
 // Numbers in hexadecimal as the tool's messages and the load files write them:
-// upper-case digits, no prefix. The one formatter of the portable code; the
-// dialog's fields have their own wide-character FormatHex (ui/hex_text.h).
+// upper-case digits, no prefix. The dialog's fields have their own
+// wide-character FormatHex (ui/hex_text.h).
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,13 @@
 #include "cli/command_file.h"
 
 #include "base/hex_digits.h"
-#include "cli/messages.h"
 #include "core/image_mapping.h"
-#include "image/intel_hex.h"
+#include "image/image_format.h"
 #include "image/record_reader.h"
 #include "image/record_writer.h"
-#include "image/srecord.h"
 #include "platform/output_file.h"
 #include "platform/tool_console.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +19,9 @@
 #include <new>
 
 namespace {
+
+// The program the record files it writes name, where the format has a header.
+constexpr char RECORD_HEADER[] = "x2816";
 
 // The tool's names are UTF-8; on Windows the path opens them with the wide
 // calls, so any name works, not only those of the ANSI code page.
@@ -102,10 +104,6 @@ std::string RecordError(const std::string &path, const ImageError &error) {
     return path + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
-RecordFormat FormatOf(const ToolOptions &options) {
-    return options.format == ImageFormat::IntelHex ? RecordFormat::IntelHex : RecordFormat::SRecord;
-}
-
 Result<LoadedImage> LoadRecords(const ToolOptions &options, const std::string &path,
                                 std::istream &in, const std::atomic<int> *stop) {
     LoadedImage image{BlockImage::Filled(options.chipOffset, options.length, 0), 0, {}};
@@ -113,8 +111,7 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, const std::string &p
     StreamSource source(in);
     BlockSink sink(options.fileOffset, image.block);
     ReadSummary summary;
-    const Result<void, ImageError> read =
-        ReadRecords(FormatOf(options), source, sink, summary, stop);
+    const Result<void, ImageError> read = ReadRecords(options.format, source, sink, summary, stop);
     if (!read)
         return Fail{RecordError(path, read.Error())};
     if ((image.stopped = summary.stopped))
@@ -131,8 +128,7 @@ Result<LoadedImage> LoadRecords(const ToolOptions &options, const std::string &p
                         HexNumber(options.fileOffset + options.length - 1), where)};
     }
     if (!summary.endRecord) {
-        const bool hex = options.format == ImageFormat::IntelHex;
-        image.warning = Say(Msg::NoEndRecord, path, hex ? ":00000001FF" : Say(Msg::SRecordEnds));
+        image.warning = Say(Msg::NoEndRecord, path, CodecOf(options.format).endRecord());
         image.endMissing = true;
     }
     return image;
@@ -160,9 +156,7 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
         return Fail{Say(Msg::CannotOpen, options.file, Reason())};
     const uint64_t blockFirst = options.fileOffset, blockEnd = blockFirst + block.size();
     const uint32_t highest = std::max(target.highest, static_cast<uint32_t>(blockEnd - 1));
-    const auto writer = options.format == ImageFormat::IntelHex
-                            ? MakeIntelHexWriter(RECORD_EOL, out)
-                            : MakeSRecordWriter("x2816", RECORD_EOL, highest, out);
+    const auto writer = CodecOf(options.format).makeWriter(RECORD_HEADER, RECORD_EOL, highest, out);
     bool blockDone = false;
     const auto putBlock = [&] {
         if (!blockDone)
@@ -172,7 +166,7 @@ Status MergeRecords(const ToolOptions &options, const ReadTarget &target,
     StreamSource source(in);
     ReadSummary summary;
     const Result<void, ImageError> read = ReadInOrder(
-        FormatOf(options), source, summary, [&](uint32_t address, const uint8_t *bytes, size_t n) {
+        options.format, source, summary, [&](uint32_t address, const uint8_t *bytes, size_t n) {
             const uint64_t end = uint64_t{address} + n;
             if (address < blockFirst)
                 writer->Add(address, bytes,
@@ -236,7 +230,7 @@ Result<ReadTarget> PrepareReadTarget(const ToolOptions &options, const std::atom
         StreamSource source(in);
         ReadSummary summary;
         const Result<void, ImageError> read =
-            ReadInOrder(FormatOf(options), source, summary, nullptr, size_t{4} << 20, stop);
+            ReadInOrder(options.format, source, summary, nullptr, size_t{4} << 20, stop);
         if (!read)
             return Fail{RecordError(options.file, read.Error()) +
                         Say(Msg::FileLeftAsItWas, options.file)};
@@ -267,9 +261,7 @@ Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
                 return Fail{merged.Error()};
         } else {
             const SparseImage sparse = BlockToImage(block, options.fileOffset);
-            text = options.format == ImageFormat::IntelHex
-                       ? WriteIntelHex(sparse, RECORD_EOL)
-                       : WriteSRecord(sparse, "x2816", RECORD_EOL);
+            text = WriteRecords(options.format, sparse, RECORD_HEADER, RECORD_EOL);
         }
         return text;
     });
@@ -280,4 +272,20 @@ Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
     if (options.format == ImageFormat::Raw && options.fileOffsetGiven)
         return WriteIntoFile(options.file, options.fileOffset, *content);
     return ReplaceFileContent(options.file, *content);
+}
+
+Status CheckRawIsNoRecords(const ToolOptions &o) {
+    std::error_code none;
+    if (o.format != ImageFormat::Raw || o.formatGiven || o.file.empty() || o.file == STDIO_FILE ||
+        o.command == ToolCommand::Read || !std::filesystem::is_regular_file(FilePath(o.file), none))
+        return {};
+    constexpr size_t LOOKED_AT = 4096;
+    std::string start(LOOKED_AT, '\0');
+    std::ifstream in(FilePath(o.file), std::ios::binary);
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(in.gcount()));
+    const std::optional<ImageFormat> records = RecordFormatOfText(start);
+    if (!records)
+        return {};
+    return Fail{CodecOf(*records).heldAsRaw(o.file)};
 }

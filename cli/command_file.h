@@ -62,9 +62,8 @@ using ByteWriter = std::function<Status(const std::string &bytes)>;
 Status SaveCommandFile(const ToolOptions &options, const ReadTarget &target,
                        const std::vector<uint8_t> &block, const ByteWriter &standardOutput);
 
-// Where the line ends in the files the tool writes: the platform's own way.
-#ifdef _WIN32
-constexpr char RECORD_EOL[] = "\r\n";
-#else
-constexpr char RECORD_EOL[] = "\n";
-#endif
+// A file taken as raw by its name whose start reads as records is refused:
+// programming its text would put garbage into the chip, so it is refused
+// rather than warned of; -f raw takes it all the same. Only a regular file
+// is looked at: a pipe's bytes would be gone for the load.
+Status CheckRawIsNoRecords(const ToolOptions &options);

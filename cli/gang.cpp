@@ -1,7 +1,8 @@
 #include "cli/gang.h"
 
-#include "cli/messages.h"
+#include "cli/command_table.h"
 #include "platform/tool_console.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -144,7 +145,7 @@ class Screen {
     std::mutex mutex_;
     std::ostream &err_;
     bool live_;
-    size_t width_; // of a line
+    size_t width_;       // of a line
     bool drawn_ = false; // the progress lines are on the screen, the cursor on the last
     std::vector<std::string> lines_;
 };
@@ -201,18 +202,7 @@ std::string Tally(const ToolOptions &o, const std::vector<std::unique_ptr<Board>
         if (!entry.empty())
             failures += "; " + entry;
     }
-    // What a passed board did, by command.
-    static const std::pair<ToolCommand, Msg> DONE[] = {
-        {ToolCommand::Erase, Msg::GangErased},     {ToolCommand::Verify, Msg::GangVerified},
-        {ToolCommand::Blank, Msg::GangBlank},      {ToolCommand::Checksum, Msg::GangChecksum},
-        {ToolCommand::Unlock, Msg::GangUnlocked},  {ToolCommand::Lock, Msg::GangLocked},
-        {ToolCommand::TestBoard, Msg::GangTested},
-    };
-    Msg done = Msg::GangWritten;
-    for (const auto &d : DONE)
-        if (d.first == o.command)
-            done = d.second;
-    return Say(done, passed, boards.size()) + failures;
+    return Say(CommandOf(o.command).tally, passed, boards.size()) + failures;
 }
 
 int GangCode(const std::vector<std::unique_ptr<Board>> &boards) {

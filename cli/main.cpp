@@ -4,26 +4,13 @@
 #include "cli/tool.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
+#include "platform/platform_clock.h"
 #include "platform/tool_console.h"
 
 #include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include "platform/win32/win32_clock.h"
-#include "platform/win32/windows_error.h"
-#include <fcntl.h>
-#include <io.h>
-using ToolClock = Win32Clock;
-#else
-#include "platform/linux/posix_clock.h"
-#include <unistd.h>
-using ToolClock = PosixClock;
-#endif
 
 namespace {
 
@@ -48,18 +35,11 @@ int Run(const std::vector<std::string> &args) {
     }
     const ToolOptions &options = *parsed.options;
 
-#ifdef _WIN32
-    Win32Clock clock;
-    const PreciseWaits precise; // 1 ms waits instead of the 15.6 ms tick
-    const bool outTerminal = _isatty(_fileno(stdout));
-    // The file "-" of write, verify and checksum: bytes as they are, no LF
-    // made of CRLF, no end at ^Z.
+    const std::unique_ptr<Clock> clock = MakePlatformClock();
+    const PreciseWaits precise; // Windows: 1 ms waits instead of the 15.6 ms tick
+    const bool outTerminal = StdoutIsTerminal();
     if (options.file == STDIO_FILE)
-        _setmode(_fileno(stdin), _O_BINARY);
-#else
-    PosixClock clock;
-    const bool outTerminal = isatty(STDOUT_FILENO);
-#endif
+        ReadStandardInputAsBytes();
     const ToolIo io{std::cout,
                     std::cerr,
                     console.ErrIsTerminal(),
@@ -79,9 +59,9 @@ int Run(const std::vector<std::string> &args) {
     const int exitCode =
         gang ? RunGang(
                    options, [](const PortChoice &port, Clock &c) { return OpenPort(port, c); },
-                   [] { return std::unique_ptr<Clock>(std::make_unique<ToolClock>()); }, io)
+                   [] { return MakePlatformClock(); }, io)
              : RunTool(
-                   options, [&] { return OpenPort(options.port, clock); }, clock, io);
+                   options, [&] { return OpenPort(options.port, *clock); }, *clock, io);
     std::cout.flush();
     InterruptHandled();
     return exitCode;
@@ -90,6 +70,8 @@ int Run(const std::vector<std::string> &args) {
 } // namespace
 
 #ifdef _WIN32
+#include "platform/win32/windows_error.h" // Utf8
+
 // The command line as UTF-16 (the ANSI argv would turn a name outside the
 // code page into question marks), and names UTF-8 from here on.
 int wmain(int argc, wchar_t **argv) {

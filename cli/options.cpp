@@ -1,10 +1,11 @@
 #include "cli/options.h"
 
 #include "base/hex_digits.h"
-#include "cli/messages.h"
+#include "cli/command_table.h"
 #include "cli/number_text.h"
 #include "cli/report.h"
 #include "core/transfer.h"
+#include "text/messages.h"
 
 #include <CLI/CLI.hpp>
 
@@ -17,38 +18,6 @@ namespace {
 
 // X2816_VERSION: the project's version, from the top CMakeLists.txt.
 constexpr char VERSION[] = "x2816 " X2816_VERSION;
-
-struct CommandName {
-    const char *name;
-    ToolCommand command;
-    enum { NoFile, NeedsFile, MayHaveFile } file;
-};
-
-constexpr CommandName COMMANDS[] = {
-    {"read", ToolCommand::Read, CommandName::NeedsFile},
-    {"write", ToolCommand::Write, CommandName::NeedsFile},
-    {"verify", ToolCommand::Verify, CommandName::NeedsFile},
-    {"blank", ToolCommand::Blank, CommandName::NoFile},
-    {"erase", ToolCommand::Erase, CommandName::NoFile},
-    {"checksum", ToolCommand::Checksum, CommandName::MayHaveFile},
-    {"chips", ToolCommand::Chips, CommandName::NoFile},
-    {"unlock", ToolCommand::Unlock, CommandName::NoFile},
-    {"lock", ToolCommand::Lock, CommandName::NoFile},
-    {"test-board", ToolCommand::TestBoard, CommandName::NoFile},
-};
-
-const CommandName *FindCommand(const std::string &name) {
-    for (const CommandName &c : COMMANDS)
-        if (name == c.name)
-            return &c;
-    return nullptr;
-}
-
-// Where each option acts; given to any other command it is a usage error. The
-// port, --chip and -q belong to every command, the block to those that move
-// one; a checksum of a FILE reads no chip, but its block still comes from the
-// chip's offsets.
-enum class Scope { AnyCommand, WithFile, Programs, Writes, Waits, Blocks, Boards };
 
 struct OptionScope {
     const char *name;
@@ -64,32 +33,6 @@ constexpr OptionScope OPTION_SCOPES[] = {
     {"--log", Scope::Boards},
 };
 
-// Whether the options of a scope act on the command; those WithFile only once
-// a FILE is given.
-bool ScopeActsOn(Scope scope, const CommandName &c) {
-    const ToolCommand k = c.command;
-    const bool programs = k == ToolCommand::Write || k == ToolCommand::Erase;
-    switch (scope) {
-    case Scope::AnyCommand:
-        return true;
-    case Scope::WithFile:
-        return c.file != CommandName::NoFile;
-    case Scope::Programs:
-        return programs;
-    case Scope::Writes:
-        return k == ToolCommand::Write;
-    case Scope::Waits:
-        return programs || k == ToolCommand::Unlock || k == ToolCommand::Lock;
-    case Scope::Blocks:
-        return programs || k == ToolCommand::Read || k == ToolCommand::Verify ||
-               k == ToolCommand::Blank || k == ToolCommand::Checksum;
-    case Scope::Boards:
-        // A checksum of a FILE reaches no board either: CheckedOptions sees to it.
-        return k != ToolCommand::Chips;
-    }
-    return false;
-}
-
 Scope ScopeOf(const std::string &longName) {
     for (const OptionScope &s : OPTION_SCOPES)
         if (longName == s.name)
@@ -97,8 +40,7 @@ Scope ScopeOf(const std::string &longName) {
     return Scope::AnyCommand;
 }
 
-std::string RefusalText(const OptionScope &scope, const CommandName &c,
-                        const std::string &file) {
+std::string RefusalText(const OptionScope &scope, const CommandRow &c, const std::string &file) {
     switch (scope.scope) {
     case Scope::Programs:
         return Say(Msg::OnlyWriteAndErase, scope.name, c.name);
@@ -115,12 +57,12 @@ std::string RefusalText(const OptionScope &scope, const CommandName &c,
     case Scope::AnyCommand:
         break;
     }
-    return Say(c.file == CommandName::MayHaveFile ? Msg::NotWithoutFile : Msg::OnlyWithFile,
+    return Say(c.file == FileRule::MayHaveFile ? Msg::NotWithoutFile : Msg::OnlyWithFile,
                scope.name, c.name);
 }
 
 // Whether the help's entry of an option ("  -p, --port PORT   ...") acts on the command.
-bool EntryActsOn(const std::string &entry, const CommandName &c) {
+bool EntryActsOn(const std::string &entry, const CommandRow &c) {
     const std::string names = entry.substr(2, entry.find("  ", 2) - 2);
     for (size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2))
         if (!ScopeActsOn(ScopeOf(names.substr(at, names.find_first_of(" ,", at) - at)), c))
@@ -131,7 +73,7 @@ bool EntryActsOn(const std::string &entry, const CommandName &c) {
 // The help of one command: its line of the commands and the entries of the
 // options that act on it. The help's layout is the same in both languages: an
 // entry starts with two spaces, its lines that carry on with more.
-std::string CommandHelp(const std::string &help, const CommandName &c) {
+std::string CommandHelp(const std::string &help, const CommandRow &c) {
     std::istringstream lines(help);
     std::string text, line;
     bool keep = true;
@@ -155,11 +97,6 @@ Result<uint32_t> NumberOption(const std::string &name, const std::string &text) 
     return Fail{Say(Msg::NotANumber, name, text)};
 }
 
-std::string DefaultPortName() {
-    const PortChoice choice = DefaultPortChoice();
-    return choice.kind == PortChoice::Device ? choice.device : HexNumber(choice.base);
-}
-
 // The options by name, as CLI11 is told them below.
 struct OptionName {
     char letter; // 0: no short name
@@ -172,7 +109,7 @@ constexpr OptionName OPTION_NAMES[] = {
     {0, "file-offset", true}, {0, "length", true},   {'d', "delay", true},
     {0, "chip", true},        {0, "poll", false},    {0, "no-poll", false},
     {0, "skip-same", false},  {0, "watch", false},   {'q', "quiet", false},
-    {'h', "help", false},     {0, "version", false},     {0, "log", true},
+    {'h', "help", false},     {0, "version", false}, {0, "log", true},
     {0, "no-page", false},
 };
 
@@ -292,28 +229,30 @@ struct GivenWords {
 };
 
 // The commands that only some parts allow.
-Result<bool> CheckPartCommand(const ToolOptions &o) {
-    if (o.command == ToolCommand::Unlock || o.command == ToolCommand::Lock) {
+Status CheckPartCommand(const CommandRow &command, const ToolOptions &o) {
+    switch (command.part) {
+    case PartRule::AnyPart:
+        break;
+    case PartRule::WithSdp: {
         if (o.part->sdp)
-            return true;
+            break;
         std::string withSdp;
         for (const ChipPart *p = ChipPartsBegin(); p != ChipPartsEnd(); ++p)
             if (p->sdp)
                 withSdp += (withSdp.empty() ? "" : ", ") + std::string(p->name);
-        return Fail{Say(Msg::NoSdp, o.command == ToolCommand::Unlock ? "unlock" : "lock",
-                        o.part->name, withSdp)};
+        return Fail{Say(Msg::NoSdp, command.name, o.part->name, withSdp)};
     }
-    if (o.command == ToolCommand::TestBoard && o.part->kind != PartKind::Ram)
-        return Fail{Say(Msg::TestBoardNeedsRam, o.part->name)};
-    return true;
+    case PartRule::Ram:
+        if (o.part->kind != PartKind::Ram)
+            return Fail{Say(Msg::TestBoardNeedsRam, o.part->name)};
+        break;
+    }
+    return {};
 }
 
-// The checks of the parsed words and values, in the order the user reads them.
-Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
+// The words: no unknown option, no empty value, a command and its file.
+Result<const CommandRow *> CheckWords(CLI::App &app, const GivenWords &given, ToolOptions &o) {
     const std::vector<std::string> &words = given.words;
-    const std::string &port = given.port, &chipOffset = given.chipOffset,
-                      &fileOffset = given.fileOffset, &length = given.length, &delay = given.delay,
-                      &format = given.format;
     for (const std::string &extra : app.remaining())
         if (extra != "--") // the end of the options, which CLI11 leaves among the extras
             return Fail{Say(Msg::UnknownOption, extra)};
@@ -325,14 +264,13 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
             if (value.empty() && !option->get_lnames().empty())
                 return Fail{Say(Msg::EmptyValue, "--" + option->get_lnames().front())};
     if (words.empty())
-        return Fail{Say(Msg::MissingCommand)};
+        return Fail{Say(Msg::MissingCommand, CommandList())};
 
-    ToolOptions o;
-    const CommandName *command = FindCommand(words[0]);
+    const CommandRow *command = FindCommand(words[0]);
     if (!command)
-        return Fail{Say(Msg::UnknownCommand, words[0])};
+        return Fail{Say(Msg::UnknownCommand, words[0], CommandList())};
     o.command = command->command;
-    if (command->file == CommandName::NoFile && words.size() > 1)
+    if (command->file == FileRule::NoFile && words.size() > 1)
         return Fail{Say(Msg::TakesNoFile, command->name, words[1])};
     if (words.size() > 2)
         return Fail{Say(Msg::TooManyArguments, words[2])};
@@ -340,17 +278,28 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::EmptyFileName, command->name)};
     if (words.size() == 2)
         o.file = words[1];
-    else if (command->file == CommandName::NeedsFile)
+    else if (command->file == FileRule::NeedsFile)
         return Fail{Say(Msg::NeedsFile, command->name)};
+    return command;
+}
 
+// Each option given acts on the command (OPTION_SCOPES).
+Status CheckScopes(CLI::App &app, const CommandRow &command, const ToolOptions &o) {
     for (const OptionScope &scope : OPTION_SCOPES)
         if (app.get_option(scope.name)->count() != 0 &&
-            (!ScopeActsOn(scope.scope, *command) ||
+            (!ScopeActsOn(scope.scope, command) ||
              (scope.scope == Scope::WithFile && o.file.empty()) ||
              (scope.scope == Scope::Boards && !o.file.empty() &&
               o.command == ToolCommand::Checksum)))
-            return Fail{RefusalText(scope, *command, o.file)};
+            return Fail{RefusalText(scope, command, o.file)};
+    return {};
+}
 
+// The file's format, the ports and the block.
+Status CheckPlaces(const GivenWords &given, ToolOptions &o) {
+    const std::string &port = given.port, &chipOffset = given.chipOffset,
+                      &fileOffset = given.fileOffset, &length = given.length,
+                      &format = given.format;
     if (!format.empty()) {
         const auto named = ParseImageFormat(format);
         if (!named)
@@ -410,7 +359,12 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     if (o.command == ToolCommand::Read && o.file == STDIO_FILE && o.fileOffsetGiven &&
         o.format == ImageFormat::Raw)
         return Fail{Say(Msg::RawStdoutOffset)};
+    return {};
+}
 
+// The part, the commands it allows, and the waits for it.
+Status CheckPartAndWaits(const GivenWords &given, const CommandRow &command, ToolOptions &o) {
+    const std::string &delay = given.delay;
     if (!given.chip.empty()) {
         o.part = FindChipPart(Lower(given.chip)); // as printed on the chip, AT28C16 too
         if (!o.part)
@@ -422,9 +376,8 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
                 p.simPart = o.part->name;
         o.port = o.ports.front();
     }
-    const Result<bool> allowed = CheckPartCommand(o);
-    if (!allowed)
-        return Fail{allowed.Error()};
+    if (const Status allowed = CheckPartCommand(command, o); !allowed)
+        return allowed;
 
     o.delayMs = DefaultDelayMs(*o.part);
     if (!delay.empty()) {
@@ -437,10 +390,10 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
     }
     if (given.poll && given.noPoll)
         return Fail{Say(Msg::PollAndNoPoll)};
-    o.poll = ScopeActsOn(Scope::Programs, *command) &&
+    o.poll = ScopeActsOn(Scope::Programs, command) &&
              (given.poll || (o.part->dataPolling && !given.noPoll));
     o.skipSame = given.skipSame;
-    o.pages = ScopeActsOn(Scope::Programs, *command) && o.part->pageSize > 0 && !given.noPage;
+    o.pages = ScopeActsOn(Scope::Programs, command) && o.part->pageSize > 0 && !given.noPage;
     o.watch = given.watch;
     o.quiet = given.quiet;
     if (given.poll && o.delayMs < 1)
@@ -449,16 +402,28 @@ Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
         return Fail{Say(Msg::PolledDelayZero, delay, o.part->name)};
     if (o.watch && o.file == STDIO_FILE)
         return Fail{Say(Msg::WatchNotStdin)};
+    return {};
+}
+
+// The checks of the parsed words and values, in the order the user reads them.
+Result<ToolOptions> CheckedOptions(CLI::App &app, const GivenWords &given) {
+    ToolOptions o;
+    const Result<const CommandRow *> command = CheckWords(app, given, o);
+    if (!command)
+        return Fail{command.Error()};
+    if (const Status checked = CheckScopes(app, **command, o); !checked)
+        return Fail{checked.Error()};
+    if (const Status checked = CheckPlaces(given, o); !checked)
+        return Fail{checked.Error()};
+    if (const Status checked = CheckPartAndWaits(given, **command, o); !checked)
+        return Fail{checked.Error()};
     return o;
 }
 
 } // namespace
 
 std::string ToolCommandName(ToolCommand command) {
-    for (const CommandName &c : COMMANDS)
-        if (c.command == command)
-            return c.name;
-    return std::string();
+    return CommandOf(command).name;
 }
 
 ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostream &out,
@@ -473,8 +438,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char *const *argv, std::ostre
     if (!prepared.error.empty())
         return usageError(prepared.error);
     if (prepared.help) {
-        const CommandName *command = FindCommand(prepared.command);
-        const std::string text = Say(Msg::Help, DefaultPortName());
+        const CommandRow *command = FindCommand(prepared.command);
+        const std::string text = Say(Msg::Help, DefaultPortChoice().name);
         out << (command ? CommandHelp(text, *command) : text);
         return result;
     }

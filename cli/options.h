@@ -5,6 +5,7 @@
 
 #include "cli/port_choice.h"
 #include "core/chip_parts.h"
+#include "driver/chip_cycles.h"
 #include "image/image_format.h"
 
 #include <cstdint>
@@ -46,8 +47,8 @@ struct ToolOptions {
     uint32_t length = 0;          // always set: the rest of the chip unless given
     // --chip: the part's write cycle and DATA polling set the defaults.
     const ChipPart *part = &DefaultChipPart();
-    bool partGiven = false; // the summaries then name it
-    uint32_t delayMs = 10;  // -d, or the part's default
+    bool partGiven = false;              // the summaries then name it
+    uint32_t delayMs = DEFAULT_DELAY_MS; // -d, or the part's default
     bool quiet = false;
     bool poll = false; // write and erase: given, or the part's default unless --no-poll
     bool skipSame = false;

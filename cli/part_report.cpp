@@ -1,7 +1,7 @@
 #include "cli/part_report.h"
 
-#include "cli/messages.h"
 #include "cli/progress.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cstdio>

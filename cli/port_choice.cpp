@@ -1,27 +1,19 @@
 #include "cli/port_choice.h"
 
-#include "base/hex_digits.h"
-#include "cli/messages.h"
 #include "cli/number_text.h"
-#include "driver/board_registers.h"
 #include "platform/file_lock.h"
 #include "platform/output_file.h"
+#include "platform/port_open.h"
 #include "platform/tool_console.h"
 #include "sim/sim_port.h"
 #include "sim/sim_settings.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-
-#ifdef _WIN32
-#include "platform/win32/loaded_port.h"
-#else
-#include "platform/linux/ppdev_port.h"
-#include "platform/linux/raw_io_port.h"
-#endif
 
 namespace {
 
@@ -63,7 +55,12 @@ class HeldSimPort : public Port {
     void WriteControl(uint32_t value) override { sim_->WriteControl(value); }
     uint8_t ReadStatus() override { return sim_->ReadStatus(); }
     std::string Failure() const override { return sim_->Failure(); }
-    SimPort &Sim() { return *sim_; }
+    // What the run could not keep: the chip file that could not be saved.
+    Status Close() override {
+        if (const Status flushed = sim_->Flush(); !flushed)
+            return Fail{Say(Msg::SimCannotSave, flushed.Error())};
+        return {};
+    }
 
   private:
     std::unique_ptr<SimPort> sim_;
@@ -71,11 +68,10 @@ class HeldSimPort : public Port {
 };
 
 Result<std::unique_ptr<FileLock>> HoldChipFile(const std::string &path) {
-    bool inUse = false;
-    Result<std::unique_ptr<FileLock>> lock = LockFile(path, inUse);
-    if (!lock && inUse)
-        return Fail{Say(Msg::SimInUse, path)};
-    return lock;
+    Result<std::unique_ptr<FileLock>, LockFailure> lock = LockFile(path);
+    if (!lock)
+        return Fail{lock.Error().inUse ? Say(Msg::SimInUse, path) : lock.Error().message};
+    return std::move(*lock);
 }
 
 Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
@@ -87,15 +83,9 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
         env.part = Wide(choice.simPart);
     const SimSettings settings = ParseSimSettings(env);
     // The DLL can only note a bad value in its trace; here the user sees it.
-    if (!settings.problems.empty()) {
-        // The DLL's note reads "bad NAME value: VALUE".
-        const std::string problem = Narrow(settings.problems.front());
-        const size_t name = problem.find(' ') + 1, value = problem.find(" value: ");
-        return Fail{value == std::string::npos
-                        ? "sim: " + problem
-                        : Say(Msg::SimBadSetting, problem.substr(name, value - name),
-                              problem.substr(value + 8))};
-    }
+    if (!settings.rejected.empty())
+        return Fail{Say(Msg::SimBadSetting, Narrow(settings.rejected.front().name),
+                        Narrow(settings.rejected.front().value))};
     // Held before it is read, when it is there; a new one once it is made. A
     // RAM never touches it.
     const bool usesFile = !settings.board.ram;
@@ -112,8 +102,7 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
     // Saved as read saves its file: a failure (a full disk, `ulimit -f`)
     // leaves the old chip file whole, never cut short.
     auto save = [](const std::string &path, const ChipImage &chip) {
-        const Status saved = ReplaceHeldFile(path, std::string(chip.begin(), chip.end()));
-        return saved ? std::string() : saved.Error();
+        return ReplaceHeldFile(path, std::string(chip.begin(), chip.end()));
     };
     auto sim = std::make_unique<SimPort>(clock, settings.board, choice.chipFile, save);
     switch (sim->ChipProblem()) {
@@ -131,7 +120,7 @@ Result<std::unique_ptr<Port>> OpenSim(const PortChoice &choice, Clock &clock) {
         lock = std::move(*held);
     }
     const std::string trace = BoardEnvironment("X2816SIM_TRACE", choice.place);
-    if (!trace.empty() && !sim->OpenTrace(trace))
+    if (!trace.empty() && !sim->OpenTrace(trace).Ok())
         return Fail{Say(Msg::SimTraceFailed, trace)};
     // A port lost in the middle of a run, as ppdev's can be: the tool's own
     // setting, the DLL has none.
@@ -153,16 +142,7 @@ bool IsParallelPortBase(uint32_t base) {
 }
 
 PortChoice DefaultPortChoice() {
-    PortChoice choice;
-#ifdef _WIN32
-    choice.kind = PortChoice::IoBase;
-    choice.base = DATA_PORT;
-#else
-    choice.kind = PortChoice::Device;
-    choice.device = "/dev/parport0";
-#endif
-    choice.name = choice.kind == PortChoice::Device ? choice.device : HexNumber(choice.base);
-    return choice;
+    return *ParsePortChoice(DefaultPortName());
 }
 
 Result<PortChoice> ParsePortChoice(const std::string &text) {
@@ -184,13 +164,11 @@ Result<PortChoice> ParsePortChoice(const std::string &text) {
         return choice;
     }
     if (text.rfind("/dev/", 0) == 0) {
-#ifdef _WIN32
-        return Fail{Say(Msg::PpdevLinuxOnly, text)};
-#else
+        if (!HasPortDevices())
+            return Fail{Say(Msg::PpdevLinuxOnly, text)};
         choice.kind = PortChoice::Device;
         choice.device = text;
         return choice;
-#endif
     }
     return Fail{Say(Msg::NotAPort, text)};
 }
@@ -252,33 +230,10 @@ Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock) {
     switch (choice.kind) {
     case PortChoice::Sim:
         return OpenSim(choice, clock);
-    case PortChoice::IoBase: {
-#ifdef _WIN32
-        auto opened = LoadedInpout32Port::Open(choice.base);
-#else
-        auto opened = RawIoPort::Open(choice.base);
-#endif
-        if (!opened)
-            return Fail{opened.Error()};
-        return std::unique_ptr<Port>(std::move(*opened));
-    }
-    case PortChoice::Device: {
-#ifndef _WIN32 // the parser gives Device on Linux only
-        auto opened = PpdevPort::Open(choice.device);
-        if (!opened)
-            return Fail{opened.Error().message};
-        return std::unique_ptr<Port>(std::move(*opened));
-#endif
-    }
+    case PortChoice::IoBase:
+        return OpenIoBasePort(choice.base);
+    case PortChoice::Device:
+        return OpenDevicePort(choice.device);
     }
     return Fail{Say(Msg::NoPortOfKind)};
-}
-
-std::string ClosePort(Port &port) {
-    auto *held = dynamic_cast<HeldSimPort *>(&port);
-    if (!held)
-        return std::string();
-    if (held->Sim().Flush())
-        return std::string();
-    return Say(Msg::SimCannotSave, held->Sim().SaveProblem());
 }

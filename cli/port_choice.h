@@ -45,7 +45,3 @@ std::string SafePortName(const std::string &name);
 // X2816SIM_TRACE (the live access log), as for the simulated DLL; each with _<place> after it for
 // one board of a list.
 Result<std::unique_ptr<Port>> OpenPort(const PortChoice &choice, Clock &clock);
-
-// At the end of a run, what the port could not keep, empty when all is well:
-// the simulated board's chip file that could not be saved.
-std::string ClosePort(Port &port);

@@ -1,6 +1,6 @@
 #include "cli/progress.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,27 +30,19 @@ std::string FormatTenths(double s) {
     return Say(Msg::OverHours);
 }
 
-// Characters, not bytes: the Russian labels are two bytes a letter in UTF-8.
-size_t Width(const std::string &text) {
-    size_t width = 0;
-    for (const char c : text)
-        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return width;
-}
-
 void PadTo(std::string &text, size_t width) {
-    const size_t now = Width(text);
+    const size_t now = LineWidth(text);
     if (now < width)
         text.append(width - now, ' ');
 }
 
 // The widest time of either form, "999.9 s" or "11:22 h", however long.
 size_t TimeWidth() {
-    size_t widest = Width(Say(Msg::OverHours));
+    size_t widest = LineWidth(Say(Msg::OverHours));
     for (const std::string &t :
          {Say(Msg::Seconds, DecimalText(999.9, 1)), Say(Msg::MinutesSeconds, 99, "59"),
           Say(Msg::HoursMinutes, 99, "59")})
-        widest = std::max(widest, Width(t));
+        widest = std::max(widest, LineWidth(t));
     return widest;
 }
 
@@ -69,11 +61,11 @@ std::string ProgressLine(const std::string &label, uint32_t done, uint32_t total
     // board test's 20480 steps) in either unit, the longest times. The bar
     // takes the room left, with " [" and "]", the same in every phase.
     const uint32_t most = std::max(total, COUNT_MOST);
-    const size_t count = std::max(Width(Count(ProgressUnit::Bytes, most, most)),
-                                  Width(Count(ProgressUnit::Steps, most, most)));
+    const size_t count = std::max(LineWidth(Count(ProgressUnit::Bytes, most, most)),
+                                  LineWidth(Count(ProgressUnit::Steps, most, most)));
     const size_t time = TimeWidth();
-    const size_t widest = LABEL_WIDTH + 1 + Width(percent) + 2 + count + 2 + time + 2 +
-                          Width(Say(Msg::TimeLeft, std::string(time, '0')));
+    const size_t widest = LABEL_WIDTH + 1 + LineWidth(percent) + 2 + count + 2 + time + 2 +
+                          LineWidth(Say(Msg::TimeLeft, std::string(time, '0')));
     const size_t room = width > widest + 3 ? width - widest - 3 : 0;
     const size_t bar = room < BAR_MIN ? 0 : std::min(room, BAR_MAX);
     std::string line = label;
@@ -101,8 +93,12 @@ std::string CutLine(const std::string &line, size_t width) {
     return line;
 }
 
+// Characters, not bytes: the Russian labels are two bytes a letter in UTF-8.
 size_t LineWidth(const std::string &line) {
-    return Width(line);
+    size_t width = 0;
+    for (const char c : line)
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return width;
 }
 
 void ProgressBar::Start(uint64_t nowUs) {

@@ -2,12 +2,12 @@
 // remaining time, redrawn in place with a carriage return.
 #pragma once
 
+#include "platform/tool_console.h" // TERMINAL_COLUMNS
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 
-// The columns assumed where the terminal's width is not known (not a terminal).
-constexpr size_t TERMINAL_COLUMNS = 80;
 // What a terminal of 80 columns shows without wrapping: the last column is
 // left free, where a character would move the cursor to the next line.
 constexpr size_t LINE_WIDTH = TERMINAL_COLUMNS - 1;

@@ -1,6 +1,7 @@
 #include "cli/report.h"
 
-#include "cli/messages.h"
+#include "core/checksum.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,4 +77,26 @@ std::string PageSummary(const WriteReport &report, bool pages) {
 
 std::string BlockAddress(uint32_t address) {
     return Format("0x%03X", address);
+}
+
+std::string PhaseLabel(TransferPhase phase) {
+    switch (phase) {
+    case TransferPhase::ReadBefore:
+        return Say(Msg::LabelReadFirst);
+    case TransferPhase::Program:
+        return Say(Msg::LabelProgram);
+    case TransferPhase::ReadBack:
+        return Say(Msg::LabelReadBack);
+    case TransferPhase::Read:
+        break;
+    }
+    return Say(Msg::LabelRead);
+}
+
+std::string ChecksumLine(const std::vector<uint8_t> &bytes) {
+    char line[48];
+    std::snprintf(line, sizeof line, "sum16 0x%04X crc32 0x%08X",
+                  static_cast<unsigned>(Sum16(bytes.data(), bytes.size())),
+                  static_cast<unsigned>(Crc32(bytes.data(), bytes.size())));
+    return line;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // Lines of differences shown before the total; the rest are only counted.
 constexpr size_t SHOWN_DIFFERENCES = 8;
@@ -25,3 +26,9 @@ std::string BusySummary(const PollRecord &polled, bool pages = false);
 std::string PageSummary(const WriteReport &report, bool pages);
 // "0x1A3" for the block's start in summaries.
 std::string BlockAddress(uint32_t address);
+
+// The progress line's label of a transfer's phase: "read", "program", ...
+std::string PhaseLabel(TransferPhase phase);
+// checksum's line on stdout: "sum16 0x1234 crc32 0x89ABCDEF"; scripts read it,
+// so it is the same in every language.
+std::string ChecksumLine(const std::vector<uint8_t> &bytes);

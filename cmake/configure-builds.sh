@@ -8,6 +8,7 @@
 # package's). The builds are made at the same time: each has serial stretches
 # (configuring, linking the large test programs) that the others fill. A
 # failed build is named on the last line ("failed: build/win64").
+# X2816_WERROR=ON (as ./test.sh sets it) makes the project's warnings errors.
 # Usage: cmake/configure-builds.sh [host] [win32] [win64] [release]   (all when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,7 +37,11 @@ for b in "${builds[@]}"; do
   {
     if [ ! -f "build/$b/CMakeCache.txt" ]; then
       # shellcheck disable=SC2046 # the arguments are words without spaces
-      cmake $(configure_args "$b") -S . -B "build/$b" >/dev/null || exit 1
+      cmake $(configure_args "$b") -DX2816_WERROR="${X2816_WERROR:-OFF}" -S . -B "build/$b" \
+        >/dev/null || exit 1
+    elif [ -n "${X2816_WERROR:-}" ] &&
+      ! grep -qx "X2816_WERROR:BOOL=$X2816_WERROR" "build/$b/CMakeCache.txt"; then
+      cmake -DX2816_WERROR="$X2816_WERROR" -S . -B "build/$b" >/dev/null || exit 1
     fi
     cmake --build "build/$b" -j"$jobs"
   } >"$log" 2>&1 &

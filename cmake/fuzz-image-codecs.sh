@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 command -v clang++ >/dev/null || { echo "needs clang++ (apt-get install clang libclang-rt-14-dev)" >&2; exit 1; }
 targets=(intel_hex srecord record_stream)
 for target in "${targets[@]}"; do mkdir -p "build/fuzz/${target}_corpus"; done
-codecs=(cli/messages.cpp image/sparse_image.cpp image/record_text.cpp image/intel_hex.cpp image/srecord.cpp
+codecs=(text/message_table.cpp text/messages.cpp image/sparse_image.cpp image/record_text.cpp image/intel_hex.cpp image/srecord.cpp
         image/address_runs.cpp image/record_reader.cpp image/record_writer.cpp)
 for target in "${targets[@]}"; do
   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \

@@ -95,7 +95,8 @@ BlockRead ReadBlock(ChipCycles &cycles, uint32_t chipOffset, uint32_t length, Tr
                     const ProgressHook &progress);
 
 struct WriteOptions {
-    uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte
+    uint32_t delayMs =
+        DEFAULT_DELAY_MS;  // the fixed wait, or with poll the longest wait for one byte
     bool poll = false;     // DATA polling instead of the fixed wait
     bool skipSame = false; // read first and program only the bytes that differ
     uint32_t windowUs = 0; // a page part's byte-load window (0: none)

@@ -128,7 +128,7 @@ void ChipCycles::PollByte(uint8_t written, const ProgramPacing &pacing, PollPace
         const uint64_t now = clock_.NowUs();
         pace.roundUs = static_cast<uint32_t>(now - polledAt);
         busy = now - start;
-        if ((seen & 0x80) == (written & 0x80)) {
+        if ((seen & DATA_POLL_BIT) == (written & DATA_POLL_BIT)) {
             done = true;
             break;
         }

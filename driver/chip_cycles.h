@@ -13,6 +13,14 @@
 // The chip's capacity in bytes (2048 x 8, 11 address bits) and the default block length.
 constexpr uint32_t CHIP_SIZE = 0x800;
 
+// The wait after a programmed byte when neither a part nor -d sets one: the
+// x2816's longest write cycle.
+constexpr uint32_t DEFAULT_DELAY_MS = 10;
+
+// DATA polling: while the chip programs a byte, a read gives this bit (DQ7)
+// of it inverted.
+constexpr uint8_t DATA_POLL_BIT = 0x80;
+
 // Called after each byte a cycle completes, with the count done so far; false
 // ends the cycle there, between two bytes and never inside one.
 using ByteHook = std::function<bool(uint32_t done)>;
@@ -25,7 +33,8 @@ struct ProgramStep {
 
 // How a programmed byte (or page) is given its write cycle.
 struct ProgramPacing {
-    uint32_t delayMs = 10; // the fixed wait, or with poll the longest wait for one byte or page
+    uint32_t delayMs =
+        DEFAULT_DELAY_MS; // the fixed wait, or with poll the longest wait for one byte or page
     // Poll the chip (DATA polling: while it programs, a read gives bit 7 of the
     // byte inverted) instead of waiting the whole delay.
     bool poll = false;

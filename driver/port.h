@@ -4,6 +4,8 @@
 // class behind this; the driver never knows which one it drives.
 #pragma once
 
+#include "base/result.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,4 +23,9 @@ class Port {
     // failure here and the caller asks when a command ends, or in its progress
     // hook to stop early. The port libraries and raw I/O cannot fail an access.
     virtual std::string Failure() const { return std::string(); }
+
+    // At the end of a run: what the port could not keep (the simulated
+    // board's chip file that could not be saved). The ports of a real board
+    // have nothing to keep.
+    virtual Status Close() { return {}; }
 };

@@ -1,36 +1,43 @@
 #include "image/image_format.h"
 
+#include "base/table_order.h"
+#include "image/record_parser.h"
+#include "image/sparse_image.h"
+#include "text/messages.h"
+
 #include <algorithm>
-#include <array>
-#include <string>
+#include <iterator>
 
-namespace {
-
-struct Extension {
-    std::string_view name; // lower case, without the dot
-    ImageFormat format;
+// clang-format off
+constexpr ImageCodec IMAGE_FORMATS[] = {
+{ImageFormat::Raw, "raw", {}, 0, false, nullptr, nullptr, nullptr, nullptr},
+{ImageFormat::IntelHex, "ihex", {"hex", "ihx", "ihex"}, ':', true,
+ MakeIntelHexParser,
+ [](std::string_view, std::string_view eol, uint32_t, TextOut out) {
+     return MakeIntelHexWriter(eol, std::move(out));
+ },
+ [] { return std::string(":00000001FF"); },
+ [](const std::string &file) { return Say(Msg::RawHoldsIntelHex, file); }},
+{ImageFormat::SRecord, "srec", {"s19", "s28", "s37", "srec", "mot"}, 'S', false,
+ MakeSRecordParser, MakeSRecordWriter,
+ [] { return Say(Msg::SRecordEnds); },
+ [](const std::string &file) { return Say(Msg::RawHoldsSRecords, file); }},
 };
+// clang-format on
 
-constexpr std::array<Extension, 8> EXTENSIONS = {{
-    {"hex", ImageFormat::IntelHex},
-    {"ihx", ImageFormat::IntelHex},
-    {"ihex", ImageFormat::IntelHex},
-    {"s19", ImageFormat::SRecord},
-    {"s28", ImageFormat::SRecord},
-    {"s37", ImageFormat::SRecord},
-    {"srec", ImageFormat::SRecord},
-    {"mot", ImageFormat::SRecord},
-}};
+static_assert(std::size(IMAGE_FORMATS) == static_cast<size_t>(ImageFormat::Count_),
+              "a row a format");
+static_assert(InEnumOrder(IMAGE_FORMATS, &ImageCodec::format),
+              "the rows are in the order of ImageFormat");
 
-} // namespace
+const ImageCodec &CodecOf(ImageFormat format) {
+    return IMAGE_FORMATS[static_cast<size_t>(format)];
+}
 
 std::optional<ImageFormat> ParseImageFormat(std::string_view name) {
-    if (name == "raw")
-        return ImageFormat::Raw;
-    if (name == "ihex")
-        return ImageFormat::IntelHex;
-    if (name == "srec")
-        return ImageFormat::SRecord;
+    for (const ImageCodec &codec : IMAGE_FORMATS)
+        if (name == codec.name)
+            return codec.format;
     return std::nullopt;
 }
 
@@ -46,11 +53,23 @@ ImageFormat ImageFormatFromPath(std::string_view path) {
     for (char &c : extension) // ASCII only: no locale decides what a file name means
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    for (const Extension &known : EXTENSIONS) {
-        if (extension == known.name)
-            return known.format;
-    }
+    for (const ImageCodec &codec : IMAGE_FORMATS)
+        for (const std::string_view known : codec.extensions)
+            if (!known.empty() && extension == known)
+                return codec.format;
     return ImageFormat::Raw;
+}
+
+std::string WriteRecords(RecordFormat format, const SparseImage &image, std::string_view header,
+                         std::string_view eol) {
+    std::string out;
+    const uint32_t highest = image.Empty() ? 0 : std::prev(image.end())->first;
+    const auto writer = CodecOf(format).makeWriter(header, eol, highest,
+                                                   [&](std::string_view text) { out += text; });
+    for (const auto &[address, byte] : image)
+        writer->Add(address, &byte, 1);
+    writer->Finish();
+    return out;
 }
 
 std::optional<ImageFormat> RecordFormatOfText(std::string_view text) {
@@ -61,7 +80,7 @@ std::optional<ImageFormat> RecordFormatOfText(std::string_view text) {
         return (c >= '0' && c <= '9') ||
                (hex && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')));
     };
-    bool hex = false, srec = false;
+    std::optional<ImageFormat> found;
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
         const std::string_view line = text.substr(at, end - at);
@@ -72,14 +91,14 @@ std::optional<ImageFormat> RecordFormatOfText(std::string_view text) {
             if ((c < 0x20 || c > 0x7E) && c != '\t')
                 return std::nullopt;
         const bool cut = end == text.size() && line.size() == 1; // where the start ends
-        if (line[0] == ':' && (cut || digit(line[1], true)))
-            hex = true;
-        else if (line[0] == 'S' && (cut || digit(line[1], false)))
-            srec = true;
-        else
+        const ImageCodec *kind = nullptr;
+        for (const ImageCodec &codec : IMAGE_FORMATS)
+            if (codec.lineStart && line[0] == codec.lineStart &&
+                (cut || digit(line[1], codec.hexAfterStart)))
+                kind = &codec;
+        if (!kind || (found && *found != kind->format)) // not records, or two kinds
             return std::nullopt;
+        found = kind->format;
     }
-    if (hex == srec) // none, or both kinds
-        return std::nullopt;
-    return hex ? ImageFormat::IntelHex : ImageFormat::SRecord;
+    return found;
 }

@@ -1,9 +1,9 @@
 #include "image/intel_hex.h"
 
-#include "cli/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
 #include "image/record_writer.h"
+#include "text/messages.h"
 
 #include <algorithm>
 
@@ -191,10 +191,5 @@ Result<void, ImageError> ReadIntelHex(std::string_view text, SparseImage &out,
 }
 
 std::string WriteIntelHex(const SparseImage &image, std::string_view eol) {
-    std::string out;
-    const auto writer = MakeIntelHexWriter(eol, [&](std::string_view text) { out += text; });
-    for (const auto &[address, byte] : image)
-        writer->Add(address, &byte, 1);
-    writer->Finish();
-    return out;
+    return WriteRecords(RecordFormat::IntelHex, image, "", eol);
 }

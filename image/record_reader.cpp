@@ -1,8 +1,8 @@
 #include "image/record_reader.h"
 
-#include "cli/messages.h"
 #include "image/address_runs.h"
 #include "image/record_parser.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,7 +11,7 @@
 namespace {
 
 std::unique_ptr<RecordParser> MakeParser(RecordFormat format) {
-    return format == RecordFormat::IntelHex ? MakeIntelHexParser() : MakeSRecordParser();
+    return CodecOf(format).makeParser();
 }
 
 // Feeds the lines before stopLine (every line without one) to parser, and each

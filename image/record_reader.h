@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "image/image_error.h"
+#include "image/image_format.h" // RecordFormat
 #include "image/record_text.h"
 #include "image/sparse_image.h"
 
@@ -49,8 +50,6 @@ struct ReadSummary {
     uint32_t highest = 0;
     bool stopped = false; // the stop flag ended the read: the rest is not read
 };
-
-enum class RecordFormat { IntelHex, SRecord };
 
 // Reads the whole source once, in time proportional to its size. A byte given
 // twice with different values is a fault on the line of the second where the

@@ -1,6 +1,6 @@
 #include "image/record_text.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "image/srecord.h"
 
-#include "cli/messages.h"
 #include "image/record_parser.h"
 #include "image/record_text.h"
 #include "image/record_writer.h"
+#include "text/messages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -188,12 +188,5 @@ Result<void, ImageError> ReadSRecord(std::string_view text, SparseImage &out,
 }
 
 std::string WriteSRecord(const SparseImage &image, std::string_view header, std::string_view eol) {
-    std::string out;
-    const uint32_t highest = image.Empty() ? 0 : std::prev(image.end())->first;
-    const auto writer =
-        MakeSRecordWriter(header, eol, highest, [&](std::string_view text) { out += text; });
-    for (const auto &[address, byte] : image)
-        writer->Add(address, &byte, 1);
-    writer->Finish();
-    return out;
+    return WriteRecords(RecordFormat::SRecord, image, header, eol);
 }

@@ -2,13 +2,17 @@
 // regular file takes the old one's place in one step and keeps its
 // permissions; a device or a pipe is written in place; a read-only file is
 // refused. One implementation per platform (platform/linux, platform/win32).
-// Names are the command line's own bytes (the ANSI code page on Windows).
+// Names are UTF-8 (on Windows made so from the wide command line), any name.
 #pragma once
 
 #include "base/result.h"
 
 #include <cstdint>
 #include <string>
+
+// Where a line ends in the record files the tool writes: the platform's own
+// way, CRLF on Windows and LF on Linux.
+extern const char RECORD_EOL[];
 
 // True for an existing folder (and a link to one).
 bool IsFolder(const std::string &path);

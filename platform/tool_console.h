@@ -3,13 +3,16 @@
 // platform/linux and platform/win32.
 #pragma once
 
-#include "cli/messages.h"
-#include "cli/progress.h"
+#include "text/messages.h"
 
+#include <cstddef>
 #include <memory>
 #include <streambuf>
 #include <string>
 #include <vector>
+
+// The columns assumed where the terminal's width is not known (not a terminal).
+constexpr size_t TERMINAL_COLUMNS = 80;
 
 // Called first, before anything is opened: a descriptor 0, 1 or 2 that the
 // parent left closed is taken by /dev/null, so that the port (or any file the
@@ -22,6 +25,13 @@ void KeepStandardDescriptors();
 // user's UI language); on Linux English where the terminal's character set
 // has no Cyrillic letters.
 Language StartLanguage();
+
+// Whether stdout is a terminal: read - refuses to put a binary image there.
+bool StdoutIsTerminal();
+
+// The file "-" of write, verify and checksum: stdin gives its bytes as they
+// are. Windows: no LF made of CRLF, no end at ^Z; Linux: nothing to do.
+void ReadStandardInputAsBytes();
 
 // ErrnoWords with the C library's own text (strerror); on Windows a file
 // another program holds, which the C runtime calls "permission denied", is

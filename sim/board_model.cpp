@@ -1,6 +1,9 @@
 #include "board_model.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -310,20 +313,30 @@ uint8_t SimBoard::In(uint64_t nowUs, uint16_t port) {
     return static_cast<uint8_t>(half | Noise());
 }
 
-bool SimBoard::LoadChip(const std::string &path) {
+Status SimBoard::LoadChip(const std::string &path) {
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary); // UTF-8 on Windows too
     if (!in)
-        return false;
+        return Fail{"cannot be opened"};
     ChipImage image;
     in.read(reinterpret_cast<char *>(image.data()), image.size());
     if (in.gcount() != static_cast<std::streamsize>(image.size()) || in.peek() != EOF)
-        return false;
+        return Fail{"not a 2048-byte chip file"};
     chip_ = image;
-    return true;
+    return {};
 }
 
-bool SimBoard::SaveChip(const std::string &path) const {
+Status SimBoard::SaveChip(const std::string &path) const {
+    errno = 0;
     std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(chip_.data()), chip_.size());
-    return static_cast<bool>(out.flush());
+    if (!out.flush())
+        return Fail{std::string(std::strerror(errno ? errno : EIO))};
+    return {};
+}
+
+std::string AccessTraceLine(uint64_t us, char direction, uint16_t port, uint8_t value) {
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "%llu %c %03X %02X\n",
+                                static_cast<unsigned long long>(us), direction, port, value);
+    return std::string(line, static_cast<size_t>(n));
 }

@@ -3,6 +3,8 @@
 // Windows DLL that stands in for inpout32.dll and the host tests both wrap it.
 #pragma once
 
+#include "base/result.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -81,9 +83,11 @@ class SimBoard {
     ChipImage &Chip() { return chip_; }
     const BoardSettings &Settings() const { return settings_; }
 
-    // The chip as a raw 2048-byte file. Load fails (false) unless the file holds exactly that.
-    bool LoadChip(const std::string &path);
-    bool SaveChip(const std::string &path) const;
+    // The chip as a raw 2048-byte file. Load fails unless the file holds
+    // exactly that, and leaves the chip as it was; a failed save says the
+    // system's words.
+    Status LoadChip(const std::string &path);
+    Status SaveChip(const std::string &path) const;
 
     // Board state as the tests inspect it.
     uint8_t Register(uint8_t select) const { return registers_[(select >> 1) & 3]; }
@@ -162,3 +166,8 @@ class SimBoard {
     bool weLow_ = false;          // a load under way: its fall taken, its rise to come
     std::vector<int16_t> page_{}; // per offset the loaded byte, or -1
 };
+
+// One port access as the trace of the simulated board logs it, with its line
+// end: `<us since the port opened> <W|R> <port> <value>`, hexadecimal port
+// and value ("1250 W 378 5A").
+std::string AccessTraceLine(uint64_t us, char direction, uint16_t port, uint8_t value);

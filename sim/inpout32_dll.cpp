@@ -17,6 +17,7 @@
 //
 // The trace notes "# first window" where the process's first window is
 // created, so that a test can tell the board's start-up from the dialog's.
+#include "platform/win32/win32_handle.h"
 #include "sim/board_model.h"
 #include "sim/sim_settings.h"
 
@@ -46,19 +47,7 @@ struct Simulation {
     explicit Simulation(const BoardSettings &s) : board(s) {}
 };
 
-Simulation *Sim = nullptr;
-
-struct Handle {
-    HANDLE h;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    ~Handle() {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    bool ok() const { return h != INVALID_HANDLE_VALUE; }
-};
+Simulation *sim = nullptr;
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -104,25 +93,22 @@ std::string Utf8(const std::wstring &text) {
 uint64_t NowUs() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart - Sim->start.QuadPart);
-    const uint64_t f = static_cast<uint64_t>(Sim->frequency.QuadPart);
+    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart - sim->start.QuadPart);
+    const uint64_t f = static_cast<uint64_t>(sim->frequency.QuadPart);
     return ticks / f * 1000000u + ticks % f * 1000000u / f;
 }
 
 void TraceLine(const std::string &line) {
-    if (Sim->trace == INVALID_HANDLE_VALUE)
+    if (sim->trace == INVALID_HANDLE_VALUE)
         return;
     DWORD written;
-    WriteFile(Sim->trace, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    WriteFile(sim->trace, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
 void TraceAccess(uint64_t us, char direction, uint16_t port, uint8_t value) {
-    if (Sim->trace == INVALID_HANDLE_VALUE)
+    if (sim->trace == INVALID_HANDLE_VALUE)
         return;
-    char line[48];
-    const int n = std::snprintf(line, sizeof line, "%llu %c %03X %02X\n",
-                                static_cast<unsigned long long>(us), direction, port, value);
-    TraceLine(std::string(line, n));
+    TraceLine(AccessTraceLine(us, direction, port, value));
 }
 
 // The 2048 bytes of an open chip file, or nothing when it has another size or cannot be read.
@@ -135,24 +121,24 @@ bool ReadChipFile(HANDLE file, ChipImage &image) {
 
 // Maps the open chip file of 2048 bytes; on false the caller closes it.
 bool MapChip(HANDLE file) {
-    Sim->chipMapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, SIM_CHIP_SIZE, nullptr);
-    if (!Sim->chipMapping)
+    sim->chipMapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, SIM_CHIP_SIZE, nullptr);
+    if (!sim->chipMapping)
         return false;
-    Sim->chipView = static_cast<uint8_t *>(
-        MapViewOfFile(Sim->chipMapping, FILE_MAP_WRITE, 0, 0, SIM_CHIP_SIZE));
-    if (!Sim->chipView) {
-        CloseHandle(Sim->chipMapping);
-        Sim->chipMapping = nullptr;
+    sim->chipView = static_cast<uint8_t *>(
+        MapViewOfFile(sim->chipMapping, FILE_MAP_WRITE, 0, 0, SIM_CHIP_SIZE));
+    if (!sim->chipView) {
+        CloseHandle(sim->chipMapping);
+        sim->chipMapping = nullptr;
         return false;
     }
-    Sim->chipFile = file;
+    sim->chipFile = file;
     return true;
 }
 
 // Returns what the trace should say about the chip file, empty when all is well.
 std::string OpenChip() {
-    const wchar_t *path = Sim->chipPath.c_str();
-    ChipImage &chip = Sim->board.Chip();
+    const wchar_t *path = sim->chipPath.c_str();
+    ChipImage &chip = sim->board.Chip();
     HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
@@ -171,12 +157,12 @@ std::string OpenChip() {
     }
     if (file == INVALID_HANDLE_VALUE) {
         // Readable but not writable: its content, and programmed bytes stay in memory.
-        Handle readOnly(CreateFileW(path, GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!readOnly.ok())
+        Win32Handle readOnly(CreateFileW(path, GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!readOnly.Valid())
             return "# X2816SIM_CHIP file cannot be opened: erased chip in memory only";
         ChipImage image;
-        if (!ReadChipFile(readOnly.h, image))
+        if (!ReadChipFile(readOnly.Get(), image))
             return "# X2816SIM_CHIP file is not 2048 bytes: left alone, erased chip in memory only";
         chip = image;
         return "# X2816SIM_CHIP file cannot be written: its chip in memory only";
@@ -196,15 +182,15 @@ std::string OpenChip() {
 
 // The first window of the thread that drives the board, as it is created.
 LRESULT CALLBACK WindowCreation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && Sim) {
-        EnterCriticalSection(&Sim->lock);
-        if (!Sim->windowNoted) {
-            Sim->windowNoted = true;
+    if (code == HCBT_CREATEWND && sim) {
+        EnterCriticalSection(&sim->lock);
+        if (!sim->windowNoted) {
+            sim->windowNoted = true;
             TraceLine("# first window\n");
-            UnhookWindowsHookEx(Sim->windowHook);
-            Sim->windowHook = nullptr;
+            UnhookWindowsHookEx(sim->windowHook);
+            sim->windowHook = nullptr;
         }
-        LeaveCriticalSection(&Sim->lock);
+        LeaveCriticalSection(&sim->lock);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -221,17 +207,17 @@ BOOL CALLBACK FindOwnWindow(HWND window, LPARAM found) {
 // On the first port access: a window that exists already is noted at once,
 // before the access; otherwise the note waits for the first one to be created.
 void WatchForTheFirstWindow() {
-    Sim->portTouched = true;
-    if (Sim->trace == INVALID_HANDLE_VALUE)
+    sim->portTouched = true;
+    if (sim->trace == INVALID_HANDLE_VALUE)
         return;
     bool found = false;
     EnumWindows(FindOwnWindow, reinterpret_cast<LPARAM>(&found));
     if (found) {
-        Sim->windowNoted = true;
+        sim->windowNoted = true;
         TraceLine("# first window\n");
         return;
     }
-    Sim->windowHook = SetWindowsHookExW(WH_CBT, WindowCreation, nullptr, GetCurrentThreadId());
+    sim->windowHook = SetWindowsHookExW(WH_CBT, WindowCreation, nullptr, GetCurrentThreadId());
 }
 
 void Start(HMODULE module) {
@@ -244,13 +230,13 @@ void Start(HMODULE module) {
     env.modulePath = ModulePath(module);
     const SimSettings settings = ParseSimSettings(env);
 
-    Sim = new Simulation(settings.board);
-    InitializeCriticalSection(&Sim->lock);
-    QueryPerformanceFrequency(&Sim->frequency);
-    QueryPerformanceCounter(&Sim->start);
-    Sim->chipPath = settings.chipPath;
+    sim = new Simulation(settings.board);
+    InitializeCriticalSection(&sim->lock);
+    QueryPerformanceFrequency(&sim->frequency);
+    QueryPerformanceCounter(&sim->start);
+    sim->chipPath = settings.chipPath;
     if (!settings.tracePath.empty())
-        Sim->trace = CreateFileW(settings.tracePath.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr,
+        sim->trace = CreateFileW(settings.tracePath.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     for (const std::wstring &problem : settings.problems)
         TraceLine("# " + Utf8(problem) + "\n");
@@ -261,18 +247,18 @@ void Start(HMODULE module) {
 
 void Stop(bool processEnds) {
     // Unloaded while the process goes on: the hook must not outlive its procedure.
-    if (Sim->windowHook && !processEnds)
-        UnhookWindowsHookEx(Sim->windowHook);
-    if (Sim->chipView) {
-        UnmapViewOfFile(Sim->chipView);
-        CloseHandle(Sim->chipMapping);
-        CloseHandle(Sim->chipFile);
+    if (sim->windowHook && !processEnds)
+        UnhookWindowsHookEx(sim->windowHook);
+    if (sim->chipView) {
+        UnmapViewOfFile(sim->chipView);
+        CloseHandle(sim->chipMapping);
+        CloseHandle(sim->chipFile);
     }
-    if (Sim->trace != INVALID_HANDLE_VALUE)
-        CloseHandle(Sim->trace);
-    DeleteCriticalSection(&Sim->lock);
-    delete Sim;
-    Sim = nullptr;
+    if (sim->trace != INVALID_HANDLE_VALUE)
+        CloseHandle(sim->trace);
+    DeleteCriticalSection(&sim->lock);
+    delete sim;
+    sim = nullptr;
 }
 
 } // namespace
@@ -280,39 +266,39 @@ void Stop(bool processEnds) {
 extern "C" {
 
 void __stdcall Out32(short port, short data) {
-    if (!Sim)
+    if (!sim)
         return;
-    EnterCriticalSection(&Sim->lock);
-    if (!Sim->portTouched)
+    EnterCriticalSection(&sim->lock);
+    if (!sim->portTouched)
         WatchForTheFirstWindow();
     const uint64_t now = NowUs();
     const auto p = static_cast<uint16_t>(port);
     const auto value = static_cast<uint8_t>(data);
     TraceAccess(now, 'W', p, value);
-    Sim->board.Out(now, p, value);
+    sim->board.Out(now, p, value);
     // A stall the board saw is one the program sees: the call takes that long.
-    if (const uint32_t stallUs = Sim->board.TakeStallUs())
+    if (const uint32_t stallUs = sim->board.TakeStallUs())
         while (NowUs() < now + stallUs) {
         }
-    if (Sim->board.BytesProgrammed() != Sim->bytesStored) {
-        Sim->bytesStored = Sim->board.BytesProgrammed();
-        if (Sim->chipView)
-            std::memcpy(Sim->chipView, Sim->board.Chip().data(), SIM_CHIP_SIZE);
+    if (sim->board.BytesProgrammed() != sim->bytesStored) {
+        sim->bytesStored = sim->board.BytesProgrammed();
+        if (sim->chipView)
+            std::memcpy(sim->chipView, sim->board.Chip().data(), SIM_CHIP_SIZE);
     }
-    LeaveCriticalSection(&Sim->lock);
+    LeaveCriticalSection(&sim->lock);
 }
 
 short __stdcall Inp32(short port) {
-    if (!Sim)
+    if (!sim)
         return 0xFF;
-    EnterCriticalSection(&Sim->lock);
-    if (!Sim->portTouched)
+    EnterCriticalSection(&sim->lock);
+    if (!sim->portTouched)
         WatchForTheFirstWindow();
     const uint64_t now = NowUs();
     const auto p = static_cast<uint16_t>(port);
-    const uint8_t value = Sim->board.In(now, p);
+    const uint8_t value = sim->board.In(now, p);
     TraceAccess(now, 'R', p, value);
-    LeaveCriticalSection(&Sim->lock);
+    LeaveCriticalSection(&sim->lock);
     return value;
 }
 
@@ -320,7 +306,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         Start(instance);
-    } else if (reason == DLL_PROCESS_DETACH && Sim) {
+    } else if (reason == DLL_PROCESS_DETACH && sim) {
         Stop(reserved != nullptr);
     }
     return TRUE;

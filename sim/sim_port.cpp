@@ -1,7 +1,5 @@
 #include "sim_port.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -10,7 +8,7 @@ SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPa
       save_(std::move(save)) {
     if (settings.ram)
         return;
-    if (board_.LoadChip(chipPath_)) {
+    if (board_.LoadChip(chipPath_).Ok()) {
         fileUsable_ = true;
         return;
     }
@@ -19,54 +17,52 @@ SimPort::SimPort(Clock &clock, const BoardSettings &settings, std::string chipPa
         problem_ = ChipFileProblem::NotAChipFile; // left alone
         return;
     }
-    fileUsable_ = Save(); // a new, erased chip
+    fileUsable_ = Save().Ok(); // a new, erased chip
     if (!fileUsable_)
         problem_ = ChipFileProblem::CannotCreate;
 }
 
 SimPort::~SimPort() {
-    Flush();
+    (void)Flush(); // the tool asked already (Close); a test that did not has nothing to tell
     if (trace_)
         std::fclose(trace_);
 }
 
-bool SimPort::OpenTrace(const std::string &path) {
+Status SimPort::OpenTrace(const std::string &path) {
     if (trace_)
         std::fclose(trace_);
     trace_ = std::fopen(path.c_str(), "w");
-    return trace_ != nullptr;
+    if (!trace_)
+        return Fail{"cannot be created"};
+    return {};
 }
 
 void SimPort::Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value) {
     if (!trace_)
         return;
-    std::fprintf(trace_, "%llu %c %03X %02X\n", static_cast<unsigned long long>(nowUs - startUs_),
-                 direction, port, value);
+    const std::string line = AccessTraceLine(nowUs - startUs_, direction, port, value);
+    std::fwrite(line.data(), 1, line.size(), trace_);
     // Read while the tool runs: each line whole and at once. (Line buffering
     // would do on glibc, but the Windows C runtime takes it for full buffering.)
     std::fflush(trace_);
 }
 
-bool SimPort::Flush() {
-    if (!fileUsable_) // a RAM has no file to keep
-        return problem_ == ChipFileProblem::None;
+Status SimPort::Flush() {
+    if (!fileUsable_) { // a RAM has no file to keep
+        if (problem_ != ChipFileProblem::None)
+            return Fail{"the chip file is not used"};
+        return {};
+    }
     if (board_.BytesProgrammed() == savedAt_)
-        return true;
-    if (!Save())
-        return false;
+        return {};
+    if (const Status saved = Save(); !saved)
+        return saved;
     savedAt_ = board_.BytesProgrammed();
-    return true;
+    return {};
 }
 
-bool SimPort::Save() {
-    errno = 0;
-    if (save_)
-        saveProblem_ = save_(chipPath_, board_.Chip());
-    else if (!board_.SaveChip(chipPath_))
-        saveProblem_ = std::strerror(errno ? errno : EIO);
-    else
-        saveProblem_.clear();
-    return saveProblem_.empty();
+Status SimPort::Save() {
+    return save_ ? save_(chipPath_, board_.Chip()) : board_.SaveChip(chipPath_);
 }
 
 bool SimPort::Reaches() {

@@ -15,8 +15,8 @@
 
 class SimPort : public Port {
   public:
-    // Puts the chip's bytes into the file at path: empty, or why that failed.
-    using ChipSaver = std::function<std::string(const std::string &path, const ChipImage &chip)>;
+    // Puts the chip's bytes into the file at path.
+    using ChipSaver = std::function<Status(const std::string &path, const ChipImage &chip)>;
 
     // The board's accesses are stamped with clock's time. chipPath: a raw
     // 2048-byte chip file; a missing one starts erased and is created on close.
@@ -32,14 +32,13 @@ class SimPort : public Port {
     enum class ChipFileProblem { None, NotAChipFile, CannotCreate };
     ChipFileProblem ChipProblem() const { return problem_; }
     // Writes the chip to its file now if a byte was programmed since the last
-    // time (a read never rewrites it); false when that failed, SaveProblem() saying why.
-    bool Flush();
-    const std::string &SaveProblem() const { return saveProblem_; }
+    // time (a read never rewrites it); fails with the reason the save gave.
+    Status Flush();
     const std::string &ChipPath() const { return chipPath_; }
     // Logs every access from now on to path, in the simulated DLL's format
     // (`<us since the port opened> <W|R> <port> <value>`), a line at a time so
-    // that another process can follow it. False when the file cannot be created.
-    bool OpenTrace(const std::string &path);
+    // that another process can follow it. Fails when the file cannot be created.
+    Status OpenTrace(const std::string &path);
 
     // Every access after the first `accesses` fails, as a port that is lost:
     // it reaches no board and Failure() says `failure`.
@@ -57,7 +56,7 @@ class SimPort : public Port {
 
   private:
     void Trace(uint64_t nowUs, char direction, uint16_t port, uint8_t value);
-    bool Save();
+    Status Save();
     bool Reaches(); // false once the port has failed
 
     Clock &clock_;
@@ -66,7 +65,6 @@ class SimPort : public Port {
     SimBoard board_;
     std::string chipPath_;
     ChipSaver save_;
-    std::string saveProblem_;
     ChipFileProblem problem_ = ChipFileProblem::None;
     bool fileUsable_ = false;
     uint32_t savedAt_ = 0; // the board's count of programmed bytes at the last save

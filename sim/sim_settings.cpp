@@ -159,6 +159,11 @@ std::wstring ModuleFolder(const std::wstring &modulePath) {
     return slash == std::wstring::npos ? std::wstring() : modulePath.substr(0, slash + 1);
 }
 
+void Reject(SimSettings &s, const std::wstring &name, const std::wstring &value) {
+    s.rejected.push_back({name, value});
+    s.problems.push_back(L"bad " + name + L" value: " + value);
+}
+
 } // namespace
 
 SimSettings ParseSimSettings(const SimEnvironment &env) {
@@ -170,14 +175,14 @@ SimSettings ParseSimSettings(const SimEnvironment &env) {
     s.tracePath = env.trace;
     // The part first: an explicit write cycle wins over its figure.
     if (!env.part.empty() && !ParsePart(env.part, s.board))
-        s.problems.push_back(L"bad X2816SIM_PART value: " + env.part);
+        Reject(s, L"X2816SIM_PART", env.part);
     if (!env.writeCycleUs.empty()) {
         if (const auto us = ParseDecimal(env.writeCycleUs))
             s.board.writeCycleUs = *us;
         else
-            s.problems.push_back(L"bad X2816SIM_WRITE_CYCLE_US value: " + env.writeCycleUs);
+            Reject(s, L"X2816SIM_WRITE_CYCLE_US", env.writeCycleUs);
     }
     if (!env.fault.empty() && !ParseFault(env.fault, s.board))
-        s.problems.push_back(L"bad X2816SIM_FAULT value: " + env.fault);
+        Reject(s, L"X2816SIM_FAULT", env.fault);
     return s;
 }

@@ -21,12 +21,19 @@ struct SimEnvironment {
     std::wstring part{};     // X2816SIM_PART: a name of the tool's table of parts
 };
 
+// A value rejected, which then falls back to its default.
+struct RejectedSetting {
+    std::wstring name; // X2816SIM_PART
+    std::wstring value;
+};
+
 struct SimSettings {
     BoardSettings board;
     std::wstring chipPath;
     std::wstring tracePath; // empty: no trace
-    // One line per rejected value (which then falls back to its default), for
-    // the trace: a DLL has nowhere else to show them.
+    std::vector<RejectedSetting> rejected;
+    // The same, a line each for the trace ("bad NAME value: VALUE"): a DLL
+    // has nowhere else to show them.
     std::vector<std::wstring> problems;
 };
 

@@ -1,29 +1,14 @@
 #include "ui/raw_block_file.h"
 
+#include "platform/win32/win32_handle.h"
+
 #include <windows.h>
 
 namespace {
 
-// Closes the handle on every way out of a block move.
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
-    ~FileHandle() {
-        if (IsOpen())
-            CloseHandle(h_);
-    }
-    bool IsOpen() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-
-  private:
-    HANDLE h_;
-};
-
 // Only the low part of the distance is given: offsets from 0x80000000 up are
 // negative distances from the start and cannot be set.
-bool Seek(const FileHandle &file, uint32_t offset) {
+bool Seek(const Win32Handle &file, uint32_t offset) {
     return SetFilePointer(file.Get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN) !=
            INVALID_SET_FILE_POINTER;
 }
@@ -31,9 +16,9 @@ bool Seek(const FileHandle &file, uint32_t offset) {
 } // namespace
 
 BlockMove ReadFileBlock(const wchar_t *path, uint8_t *buffer, uint32_t offset, uint32_t length) {
-    FileHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen() || !Seek(file, offset))
+    Win32Handle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid() || !Seek(file, offset))
         return Fail{RawFileFault::CannotOpen};
     // One request; a short count (end of file or a failure) is the answer.
     DWORD count = 0;
@@ -46,9 +31,9 @@ BlockMove ReadFileBlock(const wchar_t *path, uint8_t *buffer, uint32_t offset, u
 BlockMove WriteFileBlock(const wchar_t *path, const uint8_t *buffer, uint32_t offset,
                          uint32_t length) {
     // OPEN_ALWAYS: an existing image keeps its contents and size, a missing one starts empty.
-    FileHandle file(
+    Win32Handle file(
         CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen() || !Seek(file, offset))
+    if (!file.Valid() || !Seek(file, offset))
         return Fail{RawFileFault::CannotOpen};
     DWORD count = 0;
     WriteFile(file.Get(), buffer, length, &count, nullptr);

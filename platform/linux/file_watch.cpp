@@ -1,7 +1,8 @@
 #include "platform/file_watch.h"
 
-#include "cli/messages.h"
+#include "platform/posix/fd_handle.h"
 #include "platform/tool_console.h"
+#include "text/messages.h"
 
 #include <limits.h>
 #include <poll.h>
@@ -60,7 +61,6 @@ std::string FollowLinks(std::string path) {
 class InotifyWatch final : public FileWatch {
   public:
     InotifyWatch(int fd, std::vector<Place> places) : fd_(fd), places_(std::move(places)) {}
-    ~InotifyWatch() override { close(fd_); }
 
     WatchResult Wait(const std::atomic<int> &stop, int timeoutMs) override {
         const auto start = std::chrono::steady_clock::now();
@@ -86,7 +86,7 @@ class InotifyWatch final : public FileWatch {
                     return WatchResult::TimedOut;
                 wait = static_cast<int>(std::min<long long>(wait, timeoutMs - spent));
             }
-            pollfd ready{fd_, POLLIN, 0};
+            pollfd ready{fd_.Get(), POLLIN, 0};
             const int n = poll(&ready, 1, wait);
             if (n < 0 && errno != EINTR)
                 return WatchResult::Failed;
@@ -110,7 +110,7 @@ class InotifyWatch final : public FileWatch {
     bool WatchAgain() {
         bool back = false;
         for (Place &p : places_)
-            if (p.wd < 0 && (p.wd = inotify_add_watch(fd_, p.folder.c_str(), EVENTS)) >= 0)
+            if (p.wd < 0 && (p.wd = inotify_add_watch(fd_.Get(), p.folder.c_str(), EVENTS)) >= 0)
                 back = true;
         if (!Gone())
             goneTold_ = false;
@@ -120,7 +120,7 @@ class InotifyWatch final : public FileWatch {
     // The events waiting; how many name the file, or -1 on a failure.
     int ReadEvents() {
         alignas(inotify_event) char buffer[4096];
-        const ssize_t size = read(fd_, buffer, sizeof buffer);
+        const ssize_t size = read(fd_.Get(), buffer, sizeof buffer);
         if (size < 0)
             return errno == EINTR || errno == EAGAIN ? 0 : -1;
         int named = 0;
@@ -137,7 +137,7 @@ class InotifyWatch final : public FileWatch {
                 if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
                     // A folder moved away is still watched where it went: not there.
                     if (event->mask & IN_MOVE_SELF)
-                        inotify_rm_watch(fd_, p.wd);
+                        inotify_rm_watch(fd_.Get(), p.wd);
                     p.wd = -1;
                 } else if (event->len > 0 && p.name == event->name) {
                     ++named;
@@ -147,7 +147,7 @@ class InotifyWatch final : public FileWatch {
         return named;
     }
 
-    int fd_;
+    FdHandle fd_;
     std::vector<Place> places_;
     bool goneTold_ = false;
 };

@@ -1,7 +1,7 @@
 #include "platform/output_file.h"
 
-#include "cli/messages.h"
 #include "platform/tool_console.h"
+#include "text/messages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +15,8 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+
+const char RECORD_EOL[] = "\n";
 
 namespace {
 
@@ -54,8 +56,8 @@ std::optional<std::string> FollowLinks(std::string path) {
     return std::nullopt;
 }
 
-// Root may write any file: read-only means no write bit at all, as for the
-// dialog's "read-only" attribute; anyone else goes by access().
+// Root may write any file: read-only means no write bit for anyone there;
+// anyone else goes by access().
 bool ReadOnly(const std::string &path, const struct stat &st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }

@@ -1,4 +1,6 @@
-#include "posix_clock.h"
+#include "platform/linux/posix_clock.h"
+
+#include "platform/platform_clock.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,9 +11,9 @@
 namespace {
 
 // How long before the deadline the wait stops sleeping and spins. With the
-// timer slack at 1 us, clock_nanosleep woke a median 10-65 us late here, 90%
-// within 40-110 us, and on a loaded machine the longest late by milliseconds,
-// which no margin covers (tools/bench/wake_latency_bench). So the margin
+// timer slack at 1 us, sleeps of 1 and 9 ms woke a median 22-33 us late here,
+// 90% within 36-69 us, and 1% of the 9 ms ones 2.5 ms or more late, which no
+// margin covers (tools/bench/wake_latency_bench; the README's figures). So the margin
 // follows the 90th percentile of the recent sleeps' lateness (up 9 us after a
 // wake-up later than it, down 1 us after one within it), from 100 us, within
 // 50-300 us: at most 3% of a 10 ms wait spent spinning.
@@ -54,3 +56,11 @@ void PosixClock::SleepUntilUs(uint64_t deadlineUs) {
     else
         marginUs_ = std::max(marginUs_ - 1, MARGIN_MIN_US);
 }
+
+std::unique_ptr<Clock> MakePlatformClock() {
+    return std::make_unique<PosixClock>();
+}
+
+// Linux's sleeps wake on time without a raised timer.
+PreciseWaits::PreciseWaits() = default;
+PreciseWaits::~PreciseWaits() = default;

@@ -1,7 +1,7 @@
 #include "ppdev_port.h"
 
-#include "cli/messages.h"
 #include "platform/tool_console.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 #include "raw_io_port.h"
 
 #include "base/hex_digits.h"
-#include "cli/messages.h"
 #include "driver/board_registers.h"
 #include "platform/tool_console.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -192,3 +192,9 @@ ConsoleOutput::~ConsoleOutput() {
     std::cout.rdbuf(streams_->oldOut);
     std::cerr.rdbuf(streams_->oldErr);
 }
+
+bool StdoutIsTerminal() {
+    return isatty(STDOUT_FILENO);
+}
+
+void ReadStandardInputAsBytes() {}

@@ -1,8 +1,9 @@
 #include "platform/file_lock.h"
 
 // Before <windows.h>, whose FormatMessage macro would rename the tool's own.
-#include "cli/messages.h"
+#include "platform/win32/win32_handle.h"
 #include "platform/win32/windows_error.h"
+#include "text/messages.h"
 
 #include <windows.h>
 
@@ -13,35 +14,25 @@ namespace {
 // past the end of any chip file, which only another lock can meet.
 constexpr DWORD LOCK_OFFSET_HIGH = 0x7FFFFFFF;
 
-class RangeLock : public FileLock {
-  public:
-    explicit RangeLock(HANDLE h) : h_(h) {}
-    ~RangeLock() override { CloseHandle(h_); } // closing lets the lock go
-
-  private:
-    HANDLE h_;
-};
-
 } // namespace
 
-Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse) {
-    inUse = false;
+Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path) {
     const HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         // Opened without sharing elsewhere, as an editor may hold it.
         const DWORD error = GetLastError();
-        inUse = error == ERROR_SHARING_VIOLATION;
-        return Fail{Say(Msg::CannotOpen, path, WindowsErrorText(error))};
+        return Fail{LockFailure{error == ERROR_SHARING_VIOLATION,
+                                Say(Msg::CannotOpen, path, WindowsErrorText(error))}};
     }
     OVERLAPPED at{};
     at.OffsetHigh = LOCK_OFFSET_HIGH;
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD error = GetLastError();
         CloseHandle(h);
-        inUse = error == ERROR_LOCK_VIOLATION;
-        return Fail{Say(Msg::CannotOpen, path, WindowsErrorText(error))};
+        return Fail{LockFailure{error == ERROR_LOCK_VIOLATION,
+                                Say(Msg::CannotOpen, path, WindowsErrorText(error))}};
     }
-    return std::unique_ptr<FileLock>(std::make_unique<RangeLock>(h));
+    return std::unique_ptr<FileLock>(std::make_unique<HandleLock<Win32HandleTraits>>(h));
 }

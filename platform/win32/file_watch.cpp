@@ -1,6 +1,6 @@
 #include "platform/file_watch.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 #include "windows_error.h"
 
 #include <windows.h>
@@ -35,8 +35,8 @@ struct Signature {
     bool operator!=(const Signature &other) const { return !(*this == other); }
 };
 
-// The tool's names are UTF-8: the wide calls take any name, as the tool's
-// files are opened, not only those of the ANSI code page.
+// The tool's names are UTF-8, given to the wide calls: any name is watched,
+// as the tool's files are opened.
 Signature Look(const std::wstring &path) {
     Signature signature;
     signature.present =

@@ -7,11 +7,11 @@
 namespace {
 
 // Lock-free, so the handler may set it from the console's own thread.
-std::atomic<int> Requested{0};
+std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // Set once the command has ended; manual reset, so every waiting handler sees it.
-HANDLE Handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+HANDLE handled = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
 // The system ends the process 5 s after a close, logoff or shutdown event
 // at the latest; the command stops at its next byte boundary, within the
@@ -23,15 +23,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-        Requested.compare_exchange_strong(none, SIGINT);
+        requested.compare_exchange_strong(none, SIGINT);
         return TRUE; // handled: the process goes on to release the port itself
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        Requested.compare_exchange_strong(none, SIGTERM);
+        requested.compare_exchange_strong(none, SIGTERM);
         // Returning lets the system end the process at once: not before the
         // board is at rest and the port released.
-        WaitForSingleObject(Handled, CLOSE_WAIT_MS);
+        WaitForSingleObject(handled, CLOSE_WAIT_MS);
         return TRUE;
     default:
         return FALSE;
@@ -46,9 +46,9 @@ const std::atomic<int> &CatchInterrupt() {
     // undo that: only the null handler with FALSE turns it back on.
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-    return Requested;
+    return requested;
 }
 
 void InterruptHandled() {
-    SetEvent(Handled);
+    SetEvent(handled);
 }

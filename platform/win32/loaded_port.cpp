@@ -1,7 +1,7 @@
 #include "loaded_port.h"
 
-#include "cli/messages.h"
 #include "driver/board_registers.h"
+#include "text/messages.h"
 #include "windows_error.h"
 
 namespace {

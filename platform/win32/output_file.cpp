@@ -2,13 +2,16 @@
 #include "platform/output_file.h"
 
 // Before <windows.h>, whose FormatMessage macro would rename the tool's own.
-#include "cli/messages.h"
+#include "platform/win32/win32_handle.h"
 #include "platform/win32/windows_error.h"
+#include "text/messages.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdio>
+
+const char RECORD_EOL[] = "\r\n";
 
 namespace {
 
@@ -27,24 +30,6 @@ std::string FolderOf(const std::string &path) {
         return path.substr(0, cut + 1); // "C:", "\", "C:\"
     return path.substr(0, cut);
 }
-
-class Handle {
-  public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() { Close(); }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-    bool Close() {
-        const bool closed = !Valid() || CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-  private:
-    HANDLE h_;
-};
 
 bool WriteAll(HANDLE h, const std::string &content) {
     size_t done = 0;
@@ -93,13 +78,13 @@ class TemporaryFile {
             std::snprintf(name, sizeof name, "\\.x2816-%lx-%lx-%x.tmp", GetCurrentProcessId(),
                           GetTickCount(), made++);
             path_ = folder + name;
-            h_ = CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+            h_.Reset(CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
             error_ = GetLastError();
-            if (h_ != INVALID_HANDLE_VALUE || error_ != ERROR_FILE_EXISTS)
+            if (h_.Valid() || error_ != ERROR_FILE_EXISTS)
                 break;
         }
-        if (h_ == INVALID_HANDLE_VALUE)
+        if (!h_.Valid())
             path_.clear();
     }
     ~TemporaryFile() {
@@ -110,19 +95,15 @@ class TemporaryFile {
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    bool Valid() const { return h_.Valid(); }
     DWORD Error() const { return error_; }
-    HANDLE Get() const { return h_; }
+    HANDLE Get() const { return h_.Get(); }
     const std::string &Path() const { return path_; }
-    bool Close() {
-        const bool closed = h_ == INVALID_HANDLE_VALUE || CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
+    bool Close() { return h_.Close(); }
     void Keep() { path_.clear(); }
 
   private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
+    Win32Handle h_;
     std::string path_;
     DWORD error_ = 0;
 };
@@ -152,9 +133,9 @@ Status ReplaceFileContent(const std::string &path, const std::string &content) {
     if (exists) {
         // A device (NUL, CON, COM1) is written in place. Opening the file for
         // writing also tells at once when another program holds it.
-        Handle h(CreateFileW(Wide(target).c_str(), GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        Win32Handle h(CreateFileW(Wide(target).c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.Valid())
             return Fail{Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()))};
         if (GetFileType(h.Get()) != FILE_TYPE_DISK) {
@@ -189,9 +170,9 @@ Status ReplaceHeldFile(const std::string &path, const std::string &content) {
         return ReplaceFileContent(path, content); // not there: no one holds it
     if (Status refused = Refused(path, attributes); !refused)
         return refused;
-    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Win32Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valid())
         return Fail{Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()))};
     LARGE_INTEGER old{}, size{}, start{};
@@ -218,8 +199,8 @@ Status WriteIntoFile(const std::string &path, uint64_t offset, const std::string
         if (Status refused = Refused(path, attributes); !refused)
             return refused;
     }
-    Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
+    Win32Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valid())
         return Fail{Say(Msg::CannotOpenForWriting, path, Reason(GetLastError()))};
     LARGE_INTEGER at;

@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <io.h>
 #include <iostream>
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING // Windows 10; older MinGW headers lack it
@@ -141,4 +144,12 @@ ConsoleOutput::~ConsoleOutput() {
         SetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), streams_->oldErrMode);
     std::cout.rdbuf(streams_->oldOut);
     std::cerr.rdbuf(streams_->oldErr);
+}
+
+bool StdoutIsTerminal() {
+    return _isatty(_fileno(stdout));
+}
+
+void ReadStandardInputAsBytes() {
+    _setmode(_fileno(stdin), _O_BINARY);
 }

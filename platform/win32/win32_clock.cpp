@@ -142,3 +142,7 @@ PreciseWaits::~PreciseWaits() {
     if (raised_)
         timeEndPeriod(1);
 }
+
+std::unique_ptr<Clock> MakePlatformClock() {
+    return std::make_unique<Win32Clock>();
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/clock.h"
+#include "platform/platform_clock.h" // PreciseWaits
 
 #include <cstdint>
 
@@ -19,20 +20,3 @@ class Win32Clock : public Clock {
 
 // Pauses the calling thread for at least ms milliseconds, and close to it; 0 still yields.
 void WaitMilliseconds(uint32_t ms);
-
-// Windows' default timer tick (about 15.6 ms) would stretch every Sleep after
-// a programmed byte to a whole tick: a 2048-byte write at 10 ms would take
-// 32 s instead of 20.5 s. While a PreciseWaits lives, the timer runs at 1 ms.
-// Only Sleep needs it; the high-resolution timer does not, and is tried here.
-// It also keeps Windows 11 from dropping the resolution while the process's
-// windows are hidden (where the system has that).
-class PreciseWaits {
-  public:
-    PreciseWaits();
-    ~PreciseWaits();
-    PreciseWaits(const PreciseWaits &) = delete;
-    PreciseWaits &operator=(const PreciseWaits &) = delete;
-
-  private:
-    bool raised_;
-};

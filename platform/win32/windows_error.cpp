@@ -1,6 +1,6 @@
 #include "windows_error.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <windows.h>
 

@@ -2,7 +2,8 @@
 // message and exit 2, decided before any file or port is touched.
 #include "cli/options.h"
 
-#include "cli/messages.h"
+#include "cli/command_table.h"
+#include "text/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -576,6 +577,17 @@ TEST(OptionsTest, PortNamesMadeSafeForTheLogs) {
     };
     for (const auto &n : names)
         EXPECT_EQ(n.second, SafePortName(n.first)) << n.first;
+}
+
+// The help's list of commands is written by hand, its lines wrapped to fit:
+// every row of the command table needs its line there, in both languages,
+// which is also what the help of one command is cut from.
+TEST(CommandTableTest, TheHelpHasALineForEveryRow) {
+    const MessageTexts &help = MESSAGES[static_cast<size_t>(Msg::Help)];
+    for (const CommandRow *c = CommandsBegin(); c != CommandsEnd(); ++c)
+        for (const std::string text : {help.english, help.russian})
+            EXPECT_NE(std::string::npos, text.find("\n  " + std::string(c->name) + " "))
+                << c->name;
 }
 
 } // namespace

@@ -2,16 +2,17 @@
 // board test over its table of faults, software data protection on a
 // protected m28c16 from the write that takes nothing to the lock, page writes
 // on the m28c16 with stalls forced into its pages, and the table of parts.
-#include "cli/messages.h"
 #include "cli/part_report.h"
 #include "cli/progress.h"
 #include "cli/tool.h"
 #include "driver/chip_cycles.h"
 #include "sim/sim_settings.h"
 #include "tests/support/board_fault_rows.h"
+#include "tests/support/board_port.h"
 #include "tests/support/mask_times.h"
 #include "tests/support/pattern.h"
 #include "tests/support/wire_decoder.h"
+#include "text/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,59 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The simulated board behind the driver's two seams, with a fake clock that
-// moves a microsecond with each access, by every wait and by a stall the
-// board saw; with record set, the accesses are kept.
-class BoardPort : public Port, public Clock {
-  public:
-    explicit BoardPort(const BoardSettings &settings) : board(settings) {}
-
-    void WriteData(uint32_t v) override { Out(0x378, v); }
-    void WriteControl(uint32_t v) override { Out(0x37A, v); }
-    uint8_t ReadStatus() override {
-        const uint8_t v = board.In(Tick(), 0x379);
-        if (record)
-            accessLog.push_back({nowUs, 'R', 0x379, v});
-        return v;
-    }
-    void WaitMilliseconds(uint32_t ms) override { nowUs += uint64_t{ms} * 1000; }
-    uint64_t NowUs() override { return nowUs; }
-    void SleepUntilUs(uint64_t deadlineUs) override {
-        if (deadlineUs > nowUs)
-            nowUs = deadlineUs;
-    }
-
-    SimBoard board;
-    uint64_t nowUs = 0;
-    uint64_t accesses = 0;
-    // A Ctrl-C that arrives with this access (0: none).
-    uint64_t interruptAt = 0;
-    std::atomic<int> interrupted{0};
-    bool record = false;
-    std::vector<wire::PortAccess> accessLog;
-
-  private:
-    void Out(uint16_t port, uint32_t v) {
-        board.Out(Tick(), port, static_cast<uint8_t>(v));
-        nowUs += board.TakeStallUs();
-        if (record)
-            accessLog.push_back({nowUs, 'W', port, static_cast<uint8_t>(v)});
-    }
-    uint64_t Tick() {
-        if (++accesses == interruptAt)
-            interrupted = 2; // SIGINT
-        return ++nowUs;
-    }
-};
-
-struct Borrowed : Port {
-    Port &p;
-    explicit Borrowed(Port &port) : p(port) {}
-    void WriteData(uint32_t v) override { p.WriteData(v); }
-    void WriteControl(uint32_t v) override { p.WriteControl(v); }
-    uint8_t ReadStatus() override { return p.ReadStatus(); }
-};
 
 BoardSettings Simulated(const wchar_t *part, const std::string &fault) {
     SimEnvironment env;
@@ -105,7 +53,7 @@ RunResult RunX2816(BoardPort &port, std::vector<const char *> args) {
     const int code = RunTool(
         *parsed.options,
         [&]() -> Result<std::unique_ptr<Port>> {
-            return std::unique_ptr<Port>(std::make_unique<Borrowed>(port));
+            return std::unique_ptr<Port>(std::make_unique<BorrowedPort>(port));
         },
         port, io);
     return {code, out.str(), err.str()};
@@ -178,7 +126,7 @@ TEST(PartCommandsTest, BoardTestOfASoundBoardMakesNoWaitAndHasAFixedLength) {
     EXPECT_EQ(0, RunX2816(port, {"--chip", "6116", "test-board", "-q"}).exitCode);
     // No wait at all: the fake clock moved by the accesses alone.
     EXPECT_EQ(port.accesses, port.nowUs);
-    // 16 walking bytes, 12 address bytes and March C- (10 operations a cell).
+    // 32 walking bytes, 12 address bytes and March C- (10 operations a cell).
     EXPECT_GT(port.accesses, 10u * 2048 * 12);
     EXPECT_LT(port.accesses, 10u * 2048 * 24);
 }

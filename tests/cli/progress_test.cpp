@@ -2,7 +2,7 @@
 // line per phase, and nothing at all when it is off.
 #include "cli/progress.h"
 
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -22,12 +22,10 @@ struct TraceSoFar {
         std::vector<wire::PortAccess> trace;
         std::string line;
         while (std::getline(in, line)) {
-            unsigned long long us;
-            char kind;
-            unsigned port, value;
-            if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) != 4)
+            const std::optional<wire::PortAccess> access = wire::ParseTraceLine(line);
+            if (!access)
                 continue;
-            trace.push_back({us, kind, static_cast<uint16_t>(port), static_cast<uint8_t>(value)});
+            trace.push_back(*access);
             lastLine = line.substr(line.find(' ') + 1);
             accesses.push_back(lastLine);
         }

@@ -4,6 +4,7 @@
 // how they stop.
 #include "cli/tool.h"
 #include "driver/chip_cycles.h"
+#include "tests/support/board_port.h"
 #include "tests/support/recording_port.h"
 #include "tests/support/wire_decoder.h"
 
@@ -134,32 +135,9 @@ class ToolTest : public ::testing::Test {
         err.str("");
         auto open = [this]() -> Result<std::unique_ptr<Port>> {
             ++opened;
-            // From access failAt on, as a ppdev port whose device went away:
-            // nothing reaches the board, and Failure says so.
-            struct Borrowed : Port {
-                Port &p;
-                const std::function<std::string()> &failure;
-                uint64_t failAt, accesses = 0;
-                Borrowed(Port &port, const std::function<std::string()> &f, uint64_t at)
-                    : p(port), failure(f), failAt(at) {}
-                bool Reaches() { return failAt == 0 || ++accesses < failAt; }
-                void WriteData(uint32_t v) override {
-                    if (Reaches())
-                        p.WriteData(v);
-                }
-                void WriteControl(uint32_t v) override {
-                    if (Reaches())
-                        p.WriteControl(v);
-                }
-                uint8_t ReadStatus() override { return Reaches() ? p.ReadStatus() : 0xFF; }
-                std::string Failure() const override {
-                    if (failAt != 0 && accesses >= failAt)
-                        return "PPWDATA on /dev/parport0 failed: No such device";
-                    return failure ? failure() : "";
-                }
-            };
+            // From access failAt on, as a ppdev port whose device went away.
             return std::unique_ptr<Port>(
-                std::make_unique<Borrowed>(port, portFailure, failAtAccess));
+                std::make_unique<BorrowedPort>(port, &portFailure, failAtAccess));
         };
         const ToolIo io{out, err, false, &port.flag};
         return RunTool(o, open, port, io);

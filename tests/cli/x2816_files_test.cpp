@@ -3,6 +3,7 @@
 // link, a device, a pipe, a read-only file, a folder), its temporary file,
 // stdin and stdout as "-", and a record file patched at --file-offset.
 #include "tests/cli/tool_process.h"
+#include "tests/support/row_name.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,8 @@ std::vector<TargetRow> TargetRows() {
          [](const ToolFolder &f) {
              mkdir(f.Path("sub").c_str(), 0755);
              f.Write("sub/real.bin", OLD);
-             symlink("sub/real.bin", f.Path("link.bin").c_str());
+             EXPECT_EQ(0, symlink("sub/real.bin", f.Path("link.bin").c_str()))
+                 << std::strerror(errno);
          },
          {"read", "link.bin"},
          0,
@@ -189,7 +191,9 @@ std::vector<TargetRow> TargetRows() {
          {"link.bin", "sub"}},
         {"a link to a file not there yet makes that file",
          false,
-         [](const ToolFolder &f) { symlink("made.bin", f.Path("ahead.bin").c_str()); },
+         [](const ToolFolder &f) {
+             EXPECT_EQ(0, symlink("made.bin", f.Path("ahead.bin").c_str())) << std::strerror(errno);
+         },
          {"read", "ahead.bin"},
          0,
          readInto + "ahead.bin in T\n",
@@ -215,7 +219,8 @@ std::vector<TargetRow> TargetRows() {
          [](const ToolFolder &f) {
              mkdir(f.Path("dev").c_str(), 0755);
              ASSERT_EQ(0, mknod(f.Path("dev/null").c_str(), S_IFCHR | 0666, makedev(1, 3)));
-             symlink(f.Path("dev/null").c_str(), f.Path("devnull").c_str());
+             EXPECT_EQ(0, symlink(f.Path("dev/null").c_str(), f.Path("devnull").c_str()))
+                 << std::strerror(errno);
          },
          {"read", "devnull"},
          0,
@@ -231,7 +236,8 @@ std::vector<TargetRow> TargetRows() {
          false,
          [](const ToolFolder &f) {
              f.Write("victim.txt", OLD);
-             symlink("victim.txt", f.Path("out.bin.x2816-part").c_str());
+             EXPECT_EQ(0, symlink("victim.txt", f.Path("out.bin.x2816-part").c_str()))
+                 << std::strerror(errno);
          },
          {"read", "out.bin"},
          0,
@@ -285,26 +291,29 @@ std::vector<TargetRow> TargetRows() {
     return rows;
 }
 
-TEST(X2816FilesTest, ReadIntoWhatStandsAtTheTarget) {
-    for (const TargetRow &row : TargetRows()) {
-        SCOPED_TRACE(row.name);
-        if (row.needsRoot && geteuid() != 0) {
-            std::printf("skipped, needs root: %s\n", row.name);
-            continue;
-        }
-        ToolFolder folder;
-        folder.Write("chip.bin", CHIP_BYTES);
-        row.before(folder);
-        const ToolResult r = folder.Run(Sim(row.args));
-        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
-        EXPECT_EQ(row.err, MaskTimes(r.err));
-        row.check(folder);
-        std::vector<std::string> names = row.names;
-        names.push_back("chip.bin");
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, folder.Names()) << "no temporary file is left";
-    }
+class X2816Targets : public ::testing::TestWithParam<TargetRow> {};
+
+TEST_P(X2816Targets, ReadIntoWhatStandsAtTheTarget) {
+    const TargetRow &row = GetParam();
+    if (row.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "needs root: " << row.name;
+    ToolFolder folder;
+    folder.Write("chip.bin", CHIP_BYTES);
+    row.before(folder);
+    const ToolResult r = folder.Run(Sim(row.args));
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    EXPECT_EQ(row.err, MaskTimes(r.err));
+    row.check(folder);
+    std::vector<std::string> names = row.names;
+    names.push_back("chip.bin");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, folder.Names()) << "no temporary file is left";
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, X2816Targets, ::testing::ValuesIn(TargetRows()),
+                         [](const ::testing::TestParamInfo<TargetRow> &info) {
+                             return RowTestName(info.index, info.param.name);
+                         });
 
 TEST(X2816FilesTest, ReadIntoAPipeWritesIntoIt) {
     ToolFolder folder;
@@ -565,7 +574,8 @@ std::vector<MetadataRow> MetadataRows() {
         {"hard links stay one file", false, 0755,
          [](const ToolFolder &f) {
              f.Write("h1.bin", OLD);
-             link(f.Path("h1.bin").c_str(), f.Path("h2.bin").c_str());
+             EXPECT_EQ(0, link(f.Path("h1.bin").c_str(), f.Path("h2.bin").c_str()))
+                 << std::strerror(errno);
              return std::string();
          },
          "h1.bin", nullptr, 0, into + "h1.bin in T\n",
@@ -591,7 +601,7 @@ std::vector<MetadataRow> MetadataRows() {
          stays("f.bin", 0, OLD)},
         {"a link loop fails before the port is opened", false, 0755,
          [](const ToolFolder &f) {
-             symlink("loop.bin", f.Path("loop.bin").c_str());
+             EXPECT_EQ(0, symlink("loop.bin", f.Path("loop.bin").c_str())) << std::strerror(errno);
              return std::string();
          },
          "loop.bin", nullptr, 3,
@@ -599,7 +609,8 @@ std::vector<MetadataRow> MetadataRows() {
          [](const ToolFolder &f) { EXPECT_FALSE(f.Exists("own/trace.txt")); }},
         {"a link into a folder not there fails before the port is opened", false, 0755,
          [](const ToolFolder &f) {
-             symlink("gone/f.bin", f.Path("dangling.bin").c_str());
+             EXPECT_EQ(0, symlink("gone/f.bin", f.Path("dangling.bin").c_str()))
+                 << std::strerror(errno);
              return std::string();
          },
          "dangling.bin", nullptr, 3,
@@ -613,46 +624,47 @@ std::vector<MetadataRow> MetadataRows() {
     };
 }
 
-TEST(X2816FilesTest, ReadKeepsWhatTheFileHadOrWritesItInPlace) {
+class X2816Metadata : public ::testing::TestWithParam<MetadataRow> {};
+
+TEST_P(X2816Metadata, ReadKeepsWhatTheFileHadOrWritesItInPlace) {
     const passwd *nobody = getpwnam("nobody");
-    for (const MetadataRow &row : MetadataRows()) {
-        SCOPED_TRACE(row.name);
-        if (row.asNobody && (geteuid() != 0 || !nobody)) {
-            std::printf("skipped, needs root and the user nobody: %s\n", row.name);
-            continue;
-        }
-        ToolFolder folder;
-        // The simulated chip and its trace in a folder of the user's own.
-        mkdir(folder.Path("own").c_str(), 0755);
-        folder.Write("own/chip.bin", CHIP_BYTES);
-        if (row.asNobody) {
-            chown(folder.Path("own").c_str(), nobody->pw_uid, nobody->pw_gid);
-            chown(folder.Path("own/chip.bin").c_str(), nobody->pw_uid, nobody->pw_gid);
-        }
-        const std::string skip = row.before(folder);
-        if (!skip.empty()) {
-            std::printf("skipped, %s: %s\n", skip.c_str(), row.name);
-            continue;
-        }
-        std::vector<std::string> through;
-        if (row.asNobody)
-            through = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                       "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
-        if (row.fileSizeLimit)
-            through.insert(through.begin(),
-                           {"/usr/bin/prlimit", std::string("--fsize=") + row.fileSizeLimit, "--"});
-        folder.RunThrough(through);
-        chmod(folder.Path(".").c_str(), row.folderMode);
-        const ToolResult r = folder.Run({"-p", "sim:own/chip.bin", "read", row.target},
-                                        {"X2816SIM_TRACE=own/trace.txt"});
-        chmod(folder.Path(".").c_str(), 0700);
-        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
-        EXPECT_EQ(row.err, MaskTimes(r.err));
-        row.check(folder);
-        for (const std::string &name : folder.Names())
-            EXPECT_NE(0u, name.rfind(".x2816-", 0)) << "a temporary file left: " << name;
-        EXPECT_EQ(CHIP_BYTES, folder.Read("own/chip.bin"));
+    const MetadataRow &row = GetParam();
+    if (row.asNobody && (geteuid() != 0 || !nobody))
+        GTEST_SKIP() << "needs root and the user nobody: " << row.name;
+    ToolFolder folder;
+    // The simulated chip and its trace in a folder of the user's own.
+    mkdir(folder.Path("own").c_str(), 0755);
+    folder.Write("own/chip.bin", CHIP_BYTES);
+    if (row.asNobody) {
+        chown(folder.Path("own").c_str(), nobody->pw_uid, nobody->pw_gid);
+        chown(folder.Path("own/chip.bin").c_str(), nobody->pw_uid, nobody->pw_gid);
     }
+    const std::string skip = row.before(folder);
+    if (!skip.empty())
+        GTEST_SKIP() << skip << ": " << row.name;
+    std::vector<std::string> through;
+    if (row.asNobody)
+        through = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                   "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+    if (row.fileSizeLimit)
+        through.insert(through.begin(),
+                       {"/usr/bin/prlimit", std::string("--fsize=") + row.fileSizeLimit, "--"});
+    folder.RunThrough(through);
+    chmod(folder.Path(".").c_str(), row.folderMode);
+    const ToolResult r = folder.Run({"-p", "sim:own/chip.bin", "read", row.target},
+                                    {"X2816SIM_TRACE=own/trace.txt"});
+    chmod(folder.Path(".").c_str(), 0700);
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    EXPECT_EQ(row.err, MaskTimes(r.err));
+    row.check(folder);
+    for (const std::string &name : folder.Names())
+        EXPECT_NE(0u, name.rfind(".x2816-", 0)) << "a temporary file left: " << name;
+    EXPECT_EQ(CHIP_BYTES, folder.Read("own/chip.bin"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Metadata, X2816Metadata, ::testing::ValuesIn(MetadataRows()),
+                         [](const ::testing::TestParamInfo<MetadataRow> &info) {
+                             return RowTestName(info.index, info.param.name);
+                         });
 
 } // namespace

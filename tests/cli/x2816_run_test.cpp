@@ -8,10 +8,13 @@
 #include "tests/support/lines.h"
 #include "tests/support/mask_resend.h"
 #include "tests/support/pattern.h"
+#include "tests/support/row_name.h"
 #include "tests/support/wire_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
 #include <poll.h>
@@ -360,29 +363,34 @@ ToolResult RunRow(const Row &row, ToolFolder &folder, const std::string &lang = 
     return folder.Run(args, env);
 }
 
-TEST(X2816RunTest, CommandsOnTheSimulatedBoard) {
-    for (const Row &row : Rows()) {
-        SCOPED_TRACE(row.name);
-        ToolFolder folder;
-        const Bytes chip = Prepare(row, folder);
-        const ToolResult r = RunRow(row, folder);
-        EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
-        bool resent = false;
-        if (!row.err.empty() || row.args[0] != std::string("erase"))
-            EXPECT_EQ(row.err, MaskResend(MaskTimes(r.err), resent));
-        else
-            EXPECT_EQ(0u, r.err.find("erased and verified 16 bytes at 0x400 in ")) << r.err;
-        EXPECT_EQ(row.out, r.out);
-        const Bytes chipAfter = row.chipAfter.empty() ? chip : row.chipAfter;
-        if (resent)
-            EXPECT_EQ(MaskSequencePages(chipAfter), MaskSequencePages(folder.Read("chip.bin")));
-        else
-            EXPECT_EQ(chipAfter, folder.Read("chip.bin"));
-        EXPECT_EQ(IMAGE, folder.Read("img.bin"));
-        const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
-        EXPECT_EQ(files, folder.Names()); // nothing left behind
-    }
+class X2816Rows : public ::testing::TestWithParam<Row> {};
+
+TEST_P(X2816Rows, CommandsOnTheSimulatedBoard) {
+    const Row &row = GetParam();
+    ToolFolder folder;
+    const Bytes chip = Prepare(row, folder);
+    const ToolResult r = RunRow(row, folder);
+    EXPECT_EQ(row.exitCode, r.exitCode) << r.err;
+    bool resent = false;
+    if (!row.err.empty() || row.args[0] != std::string("erase"))
+        EXPECT_EQ(row.err, MaskResend(MaskTimes(r.err), resent));
+    else
+        EXPECT_EQ(0u, r.err.find("erased and verified 16 bytes at 0x400 in ")) << r.err;
+    EXPECT_EQ(row.out, r.out);
+    const Bytes chipAfter = row.chipAfter.empty() ? chip : row.chipAfter;
+    if (resent)
+        EXPECT_EQ(MaskSequencePages(chipAfter), MaskSequencePages(folder.Read("chip.bin")));
+    else
+        EXPECT_EQ(chipAfter, folder.Read("chip.bin"));
+    EXPECT_EQ(IMAGE, folder.Read("img.bin"));
+    const std::vector<std::string> files{"chip.bin", "img.bin", "short.bin"};
+    EXPECT_EQ(files, folder.Names()); // nothing left behind
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, X2816Rows, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row> &info) {
+                             return RowTestName(info.index, info.param.name);
+                         });
 
 // --chip sets up the simulated socket too, unless the board's own variables
 // say otherwise: a write at the part's default delay then succeeds as on that
@@ -1059,6 +1067,7 @@ TEST_F(X2816WatchTest, EachChangeIsAWriteOfExactlyTheChangedBytesAndCtrlCWhileWa
     };
     size_t writes = 1;
     for (const auto &c : changes) {
+        SCOPED_TRACE(c.summary);
         Change(c.at, c.inPlace);
         ASSERT_TRUE(WaitForLine("wrote and verified", ++writes)) << Err();
         programmed.insert(programmed.end(), c.at.begin(), c.at.end());
@@ -1221,8 +1230,10 @@ TEST(X2816WatchCases, EachNewVersionIsWrittenOnceWhole) {
             folder.Write(c.file, Of(Joined(HexLines(first), 0, 4) + endRecord));
         else
             folder.Write(c.file, first);
-        if (c.watched != c.file)
-            symlink(c.file.c_str(), folder.Path(c.watched).c_str());
+        if (c.watched != c.file) {
+            EXPECT_EQ(0, symlink(c.file.c_str(), folder.Path(c.watched).c_str()))
+                << std::strerror(errno);
+        }
         std::vector<std::string> args{"-p",      "sim:chip.bin", "write", c.watched,
                                       "--watch", "-d",           "0"};
         if (!c.hex)

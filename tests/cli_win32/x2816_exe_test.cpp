@@ -9,6 +9,7 @@
 #include "tests/support/mask_resend.h"
 #include "tests/support/pattern.h"
 #include "tests/support/read_only_file.h"
+#include "tests/support/row_name.h"
 #include "tests/support/wire_decoder.h"
 #include "tests/ui/harness/board_trace.h"
 
@@ -512,13 +513,7 @@ TEST_P(X2816Exe, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, X2816Exe, testing::ValuesIn(Rows()),
                          [](const testing::TestParamInfo<Row> &info) {
-                             std::string name;
-                             for (const char *c = info.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                                 else if (!name.empty() && name.back() != '_')
-                                     name += '_';
-                             return std::to_string(info.index) + "_" + name;
+                             return RowTestName(info.index, info.param.name);
                          });
 
 // Ctrl-C reaches a console program through its console. Under CTest the test

@@ -1,6 +1,6 @@
 // A board that does not do what it is told: no board on the port, a chip that
-// takes no byte, a data line stuck high. Write ends with M6, Compare with M8,
-// and Read stores what the board shows.
+// takes no byte, a data line stuck high. Write ends with "write failed", Compare with
+// "compare failed", and Read stores what the board shows.
 #include "tests/commands/command_run.h"
 #include "ui/resource.h"
 
@@ -27,7 +27,7 @@ const FaultRow FAULT_ROWS[] = {
 
 class BoardFault : public CommandTestWithParam<FaultRow> {};
 
-TEST_P(BoardFault, WriteShowsM6CompareM8AndReadStoresWhatTheBoardShows) {
+TEST_P(BoardFault, WriteFailsCompareDiffersAndReadStoresWhatTheBoardShows) {
     const FaultRow &row = GetParam();
     const Bytes chip = Pattern(CHIP_BYTES, 7, 0x11, 1);
     ASSERT_TRUE(Start(chip, {{L"X2816SIM_FAULT", row.fault}}));
@@ -48,7 +48,7 @@ TEST_P(BoardFault, WriteShowsM6CompareM8AndReadStoresWhatTheBoardShows) {
     {
         SCOPED_TRACE("Write");
         const Outcome outcome = Click(IDC_WRITE, YesToTheQuestion);
-        ExpectBoxes(outcome, {&M4, &M6});
+        ExpectBoxes(outcome, {&WRITE_QUESTION, &WRITE_FAILED});
         // The whole block programmed, then the read-back stops at the first byte.
         const std::vector<ChipAccess> done = outcome.AccessesBeforeBox(1);
         EXPECT_EQ(AddressesOf(done, ChipAccess::Program), Addresses(b.chipOffset, b.length));
@@ -58,7 +58,7 @@ TEST_P(BoardFault, WriteShowsM6CompareM8AndReadStoresWhatTheBoardShows) {
     {
         SCOPED_TRACE("Compare");
         const Outcome outcome = Click(IDC_COMPARE);
-        ExpectBoxes(outcome, {&M8});
+        ExpectBoxes(outcome, {&COMPARE_FAILED});
         const std::vector<ChipAccess> done = outcome.Accesses();
         EXPECT_EQ(AddressesOf(done, ChipAccess::Read), Addresses(b.chipOffset, 1)) << Format(done);
         EXPECT_EQ(AddressesOf(done, ChipAccess::Program), std::vector<uint16_t>{});
@@ -67,7 +67,7 @@ TEST_P(BoardFault, WriteShowsM6CompareM8AndReadStoresWhatTheBoardShows) {
         SCOPED_TRACE("Read");
         const std::wstring copy = File(L"копия.bin");
         SetPath(copy);
-        ExpectBoxes(Click(IDC_READ), {&M1});
+        ExpectBoxes(Click(IDC_READ), {&FILE_SAVED});
         EXPECT_EQ(ReadBytes(copy), shown);
     }
 }

@@ -225,7 +225,7 @@ TEST_F(BrowseCommand, BrowsedSizeIsTheLengthOfTheNextTickedRead) {
     ASSERT_TRUE(RunCommand(run, IDC_EXTRA).finished);
     ASSERT_EQ(CheckState(run.Item(IDC_EXTRA)), BST_CHECKED);
     Outcome outcome = Click(IDC_READ);
-    ExpectBoxes(outcome, {&M1});
+    ExpectBoxes(outcome, {&FILE_SAVED});
     EXPECT_EQ(AddressesOf(outcome.AccessesBeforeBox(0), ChipAccess::Read), Addresses(0, 0x10));
     EXPECT_EQ(ReadBytes(small), Bytes(chip.begin(), chip.begin() + 0x10));
 

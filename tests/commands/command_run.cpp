@@ -14,16 +14,26 @@ using namespace ui_test;
 
 const ExpectedBox PARAMS_FAULT = {
     "parameter fault", L"Недопустимые дополнительные параметры!", L"Ошибка", {IDOK}, IDOK, true};
-const ExpectedBox M1 = {"M1", L"Данные успешно записаны в файл!", L"Программатор", {IDOK}, IDOK,
-                        false};
-const ExpectedBox M2 = {"M2", L"Ошибка записи в файл!", L"Программатор", {IDOK}, IDOK, true};
-const ExpectedBox M3 = {"M3", L"Ошибка чтения файла!", L"Ошибка", {IDOK}, IDOK, true};
-const ExpectedBox M4 = {
-    "M4", L"Нажмите 'Да' для выполнения записи", L"Программатор", {IDYES, IDNO}, IDNO, false};
-const ExpectedBox M5 = {"M5", L"Запись успешно завершена!", L"Программатор", {IDOK}, IDOK, false};
-const ExpectedBox M6 = {"M6", L"Ошибка записи!", L"Программатор", {IDOK}, IDOK, true};
-const ExpectedBox M7 = {"M7", L"Данные совпадают!", L"Программатор", {IDOK}, IDOK, false};
-const ExpectedBox M8 = {"M8", L"Ошибка сравнения!", L"Программатор", {IDOK}, IDOK, true};
+const ExpectedBox FILE_SAVED = {
+    "file saved", L"Данные успешно записаны в файл!", L"Программатор", {IDOK}, IDOK, false};
+const ExpectedBox FILE_NOT_SAVED = {
+    "file not saved", L"Ошибка записи в файл!", L"Программатор", {IDOK}, IDOK, true};
+const ExpectedBox FILE_NOT_READ = {
+    "file not read", L"Ошибка чтения файла!", L"Ошибка", {IDOK}, IDOK, true};
+const ExpectedBox WRITE_QUESTION = {"write question",
+                                    L"Нажмите 'Да' для выполнения записи",
+                                    L"Программатор",
+                                    {IDYES, IDNO},
+                                    IDNO,
+                                    false};
+const ExpectedBox WRITE_DONE = {
+    "write done", L"Запись успешно завершена!", L"Программатор", {IDOK}, IDOK, false};
+const ExpectedBox WRITE_FAILED = {
+    "write failed", L"Ошибка записи!", L"Программатор", {IDOK}, IDOK, true};
+const ExpectedBox DATA_MATCH = {"data match", L"Данные совпадают!", L"Программатор", {IDOK}, IDOK,
+                                false};
+const ExpectedBox COMPARE_FAILED = {
+    "compare failed", L"Ошибка сравнения!", L"Программатор", {IDOK}, IDOK, true};
 
 bool Exists(const std::wstring &path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -46,7 +56,7 @@ size_t Outcome::AccessesAfterBox(size_t k) const {
 }
 
 int YesToTheQuestion(const BoxInfo &box) {
-    return box.text == M4.text ? IDYES : 0;
+    return box.text == WRITE_QUESTION.text ? IDYES : 0;
 }
 
 void ExpectBoxes(const Outcome &outcome, const std::vector<const ExpectedBox *> &expectedBoxes) {

@@ -46,7 +46,9 @@ struct ExpectedBox {
     int defaultButton;
     bool errorIcon; // otherwise no icon at all
 };
-extern const ExpectedBox PARAMS_FAULT, M1, M2, M3, M4, M5, M6, M7, M8;
+// The dialog's message boxes, by what they say.
+extern const ExpectedBox PARAMS_FAULT, FILE_SAVED, FILE_NOT_SAVED, FILE_NOT_READ, WRITE_QUESTION,
+    WRITE_DONE, WRITE_FAILED, DATA_MATCH, COMPARE_FAILED;
 
 // The extra parameters, typed into the three hex fields with the box ticked.
 struct Block {

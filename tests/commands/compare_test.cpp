@@ -45,7 +45,7 @@ TEST_F(CompareCommand, ReadsUpToTheFirstDifference) {
         bool &iconRead = row.differsAt ? readM8 : readM7;
         const Outcome outcome = Click(IDC_COMPARE, {}, !iconRead);
         iconRead = true;
-        ExpectBoxes(outcome, {row.differsAt ? &M8 : &M7});
+        ExpectBoxes(outcome, {row.differsAt ? &COMPARE_FAILED : &DATA_MATCH});
         const std::vector<ChipAccess> done = outcome.AccessesBeforeBox(0);
         EXPECT_EQ(AddressesOf(done, ChipAccess::Read),
                   Addresses(b.chipOffset, row.differsAt ? *row.differsAt + 1 : b.length));

@@ -108,7 +108,7 @@ class ReadNotStored : public CommandTestWithParam<UnwritableRow> {
 
 // Read takes the chip first and only then looks at the path: the trace holds
 // the block's read before the box, and the folder is as it was.
-TEST_P(ReadNotStored, ReadsTheChipThenShowsM2) {
+TEST_P(ReadNotStored, ReadsTheChipThenSaysTheFileWasNotSaved) {
     const UnwritableRow &row = GetParam();
     ASSERT_TRUE(Start(CHIP));
     std::wstring path;
@@ -145,7 +145,7 @@ TEST_P(ReadNotStored, ReadsTheChipThenShowsM2) {
     const Block b = row.block.value_or(Block{0, 0, CHIP_BYTES});
 
     const Outcome outcome = Click(IDC_READ, {}, /*readIcons=*/row.block == std::nullopt);
-    ExpectBoxes(outcome, {&M2});
+    ExpectBoxes(outcome, {&FILE_NOT_SAVED});
     ExpectChipReadBeforeBoxOnly(outcome, b);
     EXPECT_EQ(Listing(run.Folder()), files);
     EXPECT_EQ(ReadBytes(path), existing);
@@ -176,8 +176,8 @@ const UnreadableRow UNREADABLE_ROWS[] = {
 
 class FileNotRead : public CommandTestWithParam<TransferCommand> {};
 
-// M3 and the end: no question, and no chip access at all.
-TEST_P(FileNotRead, ShowsM3AndLeavesTheChipAlone) {
+// "File not read" and the end: no question, and no chip access at all.
+TEST_P(FileNotRead, SaysTheFileWasNotReadAndLeavesTheChipAlone) {
     ASSERT_TRUE(Start(CHIP));
     bool iconsRead = false;
     for (const UnreadableRow &row : UNREADABLE_ROWS) {
@@ -196,7 +196,7 @@ TEST_P(FileNotRead, ShowsM3AndLeavesTheChipAlone) {
         SetBlock(row.block);
         const Outcome outcome = Click(GetParam().id, {}, /*readIcons=*/!iconsRead);
         iconsRead = true;
-        ExpectBoxes(outcome, {&M3});
+        ExpectBoxes(outcome, {&FILE_NOT_READ});
         EXPECT_EQ(outcome.trace.size(), outcome.traceBefore) << "the board was touched";
     }
     EXPECT_EQ(Chip(), CHIP);
@@ -225,7 +225,7 @@ TEST_F(CommandFailure, WriteNotConfirmedProgramsNothing) {
     for (const auto &answer : answers) {
         SCOPED_TRACE(answer.name);
         const Outcome outcome = answer.answer();
-        ExpectBoxes(outcome, {&M4});
+        ExpectBoxes(outcome, {&WRITE_QUESTION});
         EXPECT_EQ(outcome.trace.size(), outcome.traceBefore) << ui_test::FormatSteps(
             ui_test::Steps({outcome.trace.begin() + outcome.traceBefore, outcome.trace.end()}));
     }
@@ -251,7 +251,7 @@ TEST_F(CommandFailure, PathLongerThan259IsNeverCutToAnotherName) {
     {
         SCOPED_TRACE("Read");
         const Outcome outcome = Click(IDC_READ);
-        ExpectBoxes(outcome, {&M2});
+        ExpectBoxes(outcome, {&FILE_NOT_SAVED});
         EXPECT_EQ(AddressesOf(outcome.AccessesBeforeBox(0), ChipAccess::Read),
                   Addresses(0, block.length));
         EXPECT_EQ(Listing(run.Folder()), files);
@@ -261,21 +261,21 @@ TEST_F(CommandFailure, PathLongerThan259IsNeverCutToAnotherName) {
     for (const TransferCommand &command : {WRITE, COMPARE}) {
         SCOPED_TRACE(command.name);
         const Outcome outcome = Click(command.id);
-        ExpectBoxes(outcome, {&M3});
+        ExpectBoxes(outcome, {&FILE_NOT_READ});
         EXPECT_EQ(outcome.trace.size(), outcome.traceBefore) << "the board was touched";
     }
     // 259 characters are taken.
     SetPath(cut);
     {
         SCOPED_TRACE("Read into the 259-character name");
-        ExpectBoxes(Click(IDC_READ), {&M1});
+        ExpectBoxes(Click(IDC_READ), {&FILE_SAVED});
         Bytes expected = IMAGE;
         std::copy(CHIP.begin(), CHIP.begin() + block.length, expected.begin());
         EXPECT_EQ(ReadBytes(cut), expected);
     }
     {
         SCOPED_TRACE("Compare on the 259-character name");
-        ExpectBoxes(Click(IDC_COMPARE), {&M7});
+        ExpectBoxes(Click(IDC_COMPARE), {&DATA_MATCH});
     }
     EXPECT_EQ(Chip(), CHIP);
 }

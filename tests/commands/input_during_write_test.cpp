@@ -107,14 +107,14 @@ TEST_P(InputDuringWrite, LeavesTheResultBoxUpAndStartsNothing) {
     if (row.click != Click::None) {
         POINT onBox{};
         const Outcome first = Click(IDC_WRITE, [&](const BoxInfo &shown) {
-            if (shown.text == M4.text)
+            if (shown.text == WRITE_QUESTION.text)
                 return IDYES;
             GetWindowRect(shown.window, &resultBoxRect);
             onBox = row.click == Click::ReadButton ? Middle(GetDlgItem(shown.window, IDOK))
                                                    : CloseBoxPoint(shown.window).value_or(onBox);
             return 0;
         });
-        ExpectBoxes(first, {&M4, &M6});
+        ExpectBoxes(first, {&WRITE_QUESTION, &WRITE_FAILED});
         ASSERT_TRUE(onBox.x > 0 && onBox.y > 0) << "the result box has no such point";
         RECT dialogRect{};
         ASSERT_TRUE(GetWindowRect(run.Dialog(), &dialogRect));
@@ -138,7 +138,7 @@ TEST_P(InputDuringWrite, LeavesTheResultBoxUpAndStartsNothing) {
     }
     HWND question = WaitBox(run);
     ASSERT_NE(question, nullptr);
-    ASSERT_EQ(ReadBox(question).text, M4.text);
+    ASSERT_EQ(ReadBox(question).text, WRITE_QUESTION.text);
     const HCURSOR questionCursor = ShownCursor();
     ASSERT_TRUE(AnswerBox(question, IDYES));
 
@@ -162,9 +162,9 @@ TEST_P(InputDuringWrite, LeavesTheResultBoxUpAndStartsNothing) {
         ASSERT_TRUE(EqualRect(&r, &resultBoxRect)) << "the result box came up elsewhere this time";
     }
     const BoxInfo seen = ReadBox(box);
-    EXPECT_EQ(seen.text, M6.text) << Describe(seen);
-    EXPECT_EQ(seen.caption, M6.caption);
-    EXPECT_EQ(seen.buttons, M6.buttons);
+    EXPECT_EQ(seen.text, WRITE_FAILED.text) << Describe(seen);
+    EXPECT_EQ(seen.caption, WRITE_FAILED.caption);
+    EXPECT_EQ(seen.buttons, WRITE_FAILED.buttons);
     EXPECT_TRUE(seen.hasIcon);
     const size_t traceAtBox = ReadTrace(run.TracePath()).size();
 

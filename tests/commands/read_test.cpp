@@ -52,7 +52,7 @@ TEST_P(ReadCommand, StoresTheChipsBlockAtTheFileOffsetAndKeepsTheRest) {
     const Block b = row.block.value_or(Block{0, 0, CHIP_BYTES});
 
     const Outcome outcome = Click(IDC_READ, {}, /*readIcons=*/true);
-    ExpectBoxes(outcome, {&M1});
+    ExpectBoxes(outcome, {&FILE_SAVED});
     ExpectChipReadBeforeBoxOnly(outcome, b);
     EXPECT_EQ(ReadBytes(path), Expected(row, chip));
     EXPECT_EQ(Chip(), chip);

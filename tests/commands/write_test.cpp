@@ -67,7 +67,7 @@ TEST_P(WriteCommand, ProgramsTheBlockThenVerifiesIt) {
     const Block b = row.block.value_or(Block{0, 0, CHIP_BYTES});
     const Outcome &outcome = outcome_;
     const std::wstring &path = path_;
-    ExpectBoxes(outcome, {&M4, &M5});
+    ExpectBoxes(outcome, {&WRITE_QUESTION, &WRITE_DONE});
     ASSERT_EQ(outcome.traceAtBox.size(), 2u);
     EXPECT_EQ(outcome.traceAtBox[0], outcome.traceBefore)
         << "the board was touched before the answer";
@@ -103,15 +103,15 @@ struct DelayRow {
 };
 
 const DelayRow DELAY_ROWS[] = {
-    {L"20", 20, 4, &M5},
+    {L"20", 20, 4, &WRITE_DONE},
     // No wait: the chip's write cycle swallows the next byte.
-    {L"", -1, 4, &M6},
-    {L"abc", -1, 4, &M6},
+    {L"", -1, 4, &WRITE_FAILED},
+    {L"abc", -1, 4, &WRITE_FAILED},
     // All bits set would be the platform's endless wait.
-    {L"4294967295", 1000, 2, &M5},
+    {L"4294967295", 1000, 2, &WRITE_DONE},
     // Beyond 32 bits the platform translates nothing: still a long wait, bounded.
-    {L"4294967296", 1000, 2, &M5},
-    {L"99999999999", 1000, 2, &M5},
+    {L"4294967296", 1000, 2, &WRITE_DONE},
+    {L"99999999999", 1000, 2, &WRITE_DONE},
 };
 
 class WriteDelay : public CommandTest {};
@@ -132,16 +132,16 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
         SetBlock(b);
         SetDelay(row.field);
         const Bytes before = Chip();
-        const bool readIcons = row.result == &M6 && !iconRead;
+        const bool readIcons = row.result == &WRITE_FAILED && !iconRead;
         iconRead = iconRead || readIcons;
         const Outcome outcome = Click(IDC_WRITE, YesToTheQuestion, readIcons);
-        ExpectBoxes(outcome, {&M4, row.result});
+        ExpectBoxes(outcome, {&WRITE_QUESTION, row.result});
         ASSERT_EQ(outcome.traceAtBox.size(), 2u);
         std::vector<ChipAccess> programmed;
         for (const ChipAccess &a : outcome.AccessesBeforeBox(1))
             if (a.kind == ChipAccess::Program)
                 programmed.push_back(a);
-        // M6 comes after the whole block was programmed all the same.
+        // "Write failed" comes after the whole block was programmed all the same.
         EXPECT_EQ(AddressesOf(programmed, ChipAccess::Program), Addresses(b.chipOffset, b.length));
         for (const ChipAccess &a : programmed) {
             SCOPED_TRACE("address " + std::to_string(a.address));
@@ -153,7 +153,7 @@ TEST_F(WriteDelay, WaitsAfterEachByteAndIsBoundedToASecond) {
             }
         }
         const Bytes chip = Chip();
-        if (row.result == &M5) {
+        if (row.result == &WRITE_DONE) {
             EXPECT_EQ(chip, Programmed(before, IMAGE, b));
         } else {
             // The first byte went in; the chip was still busy with it for a later one.
@@ -191,7 +191,7 @@ class WriteWallClock : public WriteTest<TimedRow> {};
 TEST_P(WriteWallClock, WaitsStayCloseToTheDelay) {
     const TimedRow &row = GetParam();
     ASSERT_NO_FATAL_FAILURE(Write(row, /*readIcons=*/false));
-    ExpectBoxes(outcome_, {&M4, &M5});
+    ExpectBoxes(outcome_, {&WRITE_QUESTION, &WRITE_DONE});
     ASSERT_EQ(outcome_.traceAtBox.size(), 2u);
     std::vector<ChipAccess> programmed;
     for (const ChipAccess &a : outcome_.AccessesBeforeBox(1))

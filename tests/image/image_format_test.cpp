@@ -2,6 +2,8 @@
 // the records a file taken as raw turns out to hold.
 #include "image/image_format.h"
 
+#include "text/message_table.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -46,6 +48,41 @@ TEST(ImageFormatTest, ExtensionDecidesInAnyCaseAndRawIsTheRest) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.format, ImageFormatFromPath(c.path)) << "'" << c.path << "'";
+}
+
+// The texts list the formats in words, their lines wrapped by hand: a text
+// that names one record format names every one (the --format error and the
+// help every format, the help every extension too), in both languages.
+TEST(ImageFormatTest, TheTextsNameEveryRow) {
+    auto names = [](const std::string &text, std::string_view name) {
+        return text.find(std::string(" ") + std::string(name)) != std::string::npos;
+    };
+    for (size_t i = 0; i < static_cast<size_t>(Msg::Count_); ++i) {
+        const Msg id = static_cast<Msg>(i);
+        const MessageTexts &texts = MESSAGES[i];
+        for (const std::string text : {texts.english, texts.russian}) {
+            const bool listsFormats = id == Msg::Help || id == Msg::UnknownFormat;
+            // A row's own refusal of its records taken as raw names its format alone.
+            const bool rowsOwn = id == Msg::RawHoldsIntelHex || id == Msg::RawHoldsSRecords;
+            if (rowsOwn || (!listsFormats && !names(text, CodecOf(ImageFormat::IntelHex).name) &&
+                            !names(text, CodecOf(ImageFormat::SRecord).name)))
+                continue;
+            SCOPED_TRACE(text.substr(0, 60));
+            for (const ImageCodec &codec : IMAGE_FORMATS) {
+                if (codec.format != ImageFormat::Raw || listsFormats) {
+                    EXPECT_TRUE(names(text, codec.name)) << codec.name;
+                }
+                if (id != Msg::Help)
+                    continue;
+                for (const std::string_view extension : codec.extensions) {
+                    if (!extension.empty()) {
+                        EXPECT_NE(std::string::npos, text.find("." + std::string(extension)))
+                            << extension;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ImageFormatTest, TheStartOfARawFileTellsRecordsFromChipBytes) {

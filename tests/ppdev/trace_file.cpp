@@ -1,6 +1,7 @@
 #include "tests/ppdev/trace_file.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/wire_decoder.h"
 
 #include <cstdio>
 
@@ -12,13 +13,9 @@ std::vector<PortEvent> ReadTraceFile(const std::string &path, std::vector<std::s
                 notes->push_back(line);
             continue;
         }
-        unsigned long long us = 0;
-        char kind = 0;
-        unsigned port = 0, value = 0;
-        if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) == 4 &&
-            (kind == 'W' || kind == 'R'))
-            events.push_back(kind == 'W' ? W(static_cast<uint16_t>(port), value)
-                                         : R(static_cast<uint16_t>(port), value));
+        const std::optional<wire::PortAccess> a = wire::ParseTraceLine(line);
+        if (a && (a->kind == 'W' || a->kind == 'R'))
+            events.push_back(a->kind == 'W' ? W(a->port, a->value) : R(a->port, a->value));
         else
             events.push_back(R(0, 0));
     }

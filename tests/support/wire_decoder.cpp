@@ -135,4 +135,13 @@ std::vector<uint16_t> AddressesOf(const std::vector<ChipAccess> &accesses, ChipA
     return all;
 }
 
+std::optional<PortAccess> ParseTraceLine(const std::string &line) {
+    unsigned long long us = 0;
+    char kind = 0;
+    unsigned port = 0, value = 0;
+    if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) != 4)
+        return std::nullopt;
+    return PortAccess{us, kind, static_cast<uint16_t>(port), static_cast<uint8_t>(value)};
+}
+
 } // namespace wire

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct PortAccess {
     uint16_t port = 0;
     uint8_t value = 0;
 };
+
+// One line of the simulated board's trace, "<us> <W|R> <port> <value>" (port
+// and value in hexadecimal); nullopt for any other line (a "#" note).
+std::optional<PortAccess> ParseTraceLine(const std::string &line);
 
 // The board's write-only registers as the load strobes left them.
 struct Registers {

@@ -33,13 +33,9 @@ std::vector<PortAccess> BoardTrace::ReadNew() {
             notes_.push_back({accessesSeen_ + accesses.size(), line});
             continue;
         }
-        unsigned long long us = 0;
-        char kind = 0;
-        unsigned port = 0, value = 0;
         // A line that does not parse shows up as kind '?' and fails any comparison.
-        if (std::sscanf(line.c_str(), "%llu %c %x %x", &us, &kind, &port, &value) != 4)
-            kind = '?';
-        accesses.push_back({us, kind, static_cast<uint16_t>(port), static_cast<uint8_t>(value)});
+        const std::optional<PortAccess> access = wire::ParseTraceLine(line);
+        accesses.push_back(access ? *access : PortAccess{0, '?', 0, 0});
     }
     offset_ += begin;
     accessesSeen_ += accesses.size();

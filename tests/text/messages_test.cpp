@@ -1,7 +1,7 @@
 // The tool's texts: every entry in both languages with the same values, the
 // word forms that agree with a number, the help naming every option, and the
 // language chosen from the environment on Linux and on Windows.
-#include "cli/messages.h"
+#include "text/messages.h"
 
 #include <gtest/gtest.h>
 

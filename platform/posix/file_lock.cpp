@@ -1,7 +1,8 @@
 #include "platform/file_lock.h"
 
-#include "cli/messages.h"
+#include "platform/posix/fd_handle.h"
 #include "platform/tool_console.h"
+#include "text/messages.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,33 +11,18 @@
 
 #include <cerrno>
 
-namespace {
-
-// flock: advisory, so the holder itself still reads and writes the file by name.
-class FlockLock : public FileLock {
-  public:
-    explicit FlockLock(int fd) : fd_(fd) {}
-    ~FlockLock() override { close(fd_); } // closing lets the lock go
-
-  private:
-    int fd_;
-};
-
-} // namespace
-
-Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse) {
-    inUse = false;
+Result<std::unique_ptr<FileLock>, LockFailure> LockFile(const std::string &path) {
     // The holder saves the file by renaming a new one over it: a lock taken
     // on the old one meanwhile holds nothing, and is taken again on the new.
     for (int attempt = 0;; ++attempt) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
-            return Fail{Say(Msg::CannotOpen, path, SystemErrorText(errno))};
+            return Fail{LockFailure{false, Say(Msg::CannotOpen, path, SystemErrorText(errno))}};
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             close(fd);
-            inUse = error == EWOULDBLOCK;
-            return Fail{Say(Msg::CannotOpen, path, SystemErrorText(error))};
+            return Fail{LockFailure{error == EWOULDBLOCK,
+                                    Say(Msg::CannotOpen, path, SystemErrorText(error))}};
         }
         struct stat held, named;
         if (attempt < 10 && fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 &&
@@ -44,6 +30,7 @@ Result<std::unique_ptr<FileLock>> LockFile(const std::string &path, bool &inUse)
             close(fd);
             continue;
         }
-        return std::unique_ptr<FileLock>(std::make_unique<FlockLock>(fd));
+        // flock: advisory, so the holder itself still reads and writes the file by name.
+        return std::unique_ptr<FileLock>(std::make_unique<HandleLock<FdTraits>>(fd));
     }
 }

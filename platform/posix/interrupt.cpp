@@ -6,12 +6,12 @@
 namespace {
 
 // Lock-free, so the handler may set it from a signal.
-std::atomic<int> Requested{0};
+std::atomic<int> requested{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnStopSignal(int signal) {
     int none = 0;
-    Requested.compare_exchange_strong(none, signal); // the first request names the exit code
+    requested.compare_exchange_strong(none, signal); // the first request names the exit code
 }
 
 } // namespace
@@ -31,7 +31,7 @@ const std::atomic<int> &CatchInterrupt() {
     // A file grown past `ulimit -f` fails with EFBIG, which the writer
     // handles (the temporary file removed), instead of killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    return Requested;
+    return requested;
 }
 
 void InterruptHandled() {}
