@@ -586,8 +586,7 @@ TEST(CommandTableTest, TheHelpHasALineForEveryRow) {
     const MessageTexts &help = MESSAGES[static_cast<size_t>(Msg::Help)];
     for (const CommandRow *c = CommandsBegin(); c != CommandsEnd(); ++c)
         for (const std::string text : {help.english, help.russian})
-            EXPECT_NE(std::string::npos, text.find("\n  " + std::string(c->name) + " "))
-                << c->name;
+            EXPECT_NE(std::string::npos, text.find("\n  " + std::string(c->name) + " ")) << c->name;
 }
 
 } // namespace
