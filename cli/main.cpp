@@ -61,7 +61,7 @@ int Run(const std::vector<std::string> &args) {
                    options, [](const PortChoice &port, Clock &c) { return OpenPort(port, c); },
                    [] { return MakePlatformClock(); }, io)
              : RunTool(
-                   options, [&] { return OpenPort(options.port, *clock); }, *clock, io);
+                   options, [&] { return OpenPort(options.ports.front(), *clock); }, *clock, io);
     std::cout.flush();
     InterruptHandled();
     return exitCode;

@@ -318,7 +318,6 @@ Status CheckPlaces(const GivenWords &given, ToolOptions &o) {
             return Fail{"--port: " + list.Error()};
         o.ports = std::move(*list);
     }
-    o.port = o.ports.front();
     if (o.command == ToolCommand::Read && o.ports.size() > 1)
         return Fail{Say(Msg::ReadOnePort)};
     o.logDir = given.log;
@@ -374,8 +373,7 @@ Status CheckPartAndWaits(const GivenWords &given, const CommandRow &command, Too
         for (PortChoice &p : o.ports)
             if (p.kind == PortChoice::Sim)
                 p.simPart = o.part->name;
-        o.port = o.ports.front();
-    }
+        }
     if (const Status allowed = CheckPartCommand(command, o); !allowed)
         return allowed;
 

@@ -37,7 +37,6 @@ struct ToolOptions {
     // .srec .mot S-records, anything else raw.
     ImageFormat format = ImageFormat::Raw;
     bool formatGiven = false; // -f: a raw file is taken as it is, whatever it holds
-    PortChoice port;          // the first of ports
     // -p's list: one board each, the same command and image on every one.
     std::vector<PortChoice> ports;
     std::string logDir; // --log: one log per board there; empty for none

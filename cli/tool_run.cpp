@@ -73,9 +73,7 @@ int ToolRun::Closed(int code) {
 bool ToolRun::Tick(const std::string &label, uint32_t done, uint32_t total, ProgressUnit unit) {
     endUs_ = clock_.NowUs();
     bar_.Update(label, done, total, endUs_, unit);
-    if (io_.interrupted && *io_.interrupted)
-        return false;
-    return port_->Failure().empty();
+    return !StopAsked() && !PortFailing();
 }
 
 int ToolRun::Stopped(const std::string &howFar) {

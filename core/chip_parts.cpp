@@ -16,10 +16,9 @@ constexpr ChipPart PARTS[] = {
     {"cat28c16a", "Catalyst CAT28C16A", 10000, true, false, PartKind::Eeprom},
     // Has the toggle bit too; DATA polling is enough here. 64-byte pages; its
     // byte-load window is not in the figures we have, so the family's tightest
-    // published one is planned for.
-    {"m28c16", "ST M28C16", 3000, true, true, PartKind::Eeprom, 64, 100,
-     "planned: the tightest of the family, 100 us fall to fall (Xicor X28HC256); "
-     "no M28C16 figure cited yet"},
+    // published one is planned for: 100 us fall to fall (Xicor X28HC256). No
+    // M28C16 figure cited yet.
+    {"m28c16", "ST M28C16", 3000, true, true, PartKind::Eeprom, 64, 100},
     // DATA polling is optional on this part, so it is not relied on.
     {"2816a", "SEEQ 2816A", 10000, false, false, PartKind::Eeprom},
     // Pin-compatible static RAM (/WE pin 21, /OE 20, /CE 18): for testing the board.

@@ -22,7 +22,6 @@ struct ChipPart {
     // a part without page mode.
     uint32_t pageSize = 0;
     uint32_t byteLoadWindowUs = 0;
-    const char *windowSource = nullptr; // where the window's figure comes from
 };
 
 // The table, the default first.

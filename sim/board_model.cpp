@@ -88,10 +88,10 @@ void SimBoard::Load(uint64_t nowUs, uint8_t select) {
         return;
     if (strobeFalls) {
         // The chip latches the address on the fall and the data on the rise.
-        fallUs_ = ByteLoadStarts(nowUs);
+        const uint64_t fallUs = ByteLoadStarts(nowUs);
         fallAddress_ = ChipAddress();
         if (settings_.pageSize > 0)
-            PageLoadStarts(fallUs_);
+            PageLoadStarts(fallUs);
         return;
     }
     if (!strobeRises)

@@ -153,7 +153,6 @@ class SimBoard {
     std::vector<SdpWrite> history_; // the last writes, for the command sequences
     // Byte loads and stalls.
     uint32_t loads_ = 0;
-    uint64_t fallUs_ = 0;      // the last fall of /WE in write mode
     uint16_t fallAddress_ = 0; // the address the chip latched at it
     uint64_t stallEndUs_ = 0;
     uint32_t stallOwedUs_ = 0;

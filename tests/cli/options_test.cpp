@@ -124,12 +124,13 @@ TEST(OptionsTest, BlockAndPortForms) {
         EXPECT_EQ(c.length, o.length);
         EXPECT_EQ(c.fileOffset, o.fileOffset);
         EXPECT_EQ(c.fileOffsetGiven, o.fileOffsetGiven);
-        EXPECT_EQ(c.kind, o.port.kind);
+        EXPECT_EQ(c.kind, o.ports.front().kind);
         char base[8];
-        std::snprintf(base, sizeof base, "%X", o.port.base);
-        const std::string where = o.port.kind == PortChoice::Device ? o.port.device
-                                  : o.port.kind == PortChoice::Sim  ? o.port.chipFile
-                                                                    : base;
+        std::snprintf(base, sizeof base, "%X", o.ports.front().base);
+        const std::string where =
+            o.ports.front().kind == PortChoice::Device ? o.ports.front().device
+            : o.ports.front().kind == PortChoice::Sim  ? o.ports.front().chipFile
+                                                       : base;
         EXPECT_EQ(c.where, where);
         EXPECT_EQ("", p.err);
     }
@@ -167,8 +168,8 @@ TEST(OptionsTest, ValueFormsAndPartNamesInCapitals) {
                                                 {"-qp", "sim:x.bin", "blank"}}) {
         const Parsed p = Parse(args);
         ASSERT_TRUE(p.result.options) << args[0] << ": " << p.err;
-        EXPECT_EQ(PortChoice::Sim, p.result.options->port.kind);
-        EXPECT_EQ("x.bin", p.result.options->port.chipFile) << args[0];
+        EXPECT_EQ(PortChoice::Sim, p.result.options->ports.front().kind);
+        EXPECT_EQ("x.bin", p.result.options->ports.front().chipFile) << args[0];
     }
     for (const char *name : {"M28C16", "AT28C16", "At28c16E"}) {
         const Parsed p = Parse({"--chip", name, "chips"});
@@ -302,8 +303,8 @@ TEST(OptionsTest, PortBasesAreParallelPortBasesOnly) {
     for (const char *good : {"0x278", "0x378", "0x3BC", "0xD010", "0x100", "0xFFFC", "0xd010"}) {
         const Parsed p = Parse({"blank", "-p", good});
         ASSERT_TRUE(p.result.options) << good << ": " << p.err;
-        EXPECT_EQ(PortChoice::IoBase, p.result.options->port.kind);
-        EXPECT_EQ(std::stoul(good, nullptr, 16), p.result.options->port.base) << good;
+        EXPECT_EQ(PortChoice::IoBase, p.result.options->ports.front().kind);
+        EXPECT_EQ(std::stoul(good, nullptr, 16), p.result.options->ports.front().base) << good;
     }
     for (const char *bad :
          {"0x37", "0x0", "0xFC", "0x379", "0x37A", "0x3BE", "0xFFFD", "0xFFFE", "0x10000"}) {
@@ -538,7 +539,7 @@ TEST(OptionsTest, APortListIsOneBoardEachAndNamesNoBoardTwice) {
     for (unsigned i = 0; i < 3; ++i)
         EXPECT_EQ(i, o.ports[i].place);
     EXPECT_EQ("0x278", o.ports[1].name);
-    EXPECT_EQ("/dev/parport1", o.port.name); // the first, for the single port's code
+    EXPECT_EQ("/dev/parport1", o.ports.front().name); // the first, for the single port's code
     EXPECT_EQ("logs", o.logDir);
 
     const struct {
