@@ -62,8 +62,7 @@ case "$arch $reason" in
   *) echo "Windows tests: 64-bit Wine (this machine runs no 32-bit code)" ;;
 esac
 
-windows=win32
-[ "$arch" = win32 ] || windows=win64
+windows=$arch # win32 or win64, as cmake/wine-arch.sh found or was told
 wine_name="32-bit Wine"
 [ "$windows" = win32 ] || wine_name="64-bit Wine"
 # The Wine prefix (some 10 s the first time) is made while the trees build.

@@ -6,11 +6,7 @@
 # Usage: cmake -DOBJDUMP=<objdump> -DPE_FORMAT=<format> -DDLL=<inpout32.dll> -P check_exports.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/pe_imports.cmake)
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed: ${rc}")
-endif()
-check_pe_format("${dump}" ${DLL})
+read_pe_imports(${OBJDUMP} ${DLL})
 string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${dump}")
 string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" entries "${table}")
 sorted_matches(names "${table}" "\t\\[ *[0-9]+\\] [^\n]+" "^\t\\[ *[0-9]+\\] " "")
