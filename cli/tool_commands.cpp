@@ -153,7 +153,7 @@ int ToolRun::Protection(ChipCycles &cycles) {
                                        : LockChip(cycles, clock_, o_.delayMs, windowUs);
     if (PortFailed())
         return EXIT_PORT;
-    if (!sent.sent) {
+    if (!sent.Sent()) {
         // Not a port failure: the board answered, the chip may not have taken
         // the command, and a try at a quieter moment may do.
         io_.err << Say(unlock ? Msg::UnlockCut : Msg::LockCut, windowUs, sent.stalls) << '\n';

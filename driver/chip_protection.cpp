@@ -40,10 +40,8 @@ SequenceReport Send(ChipCycles &cycles, Clock &clock, const ProgramStep (&steps)
         clock.WaitMilliseconds(waitMs);
         if (longest <= windowUs)
             return report;
-        if (++report.stalls == SEQUENCE_TRIES) {
-            report.sent = false;
+        if (++report.stalls == SEQUENCE_TRIES)
             return report;
-        }
     }
 }
 

@@ -13,8 +13,8 @@ constexpr int SEQUENCE_TRIES = 3;
 // What sending a sequence came to. The chip cannot be asked whether it took
 // it; on a page part the clock tells whether it may have been cut.
 struct SequenceReport {
-    int stalls = 0;   // tries a stall may have cut
-    bool sent = true; // false: every try was cut
+    int stalls = 0;                                       // tries a stall may have cut
+    bool Sent() const { return stalls < SEQUENCE_TRIES; } // false: every try was cut
 };
 
 // Sends the sequence that turns the protection off, then waits waitMs for the

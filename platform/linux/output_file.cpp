@@ -1,5 +1,7 @@
 #include "platform/output_file.h"
 
+#include "platform/posix/fd_handle.h"
+
 #include "platform/tool_console.h"
 #include "text/messages.h"
 
@@ -81,31 +83,25 @@ bool WriteAll(int fd, const std::string &content) {
 class TemporaryFile {
   public:
     explicit TemporaryFile(const std::string &folder) : path_(folder + "/.x2816-XXXXXX") {
-        fd_ = mkostemp(&path_[0], O_CLOEXEC); // O_EXCL: never through a link
-        if (fd_ < 0)
+        fd_.Reset(mkostemp(&path_[0], O_CLOEXEC)); // O_EXCL: never through a link
+        if (!fd_.Valid())
             path_.clear();
     }
     ~TemporaryFile() {
-        if (fd_ >= 0)
-            close(fd_);
         if (!path_.empty())
             unlink(path_.c_str());
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
     const std::string &Path() const { return path_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
+    bool Close() { return fd_.Close(); }
     void Keep() { path_.clear(); }
 
   private:
     std::string path_;
-    int fd_ = -1;
+    FdHandle fd_;
 };
 
 // Why path may not be written at all, or nothing when it may.
