@@ -14,7 +14,7 @@ command -v clang++ >/dev/null || { echo "needs clang++ (apt-get install clang li
 targets=(intel_hex srecord record_stream)
 for target in "${targets[@]}"; do mkdir -p "build/fuzz/${target}_corpus"; done
 codecs=(text/message_table.cpp text/messages.cpp image/sparse_image.cpp image/record_text.cpp image/intel_hex.cpp image/srecord.cpp
-        image/address_runs.cpp image/record_reader.cpp image/record_writer.cpp)
+        image/address_runs.cpp image/record_reader.cpp image/record_writer.cpp image/image_format.cpp)
 for target in "${targets[@]}"; do
   clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I. \
     "tests/image/${target}_fuzz.cpp" "${codecs[@]}" -o "build/fuzz/${target}_fuzz"

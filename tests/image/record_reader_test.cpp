@@ -10,6 +10,7 @@
 #include "image/srecord.h"
 
 #include "tests/image/image_builders.h"
+#include "tests/image/piece_source.h"
 
 #include <gtest/gtest.h>
 
@@ -122,22 +123,6 @@ TEST(FieldFilesTest, ACutRecordAndEverythingElseAreStillFaults) {
         EXPECT_EQ(c.message, error.Error().message) << c.text;
     }
 }
-
-// Gives the text in pieces of random sizes from 1 to most bytes.
-class PieceSource final : public TextSource {
-  public:
-    PieceSource(std::string_view text, size_t most, unsigned seed)
-        : whole_(text), most_(most), random_(seed) {}
-    size_t Read(char *buffer, size_t size) override {
-        return whole_.Read(buffer, std::min<size_t>(size, 1 + random_() % most_));
-    }
-    bool Rewind() override { return whole_.Rewind(); }
-
-  private:
-    StringSource whole_;
-    size_t most_;
-    std::mt19937 random_;
-};
 
 Result<void, ImageError> ReadInPieces(RecordFormat format, const std::string &text, size_t most,
                                       SparseImage &out, ReadSummary &summary) {

@@ -6,6 +6,7 @@
 #include "image/intel_hex.h"
 #include "image/record_reader.h"
 #include "image/srecord.h"
+#include "tests/image/piece_source.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,19 +17,6 @@
 #include <vector>
 
 namespace {
-
-class PieceSource final : public TextSource {
-  public:
-    PieceSource(std::string_view text, unsigned seed) : whole_(text), random_(seed) {}
-    size_t Read(char *buffer, size_t size) override {
-        return whole_.Read(buffer, std::min<size_t>(size, 1 + random_() % 65536));
-    }
-    bool Rewind() override { return whole_.Rewind(); }
-
-  private:
-    StringSource whole_;
-    std::mt19937 random_;
-};
 
 // The addresses [first, first + size), as the tool's block sink keeps them.
 class WindowSink final : public DataSink {
@@ -99,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t windowSize = 1 + random() % 2048;
     WindowSink one(first, windowSize), pieces(first, windowSize);
     StringSource all(text);
-    PieceSource parts(text, static_cast<unsigned>(random()));
+    PieceSource parts(text, 65536, static_cast<unsigned>(random()));
     ReadSummary oneSummary, piecesSummary;
     const Result<void, ImageError> read = ReadRecords(format, all, one, oneSummary);
     const Result<void, ImageError> readInPieces = ReadRecords(format, parts, pieces, piecesSummary);
@@ -114,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
 
     // In address order through small windows: the whole read's bytes and faults.
-    PieceSource again(text, static_cast<unsigned>(random()));
+    PieceSource again(text, 65536, static_cast<unsigned>(random()));
     SparseImage ordered;
     uint64_t next = 0;
     bool ascending = true;
